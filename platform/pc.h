@@ -1,0 +1,45 @@
+// The PC services a program calls, shaped like the hardware, BIOS and DOS calls they stand for.
+// This header is all a program includes of the stand-in PC (with runtime.h for flow16).
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+inline constexpr uint16_t DacWriteIndexPort = 0x3C8;
+inline constexpr uint16_t DacDataPort = 0x3C9;
+inline constexpr uint16_t KeyboardDataPort = 0x60;
+
+inline constexpr uint8_t GraphicsMode13h = 0x13;  // 320x200, 256 colours
+inline constexpr uint8_t TextMode03h = 0x03;      // 80x25 colour text
+
+// Offsets of the BIOS keyboard buffer's head and tail words in the BIOS data area (segment 0040h).
+inline constexpr uint16_t BiosKeyboardHeadOffset = 0x1A;
+inline constexpr uint16_t BiosKeyboardTailOffset = 0x1C;
+
+inline constexpr int ScreenWidth = 320;
+inline constexpr int ScreenHeight = 200;
+inline constexpr int ScreenBytes = ScreenWidth * ScreenHeight;
+
+// How the program is entered: flow32's extender enters with interrupts disabled.
+enum class InterruptsAtEntry { Disabled, Enabled };
+
+struct Program {
+  const char* name;
+  InterruptsAtEntry interrupts;
+  void (*entry)();  // ends through Exit
+};
+
+// Reads the settings, brings up the back end and enters the program. Does not return.
+[[noreturn]] void Run(const Program& program);
+
+void EnableInterrupts();                     // STI
+void SetVideoMode(uint8_t mode);             // INT 10h, AH = 0
+void OutPort(uint16_t port, uint8_t value);  // OUT
+uint8_t InPort(uint16_t port);               // IN
+uint8_t* Screen();                           // video memory at A000:0000, ScreenBytes long
+uint16_t ReadBiosDataWord(uint16_t offset);  // the word at 0040:offset
+uint16_t BiosReadKey();                      // INT 16h, AH = 0: waits, removes the oldest key
+[[noreturn]] void Exit(uint8_t code);        // INT 21h, AH = 4Ch
+
+}  // namespace pc
