@@ -40,8 +40,9 @@ class Backend {
 
   // Host events since the last call, without waiting.
   virtual void Pump(KeySink& keys) = 0;
-  // Called at every service point; shows the Screen when a new picture is due.
-  virtual void Show(const Display& display) = 0;
+  // Called at every keyboard poll; shows the Screen when a new picture is due. True when this
+  // call put a new picture on the host's display (so a recording can hold what was seen).
+  virtual bool Show(const Display& display) = 0;
   // Waits briefly for host events while a program waits for a key, keeping the picture shown.
   virtual void Wait(KeySink& keys, const Display& display) = 0;
   // Gives the host back what the back end took (the window, the terminal's modes).

@@ -10,7 +10,7 @@ class HeadlessBackend final : public Backend {
   std::optional<double> DefaultSpeed() const override { return std::nullopt; }
   bool HasLiveKeys() const override { return false; }
   void Pump(KeySink&) override {}
-  void Show(const Display&) override {}
+  bool Show(const Display&) override { return false; }
   void Wait(KeySink&, const Display&) override {}
   void Close() override {}
 };
