@@ -79,7 +79,8 @@ TEST_F(PcDemoTest, ABadSettingEndsBeforeAnythingRunsWithCode2) {
 }
 
 TEST_F(PcDemoTest, AReportThatCannotBeWrittenIsSaidAndMakesTheExitCodeNonZero) {
-  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", "/dev/full"}});
+  const auto result =
+      RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", "/dev/full"}});
   EXPECT_EQ(result.exit_code, 4);
   EXPECT_NE(result.err.find("cannot write /dev/full"), std::string::npos) << result.err;
 }

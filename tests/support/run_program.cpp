@@ -18,14 +18,16 @@ namespace {
 std::vector<std::string> ChildEnvironment(const SettingList& settings) {
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (!std::string_view(*variable).starts_with("FLOW_")) environment.emplace_back(*variable);
+    if (!std::string_view(*variable).starts_with("FLOW_"))
+      environment.emplace_back(*variable);
   }
   bool video_given = false;
   for (const auto& [name, value] : settings) {
     environment.push_back(name + "=" + value);
     video_given = video_given || name == "FLOW_VIDEO";
   }
-  if (!video_given) environment.emplace_back("FLOW_VIDEO=headless");
+  if (!video_given)
+    environment.emplace_back("FLOW_VIDEO=headless");
   return environment;
 }
 
@@ -35,13 +37,16 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
                      std::chrono::seconds timeout) {
   std::vector<std::string> environment = ChildEnvironment(settings);
   std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
+  for (std::string& variable : environment)
+    envp.push_back(variable.data());
   envp.push_back(nullptr);
 
   int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+    throw std::runtime_error("pipe failed");
   const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
+  if (child < 0)
+    throw std::runtime_error("fork failed");
   if (child == 0) {
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
@@ -88,7 +93,8 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
   int status = 0;
   waitpid(child, &status, 0);
   for (pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
+    if (fd.fd >= 0)
+      close(fd.fd);
   }
   if (timed_out) {
     result.exit_code = -1;
@@ -101,9 +107,10 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
 }
 
 std::string MakeTempDir() {
-  std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                        "/flowtest-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  std::string pattern =
+      std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/flowtest-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
 
