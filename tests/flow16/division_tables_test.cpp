@@ -1,0 +1,64 @@
+#include "flow16/division_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "start_up_record.h"
+
+namespace flow16test {
+namespace {
+
+using flow16::DivisorCount;
+using flow16::TableEntries;
+
+// Entry j of the table for divisor d, as the plain formula has it.
+int Expected(int j, int bias, int d) { return std::clamp((j + bias) / d, 0, 255); }
+
+void ExpectTables(const Tables& tables, int bias) {
+  for (int d = 1; d <= DivisorCount; ++d) {
+    ASSERT_EQ(tables[d - 1].size(), static_cast<std::size_t>(TableEntries));
+    for (int j = 0; j < TableEntries; ++j) {
+      const uint16_t entry = tables[d - 1][j];
+      ASSERT_EQ(entry >> 8, entry & 0xFF) << "d " << d << ", j " << j;
+      ASSERT_EQ(entry & 0xFF, Expected(j, bias, d)) << "d " << d << ", j " << j;
+    }
+  }
+}
+
+TEST(DivisionTables, WarmUpBiasPlusFour) {
+  const Tables& tables = StartUp().warm_up_tables;
+  ExpectTables(tables, 4);
+  EXPECT_EQ(tables[0][0], 0x0404);
+  EXPECT_EQ(tables[0][250], 0xFEFE);
+  EXPECT_EQ(tables[0][251], 0xFFFF);
+  EXPECT_EQ(tables[4][0], 0x0000);
+  EXPECT_EQ(tables[4][1], 0x0101);
+  EXPECT_EQ(tables[8][2295], 0xFFFF);
+}
+
+TEST(DivisionTables, FadeBiasMinusTwoTruncatesTowardZero) {
+  const Tables& tables = StartUp().fade_tables;
+  ExpectTables(tables, -2);
+  for (int d = 1; d <= DivisorCount; ++d) {
+    EXPECT_EQ(tables[d - 1][0], 0);
+    EXPECT_EQ(tables[d - 1][1], 0);
+    EXPECT_EQ(tables[d - 1][2], 0);
+  }
+  EXPECT_EQ(tables[0][255], 0xFDFD);
+  EXPECT_EQ(tables[8][2295], 0xFEFE);
+}
+
+// The record's DOS memory holds exactly nine blocks, so a second allocation would have ended
+// the test process with run-time error 203.
+TEST(DivisionTables, SecondBuildRefillsTheSameBlocks) {
+  const StartUpRecord& record = StartUp();
+  EXPECT_EQ(record.fade_blocks, record.warm_up_blocks);
+  for (const uint16_t* block : record.warm_up_blocks) {
+    EXPECT_NE(block, nullptr);
+  }
+  EXPECT_FALSE(flow16::AllocateTables);
+}
+
+}  // namespace
+}  // namespace flow16test
