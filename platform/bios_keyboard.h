@@ -1,0 +1,41 @@
+// The BIOS keyboard: the interrupt handler that turns scan codes into keystrokes, the keystroke
+// buffer in the BIOS data area and the keyboard service's function 0.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace pc {
+
+inline constexpr uint16_t BiosBufferFirst = 0x1E;  // offset of the first word of the buffer
+inline constexpr uint16_t BiosBufferEnd = 0x3E;    // one past its last word
+inline constexpr int BiosBufferCapacity = 15;      // one of the 16 words stays free
+
+class BiosKeyboard {
+ public:
+  BiosKeyboard();
+
+  // The keyboard interrupt handler, run for each byte the keyboard sends.
+  void HandleScanByte(uint8_t byte);
+
+  bool Empty() const;
+  // Function 0 once a keystroke is waiting: removes and returns the oldest.
+  uint16_t RemoveOldest();
+  std::vector<uint16_t> Keystrokes() const;  // oldest first
+
+  uint16_t DataWord(uint16_t offset) const;  // the word at 0040:offset
+
+ private:
+  void Append(uint16_t keystroke);
+  void SetDataWord(uint16_t offset, uint16_t value);
+  uint16_t Keystroke(uint8_t make, bool extended) const;
+
+  std::array<uint8_t, 256> data_area_{};
+  bool extended_next_ = false;
+  bool left_shift_ = false, right_shift_ = false, ctrl_ = false, alt_ = false;
+  bool caps_lock_ = false, caps_held_ = false;
+};
+
+}  // namespace pc

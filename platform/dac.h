@@ -1,0 +1,35 @@
+// The VGA palette DAC as its write-index and data ports drive it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+struct DacEntry {
+  uint8_t red = 0, green = 0, blue = 0;  // 6-bit levels
+  bool operator==(const DacEntry&) const = default;
+};
+
+inline constexpr int DacEntries = 256;
+using DacPalette = std::array<DacEntry, DacEntries>;
+
+class Dac {
+ public:
+  void WriteIndex(uint8_t index);
+  // Stores the next component (red, green, blue) of the current entry; after blue the index
+  // moves on, from 255 to 0.
+  void WriteData(uint8_t value);
+
+  const DacPalette& palette() const { return palette_; }
+  // Counts the writes that changed an entry, so a viewer can tell when to rebuild its colours.
+  uint64_t generation() const { return generation_; }
+
+ private:
+  DacPalette palette_{};
+  uint8_t index_ = 0;
+  int component_ = 0;  // 0 red, 1 green, 2 blue
+  uint64_t generation_ = 0;
+};
+
+}  // namespace pc

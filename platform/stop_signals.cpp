@@ -1,0 +1,34 @@
+#include "stop_signals.h"
+
+#include <csignal>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace pc {
+
+namespace {
+
+std::atomic<int> signals_seen{0};
+std::atomic<bool> stop_pending{false};
+
+void OnStopSignal(int signal_number) {
+  if (signals_seen.fetch_add(1) > 0) {
+    _exit(128 + signal_number);
+  }
+  stop_pending.store(true);
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool TakeStopSignal() { return stop_pending.exchange(false, std::memory_order_relaxed); }
+
+}  // namespace pc

@@ -1,0 +1,9 @@
+#include "testing.h"
+
+#include "machine.h"
+
+namespace pc::testing {
+
+void ResetMachine(std::size_t dos_memory_bytes) { TheMachine().Reset(dos_memory_bytes); }
+
+}  // namespace pc::testing

@@ -1,0 +1,18 @@
+// Small helpers for reading settings text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+std::string_view Trim(std::string_view text);
+std::vector<std::string_view> Split(std::string_view text, char separator);
+std::vector<std::string_view> SplitWords(std::string_view text);  // on spaces and tabs
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+// A whole decimal number 0..2^63-1 with nothing else around it.
+std::optional<uint64_t> ParseCount(std::string_view text);
+
+}  // namespace pc

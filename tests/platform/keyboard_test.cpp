@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "bios_keyboard.h"
+#include "keys.h"
+#include "machine.h"
+#include "pc.h"
+#include "testing.h"
+
+namespace {
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::testing::ResetMachine(); }
+
+  static void Press(const char* name) {
+    pc::TheMachine().HostKey(*pc::FindKey(name), pc::KeyAction::Press);
+  }
+  static void Release(const char* name) {
+    pc::TheMachine().HostKey(*pc::FindKey(name), pc::KeyAction::Release);
+  }
+  static void Tap(const char* name) {
+    Press(name);
+    Release(name);
+  }
+  static uint8_t Port60() { return pc::TheMachine().keyboard.port60(); }
+  static std::vector<uint16_t> Buffer() { return pc::TheMachine().bios.Keystrokes(); }
+};
+
+TEST_F(KeyboardTest, Port60ShowsThePressAndThenTheReleaseOfEsc) {
+  Press("Esc");
+  EXPECT_EQ(Port60(), 0x01);
+  Press("Esc");  // auto-repeat
+  EXPECT_EQ(Port60(), 0x01);
+  Release("Esc");
+  EXPECT_EQ(Port60(), 0x81);
+  EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x011B, 0x011B}));
+}
+
+TEST_F(KeyboardTest, TheBufferHoldsFifteenKeystrokesInOrderAndDropsTheSixteenth) {
+  const char* keys[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O"};
+  for (const char* key : keys) Tap(key);
+  Tap("P");
+  const std::vector<uint16_t> buffer = Buffer();
+  ASSERT_EQ(buffer.size(), 15u);
+  for (std::size_t i = 0; i < buffer.size(); ++i) {
+    const pc::PcKey& key = *pc::FindKey(keys[i]);
+    EXPECT_EQ(buffer[i], key.make << 8 | static_cast<uint8_t>(key.plain)) << keys[i];
+  }
+  // Function 0 takes the oldest; then there is room again.
+  EXPECT_EQ(pc::BiosReadKey(), 0x1E61);
+  Tap("Q");
+  EXPECT_EQ(Buffer().back(), 0x1071);
+  EXPECT_EQ(Buffer().size(), 15u);
+}
+
+TEST_F(KeyboardTest, HeadAndTailWordsStayInsideTheBufferAsItWrapsAround) {
+  for (int round = 0; round < 40; ++round) {
+    Tap("Space");
+    const uint16_t head = pc::ReadBiosDataWord(pc::BiosKeyboardHeadOffset);
+    const uint16_t tail = pc::ReadBiosDataWord(pc::BiosKeyboardTailOffset);
+    for (uint16_t pointer : {head, tail}) {
+      ASSERT_GE(pointer, pc::BiosBufferFirst);
+      ASSERT_LE(pointer, pc::BiosBufferEnd - 2);
+    }
+    ASSERT_EQ(pc::BiosReadKey(), 0x3920);
+  }
+  EXPECT_EQ(pc::ReadBiosDataWord(pc::BiosKeyboardHeadOffset),
+            pc::ReadBiosDataWord(pc::BiosKeyboardTailOffset));
+}
+
+TEST_F(KeyboardTest, AnExtendedKeySendsE0FirstAndItsShiftBytesDoNotShift) {
+  EXPECT_EQ(pc::Set1Bytes(*pc::FindKey("Up"), pc::KeyAction::Press),
+            (std::vector<uint8_t>{0xE0, 0x48}));
+  EXPECT_EQ(pc::Set1Bytes(*pc::FindKey("Up"), pc::KeyAction::Release),
+            (std::vector<uint8_t>{0xE0, 0xC8}));
+  Tap("Up");
+  EXPECT_EQ(Port60(), 0xC8);
+  Tap("KpEnter");
+  EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x4800, 0x1C0D}));
+}
+
+TEST_F(KeyboardTest, BreakCodesAndModifierKeysNeverEnterTheBuffer) {
+  Release("A");  // a break code with no press before it, as after a focus change
+  Tap("LShift");
+  Tap("LCtrl");
+  Tap("CapsLock");
+  Tap("CapsLock");
+  EXPECT_TRUE(Buffer().empty());
+  EXPECT_EQ(Port60(), 0xBA);
+}
+
+TEST_F(KeyboardTest, ShiftAndCapsLockGiveUpperCaseCharacters) {
+  Press("LShift");
+  Tap("A");
+  Tap("1");
+  Release("LShift");
+  Tap("A");
+  Tap("CapsLock");
+  Tap("B");
+  Press("RShift");
+  Tap("B");
+  Release("RShift");
+  EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x1E41, 0x0221, 0x1E61, 0x3042, 0x3062}));
+}
+
+TEST_F(KeyboardTest, KeysWaitInTheKeyboardWhileInterruptsAreDisabled) {
+  pc::TheMachine().keyboard.SetInterruptsEnabled(false);
+  Tap("Esc");
+  EXPECT_EQ(Port60(), 0x00);
+  EXPECT_TRUE(Buffer().empty());
+  pc::EnableInterrupts();
+  EXPECT_EQ(Port60(), 0x81);
+  EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x011B}));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Runs the demo program headless from key scripts and reads its report and captures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "images.h"
+#include "run_program.h"
+
+namespace {
+
+using flowtest::RunProgram;
+
+class PcDemoTest : public ::testing::Test {
+ protected:
+  std::string dir = flowtest::MakeTempDir();
+  std::string report = dir + "/report.json";
+};
+
+TEST_F(PcDemoTest, RunsFromAKeyScriptToItsExitAndReportsThePc) {
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:A B,5:+Esc,6:+Esc,7:-Esc"},
+                                                {"FLOW_REPORT", report},
+                                                {"FLOW_CAPTURE", dir},
+                                                {"FLOW_CAPTURE_FRAMES", "2,7,last"}});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["program"], "pc_demo");
+  EXPECT_EQ(r["exit_code"], 0);
+  EXPECT_EQ(r["frames"], 7);
+  EXPECT_EQ(r["video_mode"], 3);
+  EXPECT_EQ(r["port60"], 0x81);
+  // A, B, Esc and its repeat went in; the exit took A.
+  EXPECT_EQ(r["keyboard_buffer"], (std::vector<int>{0x3062, 0x011B, 0x011B}));
+  ASSERT_EQ(r["palette"].size(), 256u);
+  EXPECT_EQ(r["palette"][255], (std::vector<int>{63, 0, 0}));
+
+  for (int frame : {2, 7}) {
+    const auto image = flowtest::ReadIndexedPng(dir + "/pc_demo-" + std::to_string(frame) + ".png");
+    EXPECT_EQ(image.pixels.front(), frame);
+    EXPECT_EQ(image.pixels.back(), frame);
+  }
+  EXPECT_EQ(flowtest::ReadIndexedPng(dir + "/pc_demo-last.png").pixels[0], 7);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/pc_demo-1.png"));
+}
+
+TEST_F(PcDemoTest, KeysPressedDuringStartUpArriveOnceInterruptsAreEnabled) {
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "0:Esc"}, {"FLOW_REPORT", report}});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["frames"], 1);
+  EXPECT_TRUE(r["keyboard_buffer"].empty());
+}
+
+TEST_F(PcDemoTest, AWaitForAKeyTheScriptCannotGiveEndsWithCode3) {
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "2:-Esc"}, {"FLOW_REPORT", report}});
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_NE(result.err.find("FLOW_KEYS has no more"), std::string::npos) << result.err;
+  EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 3);
+}
+
+TEST_F(PcDemoTest, AWaitingProgramGetsTheScriptsLaterKeys) {
+  const auto result =
+      RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "2:-Esc,900:Enter"}, {"FLOW_REPORT", report}});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(flowtest::ReadJson(report)["frames"], 2);
+}
+
+TEST_F(PcDemoTest, ABadSettingEndsBeforeAnythingRunsWithCode2) {
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_SPEED", "fast"},
+                                                {"FLOW_REPORT", report},
+                                                {"FLOW_CAPTURE", dir},
+                                                {"FLOW_KEYS", "1:Esc"}});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.err,
+            "pc_demo: FLOW_SPEED must be a number of frames per second from 0.001 to 1000000, or "
+            "max, not \"fast\"\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST_F(PcDemoTest, AReportThatCannotBeWrittenIsSaidAndMakesTheExitCodeNonZero) {
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", "/dev/full"}});
+  EXPECT_EQ(result.exit_code, 4);
+  EXPECT_NE(result.err.find("cannot write /dev/full"), std::string::npos) << result.err;
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "dac_levels.h"
+#include "images.h"
+#include "machine.h"
+#include "pc.h"
+#include "png_image.h"
+#include "run_program.h"
+#include "testing.h"
+
+namespace {
+
+TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
+  pc::testing::ResetMachine();
+  pc::SetVideoMode(pc::GraphicsMode13h);
+  for (int i = 0; i < pc::ScreenBytes; ++i) pc::Screen()[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  pc::OutPort(pc::DacWriteIndexPort, 0);
+  for (int i = 0; i < 256 * 3; ++i) pc::OutPort(pc::DacDataPort, static_cast<uint8_t>(i % 64));
+  const pc::Machine& machine = pc::TheMachine();
+
+  const std::string path = flowtest::MakeTempDir() + "/screen.png";
+  pc::WriteIndexedPng(path, machine.video.screen(), machine.dac.palette());
+  const flowtest::IndexedImage image = flowtest::ReadIndexedPng(path);
+
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), machine.video.screen()));
+  ASSERT_EQ(image.palette.size(), 256u);
+  for (int i = 0; i < 256; ++i) {
+    const pc::DacEntry& entry = machine.dac.palette()[i];
+    const std::array<uint8_t, 3> want = {pc::Dac6To8(entry.red), pc::Dac6To8(entry.green),
+                                         pc::Dac6To8(entry.blue)};
+    ASSERT_EQ(image.palette[i], want) << "entry " << i;
+  }
+  // Pixels 5 wide by 6 tall, as a 4:3 display shows 320x200.
+  EXPECT_EQ(image.pixels_per_unit_x * 5, image.pixels_per_unit_y * 6);
+}
+
+TEST(PngImage, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
+  const pc::Machine& machine = pc::TheMachine();
+  EXPECT_THROW(pc::WriteIndexedPng("/no/such/folder/x.png", machine.video.screen(),
+                                   machine.dac.palette()),
+               std::runtime_error);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Runs a built program as a child process with chosen settings, for end-to-end tests.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace flowtest {
+
+struct RunResult {
+  int exit_code = -1;  // 128 + signal when the child was killed
+  std::string out;
+  std::string err;
+};
+
+using SettingList = std::vector<std::pair<std::string, std::string>>;
+
+// The caller's FLOW_ variables are removed; FLOW_VIDEO is headless unless `settings` names it.
+// A child still running after `timeout` is killed and reported with exit code -1.
+RunResult RunProgram(const std::string& executable, const SettingList& settings,
+                     std::chrono::seconds timeout = std::chrono::seconds(60));
+
+std::string MakeTempDir();  // a fresh empty folder
+
+}  // namespace flowtest
