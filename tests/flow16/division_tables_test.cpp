@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
+#include "platform/testing.h"
 #include "start_up_record.h"
 
 namespace flow16test {
@@ -13,7 +16,9 @@ using flow16::DivisorCount;
 using flow16::TableEntries;
 
 // Entry j of the table for divisor d, as the plain formula has it.
-int Expected(int j, int bias, int d) { return std::clamp((j + bias) / d, 0, 255); }
+int Expected(int j, int bias, int d) {
+  return std::clamp((j + bias) / d, 0, 255);
+}
 
 void ExpectTables(const Tables& tables, int bias) {
   for (int d = 1; d <= DivisorCount; ++d) {
@@ -58,6 +63,27 @@ TEST(DivisionTables, SecondBuildRefillsTheSameBlocks) {
     EXPECT_NE(block, nullptr);
   }
   EXPECT_FALSE(flow16::AllocateTables);
+}
+
+void ReportBlocksObtained() {
+  int obtained = 0;
+  for (const uint16_t* block : flow16::DivisionTables) {
+    obtained += block != nullptr ? 1 : 0;
+  }
+  std::fprintf(stderr, "blocks obtained: %d\n", obtained);
+}
+
+// The run-time error ends the process, so the count of blocks obtained is told at its exit.
+TEST(DivisionTablesDeathTest, MemoryShortOfTheSixthBlockFailsOnThatBlock) {
+  EXPECT_EXIT(
+      {
+        pc::testing::ResetMachine(6 * flow16::TableBytes - 1);
+        flow16::DivisionTables.fill(nullptr);
+        flow16::AllocateTables = true;
+        std::atexit(ReportBlocksObtained);
+        flow16::BuildDivisionTables(4);
+      },
+      testing::ExitedWithCode(203), "blocks obtained: 5\n");
 }
 
 }  // namespace

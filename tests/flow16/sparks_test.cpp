@@ -43,21 +43,21 @@ void PlaceAllSparks(int x, int y, int vx, int vy) {
 
 TEST(Sparks, MoveBouncesOnlyOffTheMargin) {
   struct Case {
-    int x, y, vx, vy;                      // before the move
+    int x, y, vx, vy;                          // before the move
     int moved_x, moved_y, moved_vx, moved_vy;  // after it
   };
   const Case cases[] = {
-      {400, 5000, -156, 0, 400, 5000, 156, 0},          // would reach 244: back, reversed
-      {400, 5000, -100, 0, 300, 5000, -100, 0},         // 300 is inside
-      {399, 5000, -100, 0, 399, 5000, 100, 0},          // 299 is not
-      {15599, 5000, 100, 0, 15699, 5000, 100, 0},       // 15699 is inside
-      {15600, 5000, 100, 0, 15600, 5000, -100, 0},      // 15700 is not
-      {8000, 400, 0, -100, 8000, 300, 0, -100},         // the same for y
+      {400, 5000, -156, 0, 400, 5000, 156, 0},      // would reach 244: back, reversed
+      {400, 5000, -100, 0, 300, 5000, -100, 0},     // 300 is inside
+      {399, 5000, -100, 0, 399, 5000, 100, 0},      // 299 is not
+      {15599, 5000, 100, 0, 15699, 5000, 100, 0},   // 15699 is inside
+      {15600, 5000, 100, 0, 15600, 5000, -100, 0},  // 15700 is not
+      {8000, 400, 0, -100, 8000, 300, 0, -100},     // the same for y
       {8000, 399, 0, -100, 8000, 399, 0, 100},
       {8000, 9599, 0, 100, 8000, 9699, 0, 100},
       {8000, 9600, 0, 100, 8000, 9600, 0, -100},
-      {350, 9650, -100, 100, 350, 9650, 100, -100},     // both axes in the same pass
-      {8000, 5000, -156, 120, 7844, 5120, -156, 120},   // inside: a plain step
+      {350, 9650, -100, 100, 350, 9650, 100, -100},    // both axes in the same pass
+      {8000, 5000, -156, 120, 7844, 5120, -156, 120},  // inside: a plain step
   };
   for (const Case& c : cases) {
     PlaceAllSparks(c.x, c.y, c.vx, c.vy);

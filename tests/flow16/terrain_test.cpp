@@ -15,7 +15,9 @@ using flow16::CellCount;
 using flow16::GridColumns;
 using flow16::GridRows;
 
-int Cell(int row, int col) { return row * GridColumns + col; }
+int Cell(int row, int col) {
+  return row * GridColumns + col;
+}
 
 TEST(Terrain, RowOffsetsPlaceEveryCellOnItsEvenRowPixelPair) {
   StartUp();
@@ -35,8 +37,7 @@ TEST(Terrain, RowOffsetsPlaceEveryCellOnItsEvenRowPixelPair) {
 TEST(Terrain, RawAndSmoothedHeightsOfTheFirstAndTheCentreCell) {
   const StartUpRecord& record = StartUp();
   EXPECT_EQ(record.raw_heights[Cell(0, 0)], 188);
-  std::multiset<int> neighbours = {record.raw_heights[Cell(0, 1)],
-                                   record.raw_heights[Cell(1, 0)],
+  std::multiset<int> neighbours = {record.raw_heights[Cell(0, 1)], record.raw_heights[Cell(1, 0)],
                                    record.raw_heights[Cell(1, 1)]};
   EXPECT_EQ(neighbours, (std::multiset<int>{186, 188, 190}));
   EXPECT_EQ(record.terrain[Cell(0, 0)], 188);
@@ -48,9 +49,8 @@ TEST(Terrain, SmoothingAveragesTheCellsInsideTheGrid) {
   struct Case {
     int row, col, count;
   };
-  const Case cases[] = {{0, 0, 4},   {99, 159, 4}, {0, 159, 4},  {0, 80, 6},
-                        {99, 1, 6},  {50, 0, 6},   {50, 159, 6}, {50, 80, 9},
-                        {1, 1, 9},   {98, 158, 9}};
+  const Case cases[] = {{0, 0, 4},  {99, 159, 4}, {0, 159, 4}, {0, 80, 6}, {99, 1, 6},
+                        {50, 0, 6}, {50, 159, 6}, {50, 80, 9}, {1, 1, 9},  {98, 158, 9}};
   for (const Case& c : cases) {
     int sum = 0;
     int count = 0;
