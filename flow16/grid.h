@@ -11,7 +11,8 @@ inline constexpr int16_t GridColumns = 160;
 inline constexpr int16_t GridRows = 100;
 inline constexpr int16_t CellCount = GridColumns * GridRows;
 
-// A cell covers two pixels of an even screen row: 2 bytes across, 2 screen rows down.
+// One row of cells spans two screen rows of 320 bytes: the even one carries it, the odd one
+// stays black.
 inline constexpr uint16_t ScreenBytesPerCellRow = 2 * 320;
 
 inline constexpr int SlopeCodeCount = 256;
