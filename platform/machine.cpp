@@ -70,7 +70,8 @@ void Machine::DeliverDueEntries() {
 
 void Machine::ServicePoint() {
   backend_->Pump(*this);
-  if (TakeStopSignal()) StopRequested();
+  if (TakeStopSignal())
+    StopRequested();
   DeliverDueEntries();
 }
 
@@ -122,7 +123,8 @@ void Machine::Finish(int code, bool take_last_capture) {
   finishing_ = true;
   int exit_code = code;
   try {
-    if (take_last_capture) captures_.CaptureLast(video.screen(), dac.palette());
+    if (take_last_capture)
+      captures_.CaptureLast(video.screen(), dac.palette());
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
     exit_code = ExitOutputFailed;
@@ -142,13 +144,15 @@ void Machine::Finish(int code, bool take_last_capture) {
 }
 
 void Machine::Exit(int code) {
-  if (finishing_) std::_Exit(code);
+  if (finishing_)
+    std::_Exit(code);
   Finish(code, true);
 }
 
 void Machine::Fatal(int code, const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
-  if (finishing_) std::_Exit(code);
+  if (finishing_)
+    std::_Exit(code);
   Finish(code, false);
 }
 
