@@ -18,7 +18,8 @@ constexpr uint32_t ArgbColour(const DacEntry& entry) {
 
 constexpr ArgbPalette ArgbColours(const DacPalette& palette) {
   ArgbPalette colours{};
-  for (int i = 0; i < DacEntries; ++i) colours[i] = ArgbColour(palette[i]);
+  for (int i = 0; i < DacEntries; ++i)
+    colours[i] = ArgbColour(palette[i]);
   return colours;
 }
 

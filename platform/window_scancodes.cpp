@@ -67,9 +67,11 @@ constexpr std::pair<SDL_Scancode, std::string_view> NamedKeys[] = {
     {SDL_SCANCODE_DELETE, "Delete"},
 };
 
-void AddBlock(ScancodeTable& table, SDL_Scancode first, std::initializer_list<std::string_view> names) {
+void AddBlock(ScancodeTable& table, SDL_Scancode first,
+              std::initializer_list<std::string_view> names) {
   int scancode = first;
-  for (std::string_view name : names) table[scancode++] = FindKey(name);
+  for (std::string_view name : names)
+    table[scancode++] = FindKey(name);
 }
 
 ScancodeTable BuildTable() {
@@ -79,7 +81,8 @@ ScancodeTable BuildTable() {
             "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"});
   AddBlock(table, SDL_SCANCODE_1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"});
   AddBlock(table, SDL_SCANCODE_F1, {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"});
-  for (const auto& [scancode, name] : NamedKeys) table[scancode] = FindKey(name);
+  for (const auto& [scancode, name] : NamedKeys)
+    table[scancode] = FindKey(name);
   return table;
 }
 
@@ -87,7 +90,8 @@ ScancodeTable BuildTable() {
 
 const PcKey* PcKeyForScancode(SDL_Scancode scancode) {
   static const ScancodeTable table = BuildTable();
-  if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return nullptr;
+  if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
+    return nullptr;
   return table[scancode];
 }
 
