@@ -159,6 +159,20 @@ TEST_F(WindowRunTest, TheWindowsOwnKeysCaptureAndToggleFullScreenWithoutReaching
   }
 }
 
+TEST_F(WindowRunTest, AHeldKeyRepeatsItsMakeCodeUntilReleased) {
+  BackgroundProgram program(FLOW32_PATH, display.name(), {{"FLOW_REPORT", report}});
+  const unsigned long window = WaitForWindow("flow32", program);
+  ASSERT_NE(window, 0u);
+  // The X server's auto-repeat starts after about 0.66 s and then gives 25 a second.
+  ASSERT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(window) +
+                              " keydown a sleep 1 keyup a key Escape"));
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  const std::vector<int> buffer = flowtest::ReadJson(report)["keyboard_buffer"];
+  ASSERT_GE(buffer.size(), 4u);  // the exit took the first 'a'
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x1E61), buffer.size() - 1);
+  EXPECT_EQ(buffer.back(), 0x011B);
+}
+
 TEST_F(WindowRunTest, KeysHeldWhenTheFocusGoesAreReleased) {
   BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_REPORT", report}});
   const unsigned long window = WaitForWindow("flow16", program);
