@@ -101,7 +101,8 @@ WindowBackend::WindowBackend(const Settings& settings, const char* program_name)
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     FailToOpen();
   const PixelSize size = StartSize(settings);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until the renderer is made: an OpenGL renderer has SDL make the window anew.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (settings.fullscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(program_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -116,6 +117,7 @@ WindowBackend::WindowBackend(const Settings& settings, const char* program_name)
                                ScreenWidth, ScreenHeight);
   if (texture_ == nullptr)
     FailToOpen();
+  SDL_ShowWindow(window_);
   ReadRefreshInterval();
 }
 

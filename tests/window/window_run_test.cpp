@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 #include "background_program.h"
@@ -43,6 +42,16 @@ ColourShares Shares(const RgbImage& image) {
 bool ShowsTheEffect(const RgbImage& image) {
   const ColourShares shares = Shares(image);
   return shares.lit > 0.3 && shares.red > 0.02 && shares.yellow > 0.02;
+}
+
+// <program>-<frame>.png, as F12 and FLOW_CAPTURE_FRAMES name a capture.
+bool IsFrameCapture(const std::string& file_name, const std::string& program) {
+  const std::string prefix = program + "-", suffix = ".png";
+  if (!file_name.starts_with(prefix) || !file_name.ends_with(suffix))
+    return false;
+  const std::string frame =
+      file_name.substr(prefix.size(), file_name.size() - prefix.size() - suffix.size());
+  return !frame.empty() && frame.find_first_not_of("0123456789") == std::string::npos;
 }
 
 class WindowRunTest : public ::testing::Test {
@@ -125,13 +134,12 @@ TEST_F(WindowRunTest, TheWindowsOwnKeysCaptureAndToggleFullScreenWithoutReaching
   ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
 
   ASSERT_TRUE(Type(window, "F12"));
-  const std::regex capture_name("flow16-[0-9]+\\.png");
   std::filesystem::path capture;
   for (auto deadline = std::chrono::steady_clock::now() + ExitTimeout;
        capture.empty() && std::chrono::steady_clock::now() < deadline;) {
     std::this_thread::sleep_for(20ms);
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-      if (std::regex_match(entry.path().filename().string(), capture_name))
+      if (IsFrameCapture(entry.path().filename().string(), "flow16"))
         capture = entry.path();
     }
   }
