@@ -5,19 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
-#include "argb_palette.h"
-#include "backend_choice.h"
 #include "captures.h"
 #include "held_keys.h"
-#include "pc.h"
-#include "window_layout.h"
 #include "window_scancodes.h"
+#include "window_view.h"
 
 namespace pc {
 
@@ -26,127 +21,38 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double WindowSpeed = 70;  // one frame per refresh of the 70 Hz mode 13h
-constexpr int UnknownRefreshHz = 60;
-
-// SDL's video drivers that open a window on no display at all; SDL would fall back to them.
-constexpr std::string_view InvisibleDrivers[] = {"offscreen", "dummy", "evdev"};
-
-bool Shows(std::string_view driver) {
-  if (std::ranges::find(InvisibleDrivers, driver) != std::end(InvisibleDrivers))
-    return false;
-  // Wayland only where the session names it: libwayland's search for a default display writes
-  // its failure to standard error itself.
-  return driver != "wayland" || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
-
-// SDL's drivers that can show a window to a person, in SDL's order, for SDL_HINT_VIDEODRIVER.
-std::string VisibleDrivers() {
-  std::string list;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const std::string_view driver = SDL_GetVideoDriver(i);
-    if (!Shows(driver))
-      continue;
-    list += list.empty() ? "" : ",";
-    list += driver;
-  }
-  return list;
-}
 
 class WindowBackend final : public Backend {
  public:
   WindowBackend(const Settings& settings, const char* program_name);
-  ~WindowBackend() override { Close(); }
 
   std::optional<double> DefaultSpeed() const override { return WindowSpeed; }
   bool HasLiveKeys() const override { return true; }
   void Pump(KeySink& keys) override;
   bool Show(const Display& display) override;
   void Wait(KeySink& keys, const Display& display) override;
-  void Close() override;
+  void Close() override { view_.reset(); }
 
  private:
-  [[noreturn]] void FailToOpen();
-  PixelSize StartSize(const Settings& settings) const;
-  void ReadRefreshInterval();
   void Handle(const SDL_Event& event, KeySink& keys);
   void HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys);
   void HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys);
-  void ToggleFullscreen();
   void SaveCapture(const Display& display);
-  void Draw(const Display& display);
 
   std::string program_name_;
-  Aspect aspect_;
+  std::optional<WindowView> view_;
   Captures key_captures_;  // F12
   bool capture_wanted_ = false;
   HeldKeys held_;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  ArgbPalette colours_{};
-  std::optional<uint64_t> colours_generation_;
-  Clock::duration refresh_interval_{};
+  Clock::duration refresh_interval_;
   Clock::time_point next_redraw_{};
 };
 
 WindowBackend::WindowBackend(const Settings& settings, const char* program_name)
     : program_name_(program_name),
-      aspect_(settings.aspect),
-      key_captures_(program_name, settings.capture_folder.value_or("."), {}) {
-  // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // SDL_VIDEODRIVER, when set, still wins over this.
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    FailToOpen();
-  const PixelSize size = StartSize(settings);
-  // Hidden until the renderer is made: an OpenGL renderer has SDL make the window anew.
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (settings.fullscreen)
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(program_name, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             size.width, size.height, flags);
-  if (window_ == nullptr)
-    FailToOpen();
-  // No vsync: presenting must never hold up a program that runs faster than the display.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr)
-    FailToOpen();
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               ScreenWidth, ScreenHeight);
-  if (texture_ == nullptr)
-    FailToOpen();
-  SDL_ShowWindow(window_);
-  ReadRefreshInterval();
-}
-
-void WindowBackend::FailToOpen() {
-  const std::string reason = SDL_GetError();
-  Close();
-  throw BackendUnavailable("no window could be opened (" + reason +
-                           "); FLOW_VIDEO=headless runs without one");
-}
-
-PixelSize WindowBackend::StartSize(const Settings& settings) const {
-  if (settings.scale)
-    return WindowSize(aspect_, *settings.scale);
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-    return WindowSize(aspect_, 1);
-  return WindowSize(aspect_, FittingScale(aspect_, {usable.w, usable.h}));
-}
-
-void WindowBackend::ReadRefreshInterval() {
-  SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(window_);
-  int hz = UnknownRefreshHz;
-  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
-    hz = mode.refresh_rate;
-  }
-  refresh_interval_ =
-      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
-}
+      view_(std::in_place, settings, program_name),
+      key_captures_(program_name, settings.capture_folder.value_or("."), {}),
+      refresh_interval_(view_->RefreshInterval()) {}
 
 void WindowBackend::Pump(KeySink& keys) {
   SDL_Event event;
@@ -164,7 +70,7 @@ bool WindowBackend::Show(const Display& display) {
   next_redraw_ += refresh_interval_;
   if (next_redraw_ <= now)
     next_redraw_ = now + refresh_interval_;
-  Draw(display);
+  view_->Draw(display);
   return true;
 }
 
@@ -177,20 +83,6 @@ void WindowBackend::Wait(KeySink& keys, const Display& display) {
     Pump(keys);
   }
   Show(display);
-}
-
-void WindowBackend::Close() {
-  if (texture_ != nullptr)
-    SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr)
-    SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr)
-    SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
-    SDL_Quit();
 }
 
 void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
@@ -219,7 +111,7 @@ void WindowBackend::HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys)
   // The window's own keys never reach the program, so they cannot end it either.
   if (scancode == SDL_SCANCODE_F11 || (alt && scancode == SDL_SCANCODE_RETURN)) {
     if (event.repeat == 0)
-      ToggleFullscreen();
+      view_->ToggleFullscreen();
     return;
   }
   if (scancode == SDL_SCANCODE_F12) {
@@ -237,7 +129,7 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& key
       held_.ReleaseAll(keys);
       break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-      ReadRefreshInterval();
+      refresh_interval_ = view_->RefreshInterval();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -248,11 +140,6 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& key
   }
 }
 
-void WindowBackend::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
 void WindowBackend::SaveCapture(const Display& display) {
   capture_wanted_ = false;
   try {
@@ -261,35 +148,6 @@ void WindowBackend::SaveCapture(const Display& display) {
     // A failed snapshot is told, but does not end the run the person is watching.
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
   }
-}
-
-void WindowBackend::Draw(const Display& display) {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
-  // In the text mode there is no picture of video memory to show.
-  if (display.video_mode == GraphicsMode13h) {
-    if (display.palette_generation != colours_generation_) {
-      colours_ = ArgbColours(display.palette);
-      colours_generation_ = display.palette_generation;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-      for (int y = 0; y < ScreenHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        const uint8_t* source = display.screen + y * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; ++x)
-          row[x] = colours_[source[x]];
-      }
-      SDL_UnlockTexture(texture_);
-    }
-    PixelSize output{};
-    SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
-    const PixelRect rect = PictureRect(aspect_, output);
-    const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  }
-  SDL_RenderPresent(renderer_);
 }
 
 }  // namespace
