@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -34,7 +35,7 @@ std::vector<std::string> ChildEnvironment(const SettingList& settings) {
 }  // namespace
 
 RunResult RunProgram(const std::string& executable, const SettingList& settings,
-                     std::chrono::seconds timeout) {
+                     std::chrono::seconds timeout, std::vector<TimedSignal> signals) {
   std::vector<std::string> environment = ChildEnvironment(settings);
   std::vector<char*> envp;
   for (std::string& variable : environment)
@@ -62,20 +63,28 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
   close(err_pipe[1]);
 
   RunResult result;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + timeout;
+  std::size_t next_signal = 0;
   pollfd fds[] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[] = {&result.out, &result.err};
   int open_pipes = 2;
   bool timed_out = false;
   while (open_pipes > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
+    const auto now = std::chrono::steady_clock::now();
+    while (next_signal < signals.size() && now >= started + signals[next_signal].after) {
+      kill(child, signals[next_signal++].signal_number);
+    }
+    auto wake = deadline;
+    if (next_signal < signals.size())
+      wake = std::min(wake, started + signals[next_signal].after);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now);
+    if (now >= deadline) {
       timed_out = true;
       kill(child, SIGKILL);
       break;
     }
-    poll(fds, 2, static_cast<int>(left.count()));
+    poll(fds, 2, static_cast<int>(std::max<int64_t>(left.count(), 1)));
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP)) != 0) {
         char buffer[4096];
