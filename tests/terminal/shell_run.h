@@ -17,7 +17,7 @@ inline constexpr const char* ShellScreenMarker = "shell-screen-marker";
 
 class ShellRun {
  public:
-  // `settings` are NAME=value words put before the program, FLOW_VIDEO=terminal among them.
+  // `settings` are words for env(1) before the program: NAME=value, -u NAME.
   ShellRun(const std::string& program, const std::string& settings, int columns = 120,
            int rows = 40);
 
