@@ -22,8 +22,11 @@ namespace pc {
 namespace {
 
 constexpr double RefreshRateHz = 70.0;  // one frame per refresh of mode 13h
-// At most about 30 pictures a second, so that a terminal at the end of a slow link keeps up.
+// At most about 30 pictures a second, so that a terminal at the end of a slow link keeps up; and
+// drawing takes at most half the time, so that the machine keeps its pace when pictures are
+// dear (a large image for an image protocol takes tens of milliseconds to make).
 constexpr std::chrono::microseconds MinDrawInterval{33333};
+constexpr int IntervalPerDrawTime = 2;
 constexpr TerminalSize SizeWhenUntold{80, 24, 0, 0};
 
 constexpr std::string_view EnterAlternateScreen = "\x1b[?1049h";
@@ -117,7 +120,7 @@ bool TerminalBackend::Show(const Display& display) {
   if (closed_ || !SendQueued() || display.video_mode != GraphicsMode13h)
     return false;
   const Clock::time_point now = Clock::now();
-  if (now - last_draw_ < MinDrawInterval)
+  if (now < next_draw_)
     return false;
   if (resize_pending.exchange(false) || !picture_) {
     picture_ = std::make_unique<TerminalPicture>(abilities_, MeasureSize(), aspect_);
@@ -128,7 +131,8 @@ bool TerminalBackend::Show(const Display& display) {
   queued_ = picture_->Draw(display.screen, display.palette);
   screen_drawn_.assign(display.screen, display.screen + ScreenBytes);
   palette_generation_drawn_ = display.palette_generation;
-  last_draw_ = now;
+  next_draw_ =
+      now + std::max<Clock::duration>(MinDrawInterval, IntervalPerDrawTime * (Clock::now() - now));
   SendQueued();
   return true;
 }
