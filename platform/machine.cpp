@@ -27,6 +27,7 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   next_entry_ = 0;
   captures_ = Captures{};
   pacer_ = Pacer{};
+  recording_.reset();
   report_path_.reset();
   frames_ = 0;
   finishing_ = false;
@@ -42,6 +43,18 @@ void Machine::Start(const Program& program, const Settings& settings,
   script_ = settings.keys;
   captures_ = Captures(program.name, settings.capture_folder, settings.capture_frames);
   report_path_ = settings.report_path;
+  if (settings.record_path) {
+    // Headless, every frame counted is recorded; otherwise what the display showed, when it did.
+    const std::optional<double> frame_rate =
+        settings.video == VideoChoice::Headless
+            ? std::optional(settings.speed.value_or(HeadlessRecordingSpeed))
+            : std::nullopt;
+    try {
+      recording_.emplace(*settings.record_path, frame_rate);
+    } catch (const std::runtime_error& error) {
+      Fatal(ExitOutputFailed, error.what());
+    }
+  }
 }
 
 void Machine::HostKey(const PcKey& key, KeyAction action) {
@@ -70,7 +83,8 @@ void Machine::DeliverDueEntries() {
 
 void Machine::ServicePoint() {
   backend_->Pump(*this);
-  if (TakeStopSignal()) StopRequested();
+  if (TakeStopSignal())
+    StopRequested();
   DeliverDueEntries();
 }
 
@@ -85,7 +99,9 @@ void Machine::KeyboardPoll() {
       Fatal(ExitOutputFailed, error.what());
     }
   }
-  backend_->Show(CurrentDisplay());
+  const bool shown = backend_->Show(CurrentDisplay());
+  if (recording_)
+    recording_->Poll(frames_, shown, video.screen(), dac.palette());
 }
 
 uint16_t Machine::WaitForKeystroke() {
@@ -122,7 +138,15 @@ void Machine::Finish(int code, bool take_last_capture) {
   finishing_ = true;
   int exit_code = code;
   try {
-    if (take_last_capture) captures_.CaptureLast(video.screen(), dac.palette());
+    if (take_last_capture)
+      captures_.CaptureLast(video.screen(), dac.palette());
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
+    exit_code = ExitOutputFailed;
+  }
+  try {
+    if (recording_)
+      recording_->Finish(frames_, video.screen(), dac.palette());
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
     exit_code = ExitOutputFailed;
@@ -142,13 +166,15 @@ void Machine::Finish(int code, bool take_last_capture) {
 }
 
 void Machine::Exit(int code) {
-  if (finishing_) std::_Exit(code);
+  if (finishing_)
+    std::_Exit(code);
   Finish(code, true);
 }
 
 void Machine::Fatal(int code, const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
-  if (finishing_) std::_Exit(code);
+  if (finishing_)
+    std::_Exit(code);
   Finish(code, false);
 }
 
