@@ -10,11 +10,13 @@ std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* /*pro
     case VideoChoice::Auto:
       return std::make_unique<HeadlessBackend>();
     case VideoChoice::Window:
-      throw BackendUnavailable("no window could be opened: this build has no window; "
-                               "FLOW_VIDEO=headless runs without one");
+      throw BackendUnavailable(
+          "no window could be opened: this build has no window; "
+          "FLOW_VIDEO=headless runs without one");
     case VideoChoice::Terminal:
-      throw BackendUnavailable("the terminal cannot show the Screen in this build; "
-                               "FLOW_VIDEO=headless runs without a display");
+      throw BackendUnavailable(
+          "the terminal cannot show the Screen in this build; "
+          "FLOW_VIDEO=headless runs without a display");
   }
   return nullptr;
 }

@@ -14,7 +14,9 @@ constexpr uint8_t AltMake = 0x38;
 constexpr uint8_t CapsLockMake = 0x3A;
 constexpr uint8_t CtrlLetterMask = 0x1F;
 
-bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool IsLetter(char c) {
+  return c >= 'a' && c <= 'z';
+}
 
 }  // namespace
 
@@ -35,10 +37,12 @@ void BiosKeyboard::HandleScanByte(uint8_t byte) {
 
   switch (make) {
     case LeftShiftMake:
-      if (!extended) left_shift_ = pressed;
+      if (!extended)
+        left_shift_ = pressed;
       return;
     case RightShiftMake:
-      if (!extended) right_shift_ = pressed;
+      if (!extended)
+        right_shift_ = pressed;
       return;
     case CtrlMake:
       ctrl_ = pressed;
@@ -48,7 +52,8 @@ void BiosKeyboard::HandleScanByte(uint8_t byte) {
       return;
     case CapsLockMake:
       // An auto-repeat of a held Caps Lock must not toggle it again.
-      if (pressed && !caps_held_) caps_lock_ = !caps_lock_;
+      if (pressed && !caps_held_)
+        caps_lock_ = !caps_lock_;
       caps_held_ = pressed;
       return;
     default:
@@ -67,7 +72,8 @@ uint16_t BiosKeyboard::Keystroke(uint8_t make, bool extended) const {
     c = shift ? key->shifted : key->plain;
     if (IsLetter(key->plain)) {
       c = (shift != caps_lock_) ? key->shifted : key->plain;
-      if (ctrl_) c = static_cast<char>(key->plain & CtrlLetterMask);
+      if (ctrl_)
+        c = static_cast<char>(key->plain & CtrlLetterMask);
     }
   }
   return static_cast<uint16_t>(make << 8 | static_cast<uint8_t>(c));
@@ -76,7 +82,8 @@ uint16_t BiosKeyboard::Keystroke(uint8_t make, bool extended) const {
 void BiosKeyboard::Append(uint16_t keystroke) {
   const uint16_t tail = DataWord(BiosKeyboardTailOffset);
   uint16_t next = tail + 2;
-  if (next == BiosBufferEnd) next = BiosBufferFirst;
+  if (next == BiosBufferEnd)
+    next = BiosBufferFirst;
   if (next == DataWord(BiosKeyboardHeadOffset)) {
     return;  // full: the PC beeps and the keystroke is lost
   }
@@ -92,7 +99,8 @@ uint16_t BiosKeyboard::RemoveOldest() {
   const uint16_t head = DataWord(BiosKeyboardHeadOffset);
   const uint16_t keystroke = DataWord(head);
   uint16_t next = head + 2;
-  if (next == BiosBufferEnd) next = BiosBufferFirst;
+  if (next == BiosBufferEnd)
+    next = BiosBufferFirst;
   SetDataWord(BiosKeyboardHeadOffset, next);
   return keystroke;
 }
@@ -102,7 +110,8 @@ std::vector<uint16_t> BiosKeyboard::Keystrokes() const {
   for (uint16_t at = DataWord(BiosKeyboardHeadOffset); at != DataWord(BiosKeyboardTailOffset);) {
     words.push_back(DataWord(at));
     at += 2;
-    if (at == BiosBufferEnd) at = BiosBufferFirst;
+    if (at == BiosBufferEnd)
+      at = BiosBufferFirst;
   }
   return words;
 }

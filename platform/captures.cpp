@@ -7,12 +7,14 @@ namespace pc {
 Captures::Captures(std::string program, std::optional<std::string> folder, CaptureFrames frames)
     : program_(std::move(program)), folder_(std::move(folder)), frames_(std::move(frames)) {}
 
-void Captures::CaptureFrame(uint64_t frame, const uint8_t* screen, const DacPalette& palette) const {
+void Captures::CaptureFrame(uint64_t frame, const uint8_t* screen,
+                            const DacPalette& palette) const {
   Write(std::to_string(frame), screen, palette);
 }
 
 void Captures::CaptureLast(const uint8_t* screen, const DacPalette& palette) {
-  if (!folder_ || !frames_.last || last_taken_) return;
+  if (!folder_ || !frames_.last || last_taken_)
+    return;
   last_taken_ = true;
   Write("last", screen, palette);
 }

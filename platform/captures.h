@@ -15,9 +15,7 @@ class Captures {
   Captures() = default;
   Captures(std::string program, std::optional<std::string> folder, CaptureFrames frames);
 
-  bool WantsFrame(uint64_t frame) const {
-    return folder_ && frames_.numbers.contains(frame);
-  }
+  bool WantsFrame(uint64_t frame) const { return folder_ && frames_.numbers.contains(frame); }
   // Throws std::runtime_error when the file cannot be written.
   void CaptureFrame(uint64_t frame, const uint8_t* screen, const DacPalette& palette) const;
   // The `last` capture, once: at the switch to text mode, or at exit if that never came.

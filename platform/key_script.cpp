@@ -19,8 +19,10 @@ std::vector<ScriptEvent> ParseEvents(std::string_view events, std::string_view e
       throw std::invalid_argument("unknown key \"" + std::string(name) + "\" in entry \"" +
                                   std::string(entry) + "\"");
     }
-    if (sign != '-') parsed.push_back({key, KeyAction::Press});
-    if (sign != '+') parsed.push_back({key, KeyAction::Release});
+    if (sign != '-')
+      parsed.push_back({key, KeyAction::Press});
+    if (sign != '+')
+      parsed.push_back({key, KeyAction::Release});
   }
   if (parsed.empty()) {
     throw std::invalid_argument("entry \"" + std::string(entry) + "\" names no key");
@@ -32,7 +34,8 @@ std::vector<ScriptEvent> ParseEvents(std::string_view events, std::string_view e
 
 KeyScript ParseKeyScript(std::string_view text) {
   KeyScript script;
-  if (Trim(text).empty()) return script;
+  if (Trim(text).empty())
+    return script;
   for (std::string_view raw : Split(text, ',')) {
     const std::string_view entry = Trim(raw);
     const auto colon = entry.find(':');

@@ -113,7 +113,8 @@ const std::vector<PcKey>& AllKeys() {
 
 const PcKey* FindKey(std::string_view name) {
   const auto& keys = AllKeys();
-  auto it = std::ranges::find_if(keys, [&](const PcKey& key) { return EqualsIgnoringCase(key.name, name); });
+  auto it = std::ranges::find_if(
+      keys, [&](const PcKey& key) { return EqualsIgnoringCase(key.name, name); });
   return it == keys.end() ? nullptr : &*it;
 }
 

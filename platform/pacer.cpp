@@ -5,7 +5,8 @@
 namespace pc {
 
 void Pacer::AwaitPoll(uint64_t frame) {
-  if (!frames_per_second_) return;
+  if (!frames_per_second_)
+    return;
   if (frame <= 1) {
     start_ = std::chrono::steady_clock::now();
     return;

@@ -5,12 +5,15 @@
 
 namespace pc {
 
-void EnableInterrupts() { TheMachine().keyboard.SetInterruptsEnabled(true); }
+void EnableInterrupts() {
+  TheMachine().keyboard.SetInterruptsEnabled(true);
+}
 
 void SetVideoMode(uint8_t mode) {
   Machine& machine = TheMachine();
   machine.ServicePoint();
-  if (mode == TextMode03h) machine.TextModeSet();
+  if (mode == TextMode03h)
+    machine.TextModeSet();
   machine.video.SetMode(mode);
 }
 
@@ -26,12 +29,15 @@ void OutPort(uint16_t port, uint8_t value) {
 uint8_t InPort(uint16_t port) {
   constexpr uint8_t FloatingBus = 0xFF;
   Machine& machine = TheMachine();
-  if (port != KeyboardDataPort) return FloatingBus;
+  if (port != KeyboardDataPort)
+    return FloatingBus;
   machine.KeyboardPoll();
   return machine.keyboard.port60();
 }
 
-uint8_t* Screen() { return TheMachine().video.screen(); }
+uint8_t* Screen() {
+  return TheMachine().video.screen();
+}
 
 uint16_t ReadBiosDataWord(uint16_t offset) {
   Machine& machine = TheMachine();
@@ -43,8 +49,12 @@ uint16_t ReadBiosDataWord(uint16_t offset) {
   return machine.bios.DataWord(offset);
 }
 
-uint16_t BiosReadKey() { return TheMachine().WaitForKeystroke(); }
+uint16_t BiosReadKey() {
+  return TheMachine().WaitForKeystroke();
+}
 
-void Exit(uint8_t code) { TheMachine().Exit(code); }
+void Exit(uint8_t code) {
+  TheMachine().Exit(code);
+}
 
 }  // namespace pc

@@ -21,8 +21,8 @@ void ReportRuntimeError(int code, const void* call_address) {
   if (dladdr(call_address, &image) != 0) {
     linear -= reinterpret_cast<uintptr_t>(image.dli_fbase);
   }
-  std::printf("Runtime error %03d at %04X:%04X.\r\n", code, static_cast<unsigned>(linear >> 16 & 0xFFFF),
-              static_cast<unsigned>(linear & 0xFFFF));
+  std::printf("Runtime error %03d at %04X:%04X.\r\n", code,
+              static_cast<unsigned>(linear >> 16 & 0xFFFF), static_cast<unsigned>(linear & 0xFFFF));
 }
 
 }  // namespace
@@ -37,12 +37,22 @@ void* GetMem(std::size_t bytes) {
   return block;
 }
 
-uint16_t Random(uint16_t range) { return TheMachine().random.Next(range); }
+uint16_t Random(uint16_t range) {
+  return TheMachine().random.Next(range);
+}
 
-int32_t Round(long double value) { return static_cast<int32_t>(std::lrint(value)); }
+int32_t Round(long double value) {
+  return static_cast<int32_t>(std::lrint(value));
+}
 
-long double Sqrt(long double value) { return std::sqrt(value); }
-long double Sin(long double radians) { return std::sin(radians); }
-long double Cos(long double radians) { return std::cos(radians); }
+long double Sqrt(long double value) {
+  return std::sqrt(value);
+}
+long double Sin(long double radians) {
+  return std::sin(radians);
+}
+long double Cos(long double radians) {
+  return std::cos(radians);
+}
 
 }  // namespace pc::runtime

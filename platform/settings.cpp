@@ -41,12 +41,14 @@ void ReadVideo(Settings& s, std::string_view name, std::string_view value) {
       {"terminal", VideoChoice::Terminal},
       {"headless", VideoChoice::Headless}};
   const auto it = choices.find(value);
-  if (it == choices.end()) Reject(name, "auto, window, terminal or headless", value);
+  if (it == choices.end())
+    Reject(name, "auto, window, terminal or headless", value);
   s.video = it->second;
 }
 
 void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
-  constexpr std::string_view accepts = "a number of frames per second from 0.001 to 1000000, or max";
+  constexpr std::string_view accepts =
+      "a number of frames per second from 0.001 to 1000000, or max";
   s.speed_given = true;
   if (value == "max") {
     s.speed.reset();
@@ -74,7 +76,8 @@ void ReadKeys(Settings& s, std::string_view name, std::string_view value) {
 
 void ReadCaptureFolder(Settings& s, std::string_view name, std::string_view value) {
   const std::string folder(value);
-  if (!IsWritableFolder(folder)) Reject(name, "an existing folder that can be written", value);
+  if (!IsWritableFolder(folder))
+    Reject(name, "an existing folder that can be written", value);
   s.capture_folder = folder;
 }
 
@@ -89,7 +92,8 @@ void ReadCaptureFrames(Settings& s, std::string_view name, std::string_view valu
       continue;
     }
     const std::optional<uint64_t> frame = ParseCount(item);
-    if (!frame || *frame == 0) Reject(name, accepts, value);
+    if (!frame || *frame == 0)
+      Reject(name, accepts, value);
     frames.numbers.insert(*frame);
   }
   s.capture_frames = frames;
@@ -97,7 +101,9 @@ void ReadCaptureFrames(Settings& s, std::string_view name, std::string_view valu
 
 std::string WritableFilePath(std::string_view name, std::string_view value) {
   const std::string path(value);
-  if (path.empty() || !IsWritableFolder(FolderOf(path)) || std::filesystem::is_directory(path)) {
+  std::error_code error;
+  if (path.empty() || !IsWritableFolder(FolderOf(path)) ||
+      std::filesystem::is_directory(path, error)) {
     Reject(name, "a file path in an existing folder that can be written", value);
   }
   return path;
@@ -105,7 +111,8 @@ std::string WritableFilePath(std::string_view name, std::string_view value) {
 
 void ReadRecord(Settings& s, std::string_view name, std::string_view value) {
   const std::string path = WritableFilePath(name, value);
-  if (!path.ends_with(".gif")) Reject(name, "a file path ending in .gif", value);
+  if (!path.ends_with(".gif"))
+    Reject(name, "a file path ending in .gif", value);
   s.record_path = path;
 }
 
@@ -115,13 +122,15 @@ void ReadReport(Settings& s, std::string_view name, std::string_view value) {
 
 void ReadMemory(Settings& s, std::string_view name, std::string_view value) {
   const std::optional<uint64_t> bytes = ParseCount(value);
-  if (!bytes || *bytes > MaxDosMemoryBytes) Reject(name, "a number of bytes from 0 to 655360", value);
+  if (!bytes || *bytes > MaxDosMemoryBytes)
+    Reject(name, "a number of bytes from 0 to 655360", value);
   s.dos_memory_bytes = *bytes;
 }
 
 void ReadScale(Settings& s, std::string_view name, std::string_view value) {
   const std::optional<uint64_t> scale = ParseCount(value);
-  if (!scale || *scale < 1 || *scale > MaxScale) Reject(name, "a whole number from 1 to 16", value);
+  if (!scale || *scale < 1 || *scale > MaxScale)
+    Reject(name, "a whole number from 1 to 16", value);
   s.scale = static_cast<int>(*scale);
 }
 
@@ -170,7 +179,8 @@ Settings ReadSettings(const char* const* environment) {
   Settings settings;
   for (const char* const* variable = environment; *variable != nullptr; ++variable) {
     const std::string_view text(*variable);
-    if (!text.starts_with("FLOW_")) continue;
+    if (!text.starts_with("FLOW_"))
+      continue;
     const auto equals = text.find('=');
     const std::string_view name = text.substr(0, equals);
     const std::string_view value =

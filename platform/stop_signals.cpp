@@ -1,9 +1,9 @@
 #include "stop_signals.h"
 
-#include <csignal>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 
 namespace pc {
 
@@ -29,6 +29,8 @@ void InstallStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-bool TakeStopSignal() { return stop_pending.exchange(false, std::memory_order_relaxed); }
+bool TakeStopSignal() {
+  return stop_pending.exchange(false, std::memory_order_relaxed);
+}
 
 }  // namespace pc

@@ -4,6 +4,8 @@
 
 namespace pc::testing {
 
-void ResetMachine(std::size_t dos_memory_bytes) { TheMachine().Reset(dos_memory_bytes); }
+void ResetMachine(std::size_t dos_memory_bytes) {
+  TheMachine().Reset(dos_memory_bytes);
+}
 
 }  // namespace pc::testing

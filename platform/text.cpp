@@ -9,7 +9,8 @@ namespace pc {
 
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
+  if (first == std::string_view::npos)
+    return {};
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
 }
@@ -19,7 +20,8 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   for (std::size_t start = 0;;) {
     const auto end = text.find(separator, start);
     parts.push_back(text.substr(start, end - start));
-    if (end == std::string_view::npos) return parts;
+    if (end == std::string_view::npos)
+      return parts;
     start = end + 1;
   }
 }
@@ -28,7 +30,8 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
   std::vector<std::string_view> words;
   for (std::string_view part : Split(text, ' ')) {
     for (std::string_view word : Split(part, '\t')) {
-      if (!word.empty()) words.push_back(word);
+      if (!word.empty())
+        words.push_back(word);
     }
   }
   return words;
@@ -36,7 +39,8 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 

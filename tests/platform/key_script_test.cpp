@@ -1,9 +1,9 @@
+#include "key_script.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
-
-#include "key_script.h"
 
 namespace {
 

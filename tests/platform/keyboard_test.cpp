@@ -40,7 +40,8 @@ TEST_F(KeyboardTest, Port60ShowsThePressAndThenTheReleaseOfEsc) {
 
 TEST_F(KeyboardTest, TheBufferHoldsFifteenKeystrokesInOrderAndDropsTheSixteenth) {
   const char* keys[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O"};
-  for (const char* key : keys) Tap(key);
+  for (const char* key : keys)
+    Tap(key);
   Tap("P");
   const std::vector<uint16_t> buffer = Buffer();
   ASSERT_EQ(buffer.size(), 15u);

@@ -19,8 +19,10 @@ void DemoMain() {
   }
   uint8_t* screen = pc::Screen();
   for (uint8_t frame = 1;; ++frame) {
-    for (int i = 0; i < pc::ScreenBytes; ++i) screen[i] = frame;  // frame N shows index N
-    if (pc::InPort(pc::KeyboardDataPort) == EscRelease) break;
+    for (int i = 0; i < pc::ScreenBytes; ++i)
+      screen[i] = frame;  // frame N shows index N
+    if (pc::InPort(pc::KeyboardDataPort) == EscRelease)
+      break;
   }
   pc::BiosReadKey();
   pc::SetVideoMode(pc::TextMode03h);
@@ -29,4 +31,6 @@ void DemoMain() {
 
 }  // namespace
 
-int main() { pc::Run({"pc_demo", pc::InterruptsAtEntry::Disabled, &DemoMain}); }
+int main() {
+  pc::Run({"pc_demo", pc::InterruptsAtEntry::Disabled, &DemoMain});
+}

@@ -1,6 +1,7 @@
 // Runs the demo program headless from key scripts and reads its report and captures.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "images.h"
@@ -79,9 +80,39 @@ TEST_F(PcDemoTest, ABadSettingEndsBeforeAnythingRunsWithCode2) {
 }
 
 TEST_F(PcDemoTest, AReportThatCannotBeWrittenIsSaidAndMakesTheExitCodeNonZero) {
-  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", "/dev/full"}});
+  const auto result =
+      RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", "/dev/full"}});
   EXPECT_EQ(result.exit_code, 4);
   EXPECT_NE(result.err.find("cannot write /dev/full"), std::string::npos) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PcDemoSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(PcDemoSignalTest, AStopSignalEndsTheProgramThroughItsOwnExit) {
+  const std::string report = flowtest::MakeTempDir() + "/report.json";
+  // One frame a second: the signal arrives while the program waits for its second frame.
+  const auto result = flowtest::RunProgram(
+      PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_REPORT", report}}, 20s, {{300ms, GetParam()}});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["frames"], 2);
+  EXPECT_EQ(r["port60"], 0x81);
+  EXPECT_EQ(r["video_mode"], 3);
+  EXPECT_TRUE(r["keyboard_buffer"].empty());  // the exit took the Esc
+}
+
+INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, PcDemoSignalTest, ::testing::Values(SIGINT, SIGTERM));
+
+TEST(PcDemoSignal, ASecondSigintEndsTheRunAtOnceWith130) {
+  const auto result = flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_SPEED", "1"}}, 20s,
+                                           {{300ms, SIGINT}, {400ms, SIGINT}});
+  EXPECT_EQ(result.exit_code, 130);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "png_image.h"
+
 #include <gtest/gtest.h>
 
 #include "dac_levels.h"
 #include "images.h"
 #include "machine.h"
 #include "pc.h"
-#include "png_image.h"
 #include "run_program.h"
 #include "testing.h"
 
@@ -13,9 +14,11 @@ namespace {
 TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
   pc::testing::ResetMachine();
   pc::SetVideoMode(pc::GraphicsMode13h);
-  for (int i = 0; i < pc::ScreenBytes; ++i) pc::Screen()[i] = static_cast<uint8_t>(i * 7 + i / 320);
+  for (int i = 0; i < pc::ScreenBytes; ++i)
+    pc::Screen()[i] = static_cast<uint8_t>(i * 7 + i / 320);
   pc::OutPort(pc::DacWriteIndexPort, 0);
-  for (int i = 0; i < 256 * 3; ++i) pc::OutPort(pc::DacDataPort, static_cast<uint8_t>(i % 64));
+  for (int i = 0; i < 256 * 3; ++i)
+    pc::OutPort(pc::DacDataPort, static_cast<uint8_t>(i % 64));
   const pc::Machine& machine = pc::TheMachine();
 
   const std::string path = flowtest::MakeTempDir() + "/screen.png";
@@ -38,9 +41,9 @@ TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
 
 TEST(PngImage, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
   const pc::Machine& machine = pc::TheMachine();
-  EXPECT_THROW(pc::WriteIndexedPng("/no/such/folder/x.png", machine.video.screen(),
-                                   machine.dac.palette()),
-               std::runtime_error);
+  EXPECT_THROW(
+      pc::WriteIndexedPng("/no/such/folder/x.png", machine.video.screen(), machine.dac.palette()),
+      std::runtime_error);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,7 +8,6 @@
 
 #include "dos_memory.h"
 #include "pacer.h"
-#include "runtime.h"
 #include "testing.h"
 
 namespace {
@@ -14,7 +15,8 @@ namespace {
 TEST(Runtime, RandomFollowsItsFixedSequenceFromStateZero) {
   pc::testing::ResetMachine();
   std::vector<uint16_t> draws;
-  for (int i = 0; i < 8; ++i) draws.push_back(pc::runtime::Random(100));
+  for (int i = 0; i < 8; ++i)
+    draws.push_back(pc::runtime::Random(100));
   EXPECT_EQ(draws, (std::vector<uint16_t>{0, 3, 86, 20, 27, 67, 31, 16}));
 }
 
@@ -29,8 +31,8 @@ TEST(Runtime, RoundTakesHalvesToTheEvenNeighbour) {
     long double value;
     int32_t rounded;
   };
-  const Case cases[] = {{2.5L, 2},   {3.5L, 4},   {-2.5L, -2}, {-3.5L, -4}, {0.5L, 0},
-                        {-0.5L, 0},  {2.4999L, 2}, {-1.6L, -2}, {249.0L, 249}, {-155.7L, -156}};
+  const Case cases[] = {{2.5L, 2},  {3.5L, 4},    {-2.5L, -2}, {-3.5L, -4},   {0.5L, 0},
+                        {-0.5L, 0}, {2.4999L, 2}, {-1.6L, -2}, {249.0L, 249}, {-155.7L, -156}};
   for (const Case& c : cases) {
     EXPECT_EQ(pc::runtime::Round(c.value), c.rounded) << static_cast<double>(c.value);
   }
@@ -60,7 +62,8 @@ TEST(DosMemory, RoundsRequestsUpToEightAndRefusesWhatIsNotLeft) {
 TEST(Pacer, SpacesPollsOnTheClockFromTheFirst) {
   pc::Pacer pacer(200.0);
   const auto start = std::chrono::steady_clock::now();
-  for (uint64_t frame = 1; frame <= 21; ++frame) pacer.AwaitPoll(frame);
+  for (uint64_t frame = 1; frame <= 21; ++frame)
+    pacer.AwaitPoll(frame);
   // Poll 21 is due 20 / 200 s after poll 1; it can come late but never early.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }

@@ -1,15 +1,16 @@
+#include "settings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "settings.h"
-
 namespace {
 
 pc::Settings Read(std::vector<std::string> variables) {
   std::vector<const char*> environment;
-  for (const std::string& variable : variables) environment.push_back(variable.c_str());
+  for (const std::string& variable : variables)
+    environment.push_back(variable.c_str());
   environment.push_back(nullptr);
   return pc::ReadSettings(environment.data());
 }

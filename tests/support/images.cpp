@@ -11,7 +11,8 @@ namespace flowtest {
 
 IndexedImage ReadIndexedPng(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) throw std::runtime_error("cannot open " + path);
+  if (!file)
+    throw std::runtime_error("cannot open " + path);
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
@@ -46,7 +47,8 @@ IndexedImage ReadIndexedPng(const std::string& path) {
 
 nlohmann::json ReadJson(const std::string& path) {
   std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot open " + path);
+  if (!in)
+    throw std::runtime_error("cannot open " + path);
   return nlohmann::json::parse(in);
 }
 

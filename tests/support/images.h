@@ -11,8 +11,8 @@ namespace flowtest {
 
 struct IndexedImage {
   int width = 0, height = 0;
-  std::vector<uint8_t> pixels;                 // palette indices, row-major
-  std::vector<std::array<uint8_t, 3>> palette;  // 8-bit levels from PLTE
+  std::vector<uint8_t> pixels;                            // palette indices, row-major
+  std::vector<std::array<uint8_t, 3>> palette;            // 8-bit levels from PLTE
   uint32_t pixels_per_unit_x = 0, pixels_per_unit_y = 0;  // pHYs
 };
 

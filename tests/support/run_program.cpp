@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -18,30 +19,35 @@ namespace {
 std::vector<std::string> ChildEnvironment(const SettingList& settings) {
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (!std::string_view(*variable).starts_with("FLOW_")) environment.emplace_back(*variable);
+    if (!std::string_view(*variable).starts_with("FLOW_"))
+      environment.emplace_back(*variable);
   }
   bool video_given = false;
   for (const auto& [name, value] : settings) {
     environment.push_back(name + "=" + value);
     video_given = video_given || name == "FLOW_VIDEO";
   }
-  if (!video_given) environment.emplace_back("FLOW_VIDEO=headless");
+  if (!video_given)
+    environment.emplace_back("FLOW_VIDEO=headless");
   return environment;
 }
 
 }  // namespace
 
 RunResult RunProgram(const std::string& executable, const SettingList& settings,
-                     std::chrono::seconds timeout) {
+                     std::chrono::seconds timeout, std::vector<TimedSignal> signals) {
   std::vector<std::string> environment = ChildEnvironment(settings);
   std::vector<char*> envp;
-  for (std::string& variable : environment) envp.push_back(variable.data());
+  for (std::string& variable : environment)
+    envp.push_back(variable.data());
   envp.push_back(nullptr);
 
   int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+    throw std::runtime_error("pipe failed");
   const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("fork failed");
+  if (child < 0)
+    throw std::runtime_error("fork failed");
   if (child == 0) {
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
@@ -57,20 +63,28 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
   close(err_pipe[1]);
 
   RunResult result;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + timeout;
+  std::size_t next_signal = 0;
   pollfd fds[] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[] = {&result.out, &result.err};
   int open_pipes = 2;
   bool timed_out = false;
   while (open_pipes > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
+    const auto now = std::chrono::steady_clock::now();
+    while (next_signal < signals.size() && now >= started + signals[next_signal].after) {
+      kill(child, signals[next_signal++].signal_number);
+    }
+    auto wake = deadline;
+    if (next_signal < signals.size())
+      wake = std::min(wake, started + signals[next_signal].after);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now);
+    if (now >= deadline) {
       timed_out = true;
       kill(child, SIGKILL);
       break;
     }
-    poll(fds, 2, static_cast<int>(left.count()));
+    poll(fds, 2, static_cast<int>(std::max<int64_t>(left.count(), 1)));
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP)) != 0) {
         char buffer[4096];
@@ -88,7 +102,8 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
   int status = 0;
   waitpid(child, &status, 0);
   for (pollfd& fd : fds) {
-    if (fd.fd >= 0) close(fd.fd);
+    if (fd.fd >= 0)
+      close(fd.fd);
   }
   if (timed_out) {
     result.exit_code = -1;
@@ -101,9 +116,10 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
 }
 
 std::string MakeTempDir() {
-  std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                        "/flowtest-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  std::string pattern =
+      std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/flowtest-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
   return pattern;
 }
 

@@ -16,10 +16,17 @@ struct RunResult {
 
 using SettingList = std::vector<std::pair<std::string, std::string>>;
 
+// A signal to send to the child this long after it started.
+struct TimedSignal {
+  std::chrono::milliseconds after;
+  int signal_number;
+};
+
 // The caller's FLOW_ variables are removed; FLOW_VIDEO is headless unless `settings` names it.
 // A child still running after `timeout` is killed and reported with exit code -1.
 RunResult RunProgram(const std::string& executable, const SettingList& settings,
-                     std::chrono::seconds timeout = std::chrono::seconds(60));
+                     std::chrono::seconds timeout = std::chrono::seconds(60),
+                     std::vector<TimedSignal> signals = {});
 
 std::string MakeTempDir();  // a fresh empty folder
 

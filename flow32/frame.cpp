@@ -1,0 +1,22 @@
+#include "flow32/frame.h"
+
+#include <bit>
+
+#include "flow32/cell_lists.h"
+#include "flow32/division_tables.h"
+#include "flow32/kernels.h"
+
+uint8_t FrameBuffers[2 * CellCount];
+
+void RunSlopeCode(uint8_t code, const uint8_t* source, uint8_t* destination, uint8_t* screen) {
+  const int neighbour_count = std::popcount(code);
+  const int divisor = neighbour_count + 1;
+  const uint8_t* active_table = DivisionTables + TableStarts[divisor - 1];
+  Kernels[neighbour_count](code, active_table, source, destination, screen);
+}
+
+void RunFrame(const uint8_t* source, uint8_t* destination, uint8_t* screen) {
+  for (int code = 0; code < SlopeCodeCount; ++code) {
+    RunSlopeCode(static_cast<uint8_t>(code), source, destination, screen);
+  }
+}

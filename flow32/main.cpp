@@ -1,0 +1,6 @@
+#include "flow32/flow32.h"
+#include "platform/pc.h"
+
+int main() {
+  pc::Run({"flow32", pc::InterruptsAtEntry::Disabled, &Flow32Main});
+}

@@ -1,0 +1,12 @@
+#include "flow32/palette.h"
+
+#include "platform/pc.h"
+
+void LoadPalette() {
+  pc::OutPort(pc::DacWriteIndexPort, 0);
+  for (const Dac6Colour& colour : Palette) {
+    pc::OutPort(pc::DacDataPort, colour.red);
+    pc::OutPort(pc::DacDataPort, colour.green);
+    pc::OutPort(pc::DacDataPort, colour.blue);
+  }
+}

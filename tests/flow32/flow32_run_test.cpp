@@ -1,0 +1,132 @@
+// Runs the built flow32 headless from key scripts and checks its report and captured frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "flow32/grid.h"
+#include "images.h"
+#include "run_program.h"
+#include "tests/flow32/started_program.h"
+
+namespace {
+
+using flow32test::IsBorder;
+
+constexpr int EscKey = 0x011B;
+constexpr int AKey = 0x1E61;
+constexpr int BKey = 0x3062;
+constexpr int CKey = 0x2E63;
+
+class Flow32RunTest : public ::testing::Test {
+ protected:
+  // Runs flow32 to a normal end and returns its report.
+  nlohmann::json Run(const std::string& keys, const std::string& capture_frames = "last") {
+    std::filesystem::remove(report);
+    const flowtest::RunResult result =
+        flowtest::RunProgram(FLOW32_PATH, {{"FLOW_KEYS", keys},
+                                           {"FLOW_REPORT", report},
+                                           {"FLOW_CAPTURE", dir},
+                                           {"FLOW_CAPTURE_FRAMES", capture_frames}});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    const nlohmann::json r = flowtest::ReadJson(report);
+    EXPECT_EQ(r["program"], "flow32");
+    EXPECT_EQ(r["exit_code"], 0);
+    EXPECT_EQ(r["video_mode"], 3);
+    return r;
+  }
+
+  std::vector<uint8_t> Capture(const std::string& frame) const {
+    const flowtest::IndexedImage image =
+        flowtest::ReadIndexedPng(dir + "/flow32-" + frame + ".png");
+    EXPECT_EQ(image.width, GridWidth);
+    EXPECT_EQ(image.height, GridHeight);
+    return image.pixels;
+  }
+
+  static void ExpectBlackBorder(const std::vector<uint8_t>& pixels, const std::string& frame) {
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(CellCount));
+    for (int cell = 0; cell < CellCount; ++cell) {
+      if (IsBorder(cell)) {
+        ASSERT_EQ(pixels[cell], 0) << "frame " << frame << ", cell " << cell;
+      }
+    }
+  }
+
+  std::string dir = flowtest::MakeTempDir();
+  std::string report = dir + "/report.json";
+};
+
+struct KeyCase {
+  const char* name;
+  const char* keys;
+  int frames;
+  std::vector<int> keys_left;  // oldest first
+};
+
+TEST_F(Flow32RunTest, EndsOnTheFirstFrameThatSeesEscReleased) {
+  const KeyCase cases[] = {
+      // The press and its repeats show 0x01 on the port.
+      {"Esc held", "3:+Esc,4:+Esc,5:+Esc,9:-Esc", 9, {EscKey, EscKey}},
+      {"another key pressed after the release", "3:Esc A,6:Esc", 6, {AKey, EscKey}},
+      {"another key released after the release", "3:Esc -A,6:Esc", 6, {EscKey}},
+      {"Esc during start-up", "0:Esc", 1, {}},
+      {"the exit takes the oldest key", "0:A B C,2:Esc", 2, {BKey, CKey, EscKey}},
+      {"the exit waits for a key", "2:-Esc,5:Enter", 2, {}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const nlohmann::json r = Run(c.keys);
+    EXPECT_EQ(r["frames"], c.frames);
+    EXPECT_EQ(r["keyboard_buffer"], c.keys_left);
+  }
+}
+
+TEST_F(Flow32RunTest, LoadsTheRamp) {
+  const nlohmann::json palette = Run("1:Esc")["palette"];
+  ASSERT_EQ(palette.size(), 256u);
+  struct Entry {
+    int index, red, green, blue;
+  };
+  for (const Entry& e :
+       {Entry{0, 0, 0, 0}, Entry{1, 0, 0, 0}, Entry{64, 32, 0, 0}, Entry{66, 33, 1, 0},
+        Entry{98, 49, 17, 1}, Entry{126, 63, 31, 15}, Entry{190, 63, 63, 47},
+        Entry{221, 63, 63, 62}, Entry{222, 63, 63, 63}, Entry{255, 63, 63, 63}}) {
+    EXPECT_EQ(palette[e.index], (std::vector<int>{e.red, e.green, e.blue})) << "entry " << e.index;
+  }
+}
+
+TEST_F(Flow32RunTest, FirstTwoFramesRiseFromBlack) {
+  Run("2:Esc", "1,2");
+  const std::vector<uint8_t> frame1 = Capture("1");
+  const std::vector<uint8_t> frame2 = Capture("2");
+  EXPECT_EQ(std::count(frame1.begin(), frame1.end(), 4), 49);   // code 0
+  EXPECT_EQ(std::count(frame1.begin(), frame1.end(), 2), 387);  // one lower neighbour
+  EXPECT_EQ(*std::max_element(frame1.begin(), frame1.end()), 4);
+  for (int cell = 0; cell < CellCount; ++cell) {
+    if (frame1[cell] == 4) {
+      EXPECT_EQ(frame2[cell], 8) << "cell " << cell;
+    }
+  }
+
+  flow32test::BuildStartedProgram();
+  std::vector<uint8_t> expected1(CellCount, 0);
+  std::vector<uint8_t> expected2(CellCount, 0);
+  flow32test::ExpectedFrame(std::vector<uint8_t>(CellCount, 0).data(), expected1.data());
+  flow32test::ExpectedFrame(expected1.data(), expected2.data());
+  EXPECT_EQ(frame1, expected1);
+  EXPECT_EQ(frame2, expected2);
+}
+
+TEST_F(Flow32RunTest, TenThousandFramesKeepABlackBorder) {
+  EXPECT_EQ(Run("10000:Esc", "1,2,100,last")["frames"], 10000);
+  for (const std::string frame : {"1", "2", "100", "last"}) {
+    ExpectBlackBorder(Capture(frame), frame);
+  }
+}
+
+}  // namespace
