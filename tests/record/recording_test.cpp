@@ -94,10 +94,51 @@ TEST_F(RecordingTest, ARecordingThatCannotBeWrittenAtTheEndIsSaidAndEndsWithCode
   EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 4);
 }
 
-TEST_F(RecordingTest, ARunEndedByTheStandInStillLeavesACompleteRecording) {
-  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "2:-Esc"}, {"FLOW_RECORD", gif}});
-  EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(flowtest::ReadGif(gif).frames.size(), 2u);
+TEST_F(RecordingTest, ARunThatEndsEarlyStillLeavesACompleteRecording) {
+  struct Case {
+    std::string program;
+    flowtest::SettingList settings;
+    int exit_code;
+    std::size_t gif_frames;
+  };
+  const std::vector<Case> cases = {
+      // Out of keys while waiting for one, after two frames.
+      {PC_DEMO_PATH, {{"FLOW_KEYS", "2:-Esc"}}, 3, 2},
+      // Run-time error 203 before the first frame: the Screen it ended with.
+      {FLOW16_PATH, {{"FLOW_MEMORY", "0"}}, 203, 1},
+  };
+  for (const Case& c : cases) {
+    flowtest::SettingList settings = c.settings;
+    settings.emplace_back("FLOW_RECORD", gif);
+    const auto result = RunProgram(c.program, settings);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.program << ": " << result.err;
+    EXPECT_EQ(flowtest::ReadGif(gif).frames.size(), c.gif_frames) << c.program;
+  }
+}
+
+TEST_F(RecordingTest, TheEffectsRecordedHeadlessAreTheirCapturedFrames) {
+  constexpr int Frames = 150;
+  for (const auto& [path, name] :
+       {std::pair<std::string, std::string>{FLOW32_PATH, "flow32"}, {FLOW16_PATH, "flow16"}}) {
+    const auto result = RunProgram(path, {{"FLOW_KEYS", std::to_string(Frames) + ":Esc"},
+                                          {"FLOW_RECORD", gif},
+                                          {"FLOW_CAPTURE", dir},
+                                          {"FLOW_CAPTURE_FRAMES", "1,2,75,149,150"}});
+    ASSERT_EQ(result.exit_code, 0) << name << ": " << result.err;
+    const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
+    ASSERT_EQ(decoded.frames.size(), static_cast<std::size_t>(Frames)) << name;
+    for (int n : {1, 2, 75, 149, 150}) {
+      const flowtest::IndexedImage capture =
+          flowtest::ReadIndexedPng(dir + "/" + name + "-" + std::to_string(n) + ".png");
+      EXPECT_EQ(decoded.frames[n - 1].indices, capture.pixels) << name << " frame " << n;
+      EXPECT_EQ(decoded.frames[n - 1].colours, capture.palette) << name << " frame " << n;
+    }
+    // The border cells never change, so no frame after the first stores the whole Screen.
+    for (std::size_t i = 1; i < decoded.frames.size(); ++i) {
+      ASSERT_LT(decoded.frames[i].width * decoded.frames[i].height, 320 * 200) << name << " " << i;
+    }
+    EXPECT_EQ(decoded.TotalDelayCs(), std::lround(Frames * 100 / 70.0)) << name;
+  }
 }
 
 }  // namespace
