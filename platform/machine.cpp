@@ -45,10 +45,9 @@ void Machine::Start(const Program& program, const Settings& settings,
   report_path_ = settings.report_path;
   if (settings.record_path) {
     // Headless, every frame counted is recorded; otherwise what the display showed, when it did.
+    const bool headless = dynamic_cast<const HeadlessBackend*>(backend_.get()) != nullptr;
     const std::optional<double> frame_rate =
-        settings.video == VideoChoice::Headless
-            ? std::optional(settings.speed.value_or(HeadlessRecordingSpeed))
-            : std::nullopt;
+        headless ? std::optional(settings.speed.value_or(HeadlessRecordingSpeed)) : std::nullopt;
     try {
       recording_.emplace(*settings.record_path, frame_rate);
     } catch (const std::runtime_error& error) {
