@@ -1,16 +1,25 @@
 #include "backend_choice.h"
 
+#include <unistd.h>
+
 #include "headless_backend.h"
+#include "terminal_backend.h"
 #include "window_backend.h"
 
 namespace pc {
 
 namespace {
 
-// A window where a display is available, then the terminal when standard output is one; when
-// neither can be had, the window's reason is the line to show.
+// A window where a display is available, else the terminal when standard output is one, else
+// the window's reason is the line to show.
 std::unique_ptr<Backend> OpenAutomatically(const Settings& settings, const char* program_name) {
-  return OpenWindowBackend(settings, program_name);
+  try {
+    return OpenWindowBackend(settings, program_name);
+  } catch (const BackendUnavailable&) {
+    if (!isatty(STDOUT_FILENO))
+      throw;
+  }
+  return OpenTerminalBackend(settings, program_name);
 }
 
 }  // namespace
@@ -24,9 +33,7 @@ std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* progr
     case VideoChoice::Window:
       return OpenWindowBackend(settings, program_name);
     case VideoChoice::Terminal:
-      throw BackendUnavailable(
-          "the terminal cannot show the Screen in this build; "
-          "FLOW_VIDEO=headless runs without a display");
+      return OpenTerminalBackend(settings, program_name);
   }
   return nullptr;
 }
