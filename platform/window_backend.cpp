@@ -126,6 +126,7 @@ void WindowBackend::HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys)
 void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys) {
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      // SDL 2 sends the releases itself as the focus goes; this holds whatever the driver does.
       held_.ReleaseAll(keys);
       break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
