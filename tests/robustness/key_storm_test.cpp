@@ -32,3 +32,19 @@ TEST(KeyStorm, Flow32StillEndsOnEscReleaseAndItsExitTakesTheOldest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyStorm, Flow16LeavesExactlyTheFifteenBufferedKeys) {
+  const std::string dir = flowtest::MakeTempDir();
+  const auto result = flowtest::RunProgram(
+      FLOW16_PATH, {{"FLOW_KEYS", "2:" + HundredKeys()}, {"FLOW_REPORT", dir + "/report.json"}});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const nlohmann::json report = flowtest::ReadJson(dir + "/report.json");
+  EXPECT_EQ(report["frames"], 2);
+  ASSERT_EQ(report["keyboard_buffer"].size(), 15u);
+  EXPECT_EQ(report["keyboard_buffer"].front(), 0x1E61);  // A
+  EXPECT_EQ(report["keyboard_buffer"].back(), 0x186F);   // O
+}
+
+}  // namespace

@@ -10,7 +10,7 @@
 namespace flowtest {
 
 inline std::vector<std::string> Programs() {
-  return {FLOW32_PATH};
+  return {FLOW32_PATH, FLOW16_PATH};
 }
 
 inline std::string ProgramName(const ::testing::TestParamInfo<std::string>& info) {

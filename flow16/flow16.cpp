@@ -1,0 +1,48 @@
+#include "flow16/flow16.h"
+
+#include <cstdint>
+
+#include "flow16/division_tables.h"
+#include "flow16/frame_step.h"
+#include "flow16/palette.h"
+#include "flow16/sparks.h"
+#include "flow16/terrain.h"
+#include "platform/pc.h"
+
+namespace flow16 {
+namespace {
+
+constexpr int16_t WarmUpFrames = 50;
+constexpr int16_t WarmUpBias = 4;
+constexpr int16_t FadeBias = -2;
+
+// A key waits when the low bytes of the buffer's tail and head pointers differ; the key stays.
+bool KeyWaiting() {
+  const uint8_t tail = static_cast<uint8_t>(pc::ReadBiosDataWord(pc::BiosKeyboardTailOffset));
+  const uint8_t head = static_cast<uint8_t>(pc::ReadBiosDataWord(pc::BiosKeyboardHeadOffset));
+  return tail != head;
+}
+
+}  // namespace
+
+void Flow16Main() {
+  AllocateTables = true;
+  pc::SetVideoMode(pc::GraphicsMode13h);
+  LoadPalette();
+  BuildTerrain();
+  BuildDivisionTables(WarmUpBias);
+  for (int16_t frame = 1; frame <= WarmUpFrames; ++frame) {
+    FrameStep();
+  }
+  BuildDivisionTables(FadeBias);
+  SetUpSparks();
+  do {
+    MoveSparks();
+    StampFlickers();
+    FrameStep();
+  } while (!KeyWaiting());
+  pc::SetVideoMode(pc::TextMode03h);
+  pc::Exit(0);
+}
+
+}  // namespace flow16

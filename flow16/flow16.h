@@ -1,0 +1,9 @@
+// The flow16 program: start-up, the warm-up, the main loop and the exit.
+#pragma once
+
+namespace flow16 {
+
+// The program's entry; ends through pc::Exit(0) once a key is waiting.
+void Flow16Main();
+
+}  // namespace flow16

@@ -1,0 +1,92 @@
+#include "start_up_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "flow16/frame_step.h"
+#include "flow16/terrain.h"
+#include "platform/pc.h"
+#include "platform/testing.h"
+
+namespace flow16test {
+namespace {
+
+std::vector<uint8_t> CopyScreen() {
+  return std::vector<uint8_t>(pc::Screen(), pc::Screen() + pc::ScreenBytes);
+}
+
+Tables CopyTables() {
+  Tables tables;
+  for (int d = 0; d < flow16::DivisorCount; ++d) {
+    tables[d].assign(flow16::DivisionTables[d], flow16::DivisionTables[d] + flow16::TableEntries);
+  }
+  return tables;
+}
+
+StartUpRecord Record() {
+  using namespace flow16;
+  StartUpRecord record;
+  pc::testing::ResetMachine(RecordMemoryBytes);
+  AllocateTables = true;
+
+  BuildRowOffsets();
+  BuildRawTerrain();
+  record.raw_heights.assign(RawTerrain.begin(), RawTerrain.end());
+  SmoothTerrain();
+  BuildCodeTables();
+  BuildSlopeCodes();
+  record.terrain.assign(CellGrid.begin(), CellGrid.end());
+
+  BuildDivisionTables(4);
+  record.warm_up_tables = CopyTables();
+  record.warm_up_blocks = DivisionTables;
+  FrameStep();
+  record.screen_after_first_frame = CopyScreen();
+  for (int frame = 2; frame <= 50; ++frame) {
+    FrameStep();
+  }
+  record.screen_after_warm_up = CopyScreen();
+
+  BuildDivisionTables(-2);
+  record.fade_tables = CopyTables();
+  record.fade_blocks = DivisionTables;
+
+  SetUpSparks();
+  record.start_x = SparkX;
+  record.start_y = SparkY;
+  record.vx = SparkVx;
+  record.vy = SparkVy;
+
+  // The first main-loop pass up to its flickers, stamped on a cleared Screen to find them.
+  MoveSparks();
+  std::memset(pc::Screen(), 0, pc::ScreenBytes);
+  StampFlickers();
+  for (int row = 0; row < GridRows; ++row) {
+    for (int col = 0; col < GridColumns; ++col) {
+      if (LeftPixel(pc::Screen(), row, col) != 0) {
+        record.first_flickers.emplace_back(row, col);
+      }
+    }
+  }
+  return record;
+}
+
+}  // namespace
+
+const StartUpRecord& StartUp() {
+  static const StartUpRecord record = Record();
+  return record;
+}
+
+std::vector<uint16_t> ListCells(int code) {
+  StartUp();
+  std::vector<uint16_t> cells;
+  for (uint16_t cell = flow16::CellListHeads[code];
+       cell != flow16::ListEnd && cells.size() < flow16::CellCount;
+       cell = static_cast<uint16_t>(flow16::RawTerrain[cell])) {
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+}  // namespace flow16test
