@@ -1,10 +1,11 @@
 #include "backend_choice.h"
 
 #include "headless_backend.h"
+#include "terminal_backend.h"
 
 namespace pc {
 
-std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* /*program_name*/) {
+std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name) {
   switch (settings.video) {
     case VideoChoice::Headless:
     case VideoChoice::Auto:
@@ -14,9 +15,7 @@ std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* /*pro
           "no window could be opened: this build has no window; "
           "FLOW_VIDEO=headless runs without one");
     case VideoChoice::Terminal:
-      throw BackendUnavailable(
-          "the terminal cannot show the Screen in this build; "
-          "FLOW_VIDEO=headless runs without a display");
+      return OpenTerminalBackend(settings, program_name);
   }
   return nullptr;
 }

@@ -27,6 +27,7 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   next_entry_ = 0;
   captures_ = Captures{};
   pacer_ = Pacer{};
+  recording_.reset();
   report_path_.reset();
   frames_ = 0;
   finishing_ = false;
@@ -42,6 +43,17 @@ void Machine::Start(const Program& program, const Settings& settings,
   script_ = settings.keys;
   captures_ = Captures(program.name, settings.capture_folder, settings.capture_frames);
   report_path_ = settings.report_path;
+  if (settings.record_path) {
+    // Headless, every frame counted is recorded; otherwise what the display showed, when it did.
+    const bool headless = dynamic_cast<const HeadlessBackend*>(backend_.get()) != nullptr;
+    const std::optional<double> frame_rate =
+        headless ? std::optional(settings.speed.value_or(HeadlessRecordingSpeed)) : std::nullopt;
+    try {
+      recording_.emplace(*settings.record_path, frame_rate);
+    } catch (const std::runtime_error& error) {
+      Fatal(ExitOutputFailed, error.what());
+    }
+  }
 }
 
 void Machine::HostKey(const PcKey& key, KeyAction action) {
@@ -86,7 +98,9 @@ void Machine::KeyboardPoll() {
       Fatal(ExitOutputFailed, error.what());
     }
   }
-  backend_->Show(CurrentDisplay());
+  const bool shown = backend_->Show(CurrentDisplay());
+  if (recording_)
+    recording_->Poll(frames_, shown, video.screen(), dac.palette());
 }
 
 uint16_t Machine::WaitForKeystroke() {
@@ -125,6 +139,13 @@ void Machine::Finish(int code, bool take_last_capture) {
   try {
     if (take_last_capture)
       captures_.CaptureLast(video.screen(), dac.palette());
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
+    exit_code = ExitOutputFailed;
+  }
+  try {
+    if (recording_)
+      recording_->Finish(frames_, video.screen(), dac.palette());
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
     exit_code = ExitOutputFailed;

@@ -11,6 +11,7 @@
 #include "captures.h"
 #include "dac.h"
 #include "dos_memory.h"
+#include "gif_recorder.h"
 #include "key_script.h"
 #include "keyboard_controller.h"
 #include "pacer.h"
@@ -74,6 +75,7 @@ class Machine final : private KeySink {
   std::size_t next_entry_ = 0;
   Captures captures_;
   Pacer pacer_;
+  std::optional<Recording> recording_;
   std::optional<std::string> report_path_;
   uint64_t frames_ = 0;
   bool finishing_ = false;

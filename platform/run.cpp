@@ -27,13 +27,13 @@ void Run(const Program& program) {
   } catch (const SettingError& error) {
     FailBeforeStart(program.name, ExitBadSetting, error.what());
   }
+  InstallStopSignals();  // before a back end takes the terminal, which they give back
   std::unique_ptr<Backend> backend;
   try {
     backend = OpenBackend(settings, program.name);
   } catch (const BackendUnavailable& error) {
     FailBeforeStart(program.name, ExitNoWindow, error.what());
   }
-  InstallStopSignals();
   Machine& machine = TheMachine();
   machine.Start(program, settings, std::move(backend));
   program.entry();

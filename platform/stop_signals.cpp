@@ -5,6 +5,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "terminal_restore.h"
+
 namespace pc {
 
 namespace {
@@ -14,6 +16,7 @@ std::atomic<bool> stop_pending{false};
 
 void OnStopSignal(int signal_number) {
   if (signals_seen.fetch_add(1) > 0) {
+    RestoreTerminal();
     _exit(128 + signal_number);
   }
   stop_pending.store(true);
@@ -27,6 +30,7 @@ void InstallStopSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }
 
 bool TakeStopSignal() {

@@ -1,4 +1,5 @@
-// SIGINT and SIGTERM ask the program to end through its own exit; a second one ends it at once.
+// SIGINT, SIGTERM and SIGHUP ask the program to end through its own exit; a second one gives the
+// terminal back and ends the process at once.
 #pragma once
 
 namespace pc {

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Renders the README's pictures into docs/ from headless runs: captures of each program at a few
+# telling moments (FLOW_CAPTURE) and a short animation of each, cut from its recording
+# (FLOW_RECORD) to every 7th frame (10 a second, still at the programs' own pace) at half size,
+# so that each GIF stays a few hundred KB.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target flow32 flow16
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+frames_per_second=70  # a headless recording's pace
+step=7                # every 7th frame: one GIF frame per 1/10 s
+
+# render PROGRAM GIF_FRAMES CAPTURED_FRAMES...: one run of GIF_FRAMES frames, ended by Esc.
+render() {
+  local program=$1 gif_frames=$2
+  shift 2
+  local captured=("$@")
+  local last=$gif_frames
+  for frame in "${captured[@]}"; do ((frame > last)) && last=$frame; done
+  FLOW_VIDEO=headless FLOW_KEYS="$last:Esc" FLOW_CAPTURE="$work" \
+    FLOW_CAPTURE_FRAMES="$(IFS=,; echo "${captured[*]}")" FLOW_RECORD="$work/$program.gif" \
+    "build/$program/$program"
+  for frame in "${captured[@]}"; do
+    # Already viewable: 8-bit indexed PNGs with the DAC's palette.
+    cp "$work/$program-$frame.png" "docs/$program-$frame.png"
+  done
+  local drop
+  drop=$(seq 0 $((last - 1)) | awk -v gif_frames="$gif_frames" -v step="$step" \
+    '$1 >= gif_frames || $1 % step' | paste -sd,)
+  convert "$work/$program.gif" -coalesce -delete "$drop" -sample 50% \
+    -set delay $((step * 100 / frames_per_second)) -loop 0 -layers Optimize "docs/$program.gif"
+  echo "docs/$program.gif: $(identify "docs/$program.gif" | wc -l) frames," \
+    "$(($(stat -c %s "docs/$program.gif") / 1024)) KB"
+}
+
+mkdir -p docs
+# flow32: the light wells up in the valleys, creeps up the slopes, has climbed them.
+render flow32 280 60 150 300
+# flow16: the glow of the warm-up, the sparks bursting out, the sparks flying.
+render flow16 210 1 20 250

@@ -1,0 +1,285 @@
+// The GIF writer on its own: what each frame stores, how long it lasts, its colours, failures.
+#include "gif_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "dac_levels.h"
+#include "gif_reading.h"
+#include "pc.h"
+#include "run_program.h"
+
+namespace {
+
+using pc::Seconds;
+using ScreenBytes = std::vector<uint8_t>;
+
+ScreenBytes Gradient() {
+  ScreenBytes screen(pc::ScreenBytes);
+  for (int i = 0; i < pc::ScreenBytes; ++i)
+    screen[i] = static_cast<uint8_t>(i % 317);
+  return screen;
+}
+
+ScreenBytes WithPixel(ScreenBytes screen, int x, int y, uint8_t value) {
+  screen[y * pc::ScreenWidth + x] = value;
+  return screen;
+}
+
+pc::DacPalette Ramp(int shift) {
+  pc::DacPalette palette;
+  for (int i = 0; i < pc::DacEntries; ++i) {
+    palette[i] = {static_cast<uint8_t>((i + shift) % 64), static_cast<uint8_t>(i / 4),
+                  static_cast<uint8_t>(63 - i / 4)};
+  }
+  return palette;
+}
+
+std::vector<flowtest::Colour> EightBit(const pc::DacPalette& palette) {
+  std::vector<flowtest::Colour> colours;
+  for (const pc::DacEntry& e : palette) {
+    colours.push_back({pc::Dac6To8(e.red), pc::Dac6To8(e.green), pc::Dac6To8(e.blue)});
+  }
+  return colours;
+}
+
+struct Rect {
+  int left, top, width, height;
+  bool operator==(const Rect&) const = default;
+};
+
+Rect RectOf(const flowtest::GifFrame& frame) {
+  return {frame.left, frame.top, frame.width, frame.height};
+}
+
+std::vector<int> Delays(const flowtest::DecodedGif& gif) {
+  std::vector<int> delays;
+  for (const flowtest::GifFrame& frame : gif.frames)
+    delays.push_back(frame.delay_cs);
+  return delays;
+}
+
+class GifRecorderTest : public ::testing::Test {
+ protected:
+  std::string path = flowtest::MakeTempDir() + "/run.gif";
+  pc::DacPalette palette = Ramp(0);
+};
+
+TEST_F(GifRecorderTest, AfterTheFirstFrameEachStoresOnlyTheRectangleThatChanged) {
+  const ScreenBytes first = Gradient();
+  const ScreenBytes two_corners = WithPixel(WithPixel(first, 10, 20, 1), 200, 150, 2);
+  const ScreenBytes bottom_right = WithPixel(two_corners, 319, 199, 3);
+  const ScreenBytes top_left = WithPixel(bottom_right, 0, 0, 4);
+  const std::vector<ScreenBytes> screens = {first, two_corners, bottom_right, top_left};
+  {
+    pc::GifRecorder gif(path);
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+      gif.AddFrame(screens[i].data(), palette, Seconds(0.1 * i));
+    }
+    gif.Finish(Seconds(0.4));
+  }
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
+  EXPECT_EQ(decoded.width, 320);
+  EXPECT_EQ(decoded.height, 200);
+  EXPECT_TRUE(decoded.loops_forever);
+  ASSERT_EQ(decoded.frames.size(), 4u);
+  const std::vector<Rect> rects = {
+      {0, 0, 320, 200}, {10, 20, 191, 131}, {319, 199, 1, 1}, {0, 0, 1, 1}};
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    const flowtest::GifFrame& frame = decoded.frames[i];
+    EXPECT_EQ(RectOf(frame), rects[i]) << "frame " << i;
+    EXPECT_EQ(frame.indices, screens[i]) << "frame " << i;
+    EXPECT_FALSE(frame.local_colours) << "frame " << i;
+    EXPECT_EQ(frame.colours, EightBit(palette));
+  }
+  EXPECT_EQ(Delays(decoded), (std::vector<int>{10, 10, 10, 10}));
+}
+
+TEST_F(GifRecorderTest, DelaysAreRoundedFromTheTimeSinceTheStartSoALongRunKeepsToTheClock) {
+  constexpr int Frames = 700;  // ten seconds at 70 frames per second
+  {
+    pc::GifRecorder gif(path);
+    ScreenBytes screen = Gradient();
+    for (int k = 0; k < Frames; ++k) {
+      screen[k] ^= 0xFF;  // every frame differs from the one before
+      gif.AddFrame(screen.data(), palette, Seconds(k / 70.0));
+    }
+    gif.Finish(Seconds(Frames / 70.0));
+  }
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
+  ASSERT_EQ(decoded.frames.size(), static_cast<std::size_t>(Frames));
+  int elapsed_cs = 0;
+  for (int k = 0; k < Frames; ++k) {
+    const int delay = decoded.frames[k].delay_cs;
+    ASSERT_TRUE(delay == 1 || delay == 2) << "frame " << k << " lasts " << delay;
+    elapsed_cs += delay;
+    ASSERT_EQ(elapsed_cs, std::lround((k + 1) * 100 / 70.0)) << "after frame " << k;
+  }
+  EXPECT_EQ(decoded.TotalDelayCs(), 1000);
+}
+
+TEST_F(GifRecorderTest, TheSamePictureAgainLengthensTheFrameShown) {
+  const ScreenBytes a = Gradient();
+  const ScreenBytes b = WithPixel(a, 5, 5, 99);
+  {
+    pc::GifRecorder gif(path);
+    gif.AddFrame(a.data(), palette, Seconds(0));
+    gif.AddFrame(a.data(), palette, Seconds(0.25));
+    gif.AddFrame(b.data(), palette, Seconds(0.5));
+    gif.AddFrame(b.data(), palette, Seconds(0.6));
+    gif.Finish(Seconds(1.0));
+  }
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
+  ASSERT_EQ(decoded.frames.size(), 2u);
+  EXPECT_EQ(Delays(decoded), (std::vector<int>{50, 50}));
+  EXPECT_EQ(decoded.frames[1].indices, b);
+}
+
+TEST_F(GifRecorderTest, AFrameThatWouldLastNoTimeGivesWayToTheNext) {
+  const ScreenBytes a = Gradient();
+  const ScreenBytes b = WithPixel(a, 1, 1, 200);
+  const ScreenBytes c = WithPixel(a, 2, 2, 201);
+  {
+    pc::GifRecorder gif(path);
+    gif.AddFrame(a.data(), palette, Seconds(0));
+    gif.AddFrame(b.data(), palette, Seconds(0.003));  // the same hundredth: a is never seen
+    gif.AddFrame(c.data(), palette, Seconds(0.10));
+    gif.AddFrame(b.data(), palette, Seconds(0.101));  // c is never seen; b again
+    gif.Finish(Seconds(0.2));
+  }
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
+  ASSERT_EQ(decoded.frames.size(), 2u);
+  EXPECT_EQ(Delays(decoded), (std::vector<int>{10, 10}));
+  EXPECT_EQ(decoded.frames[0].indices, b);
+  EXPECT_EQ(decoded.frames[1].indices, b);
+  EXPECT_EQ(RectOf(decoded.frames[1]), (Rect{0, 0, 1, 1}));
+}
+
+TEST_F(GifRecorderTest, ADacChangeTravelsAsALocalTableWithTheWholeScreen) {
+  const pc::DacPalette other = Ramp(17);
+  const ScreenBytes a = Gradient();
+  const ScreenBytes b = WithPixel(a, 100, 50, 7);
+  const ScreenBytes c = WithPixel(b, 101, 51, 8);
+  struct Step {
+    const ScreenBytes& screen;
+    const pc::DacPalette& palette;
+    Rect rect;
+    bool local_colours;
+  };
+  const std::vector<Step> steps = {
+      {a, palette, {0, 0, 320, 200}, false},
+      {a, other, {0, 0, 320, 200}, true},     // same pixels, new colours: all recoloured
+      {b, other, {100, 50, 1, 1}, true},      // still the new colours: only the change
+      {c, palette, {0, 0, 320, 200}, false},  // back to the first frame's colours
+  };
+  {
+    pc::GifRecorder gif(path);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      gif.AddFrame(steps[i].screen.data(), steps[i].palette, Seconds(0.05 * i));
+    }
+    gif.Finish(Seconds(0.2));
+  }
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
+  ASSERT_EQ(decoded.frames.size(), steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const flowtest::GifFrame& frame = decoded.frames[i];
+    EXPECT_EQ(RectOf(frame), steps[i].rect) << "frame " << i;
+    EXPECT_EQ(frame.local_colours, steps[i].local_colours) << "frame " << i;
+    const std::vector<flowtest::Colour> colours = EightBit(steps[i].palette);
+    EXPECT_EQ(frame.colours, colours) << "frame " << i;
+    for (int p = 0; p < pc::ScreenBytes; ++p) {
+      ASSERT_EQ(frame.picture[p], colours[steps[i].screen[p]]) << "frame " << i << " pixel " << p;
+    }
+  }
+}
+
+TEST_F(GifRecorderTest, ADelayTooLongForOneImageGoesOnInImagesThatChangeNothing) {
+  const ScreenBytes a = Gradient();
+  const ScreenBytes b = WithPixel(a, 9, 9, 9);
+  {
+    pc::GifRecorder gif(path);
+    gif.AddFrame(a.data(), palette, Seconds(0));
+    gif.AddFrame(b.data(), palette, Seconds(1000));  // FLOW_SPEED=0.001
+    gif.Finish(Seconds(1000.5));
+  }
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
+  ASSERT_EQ(decoded.frames.size(), 3u);
+  EXPECT_EQ(Delays(decoded), (std::vector<int>{65535, 34465, 50}));
+  EXPECT_EQ(decoded.frames[1].indices, a);
+  EXPECT_EQ(decoded.frames[2].indices, b);
+}
+
+TEST(GifRecorderErrors, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
+  try {
+    pc::GifRecorder gif("/no/such/folder/run.gif");
+    FAIL() << "opened";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "cannot write /no/such/folder/run.gif: No such file or directory");
+  }
+}
+
+TEST(GifRecorderErrors, AWriteThatFailsIsReportedByFinishWhetherDuringTheRunOrAtTheClose) {
+  struct Case {
+    const char* when;
+    ScreenBytes screen;
+    int frames;
+  };
+  // A blank frame fits in the file's buffer until the close; a gradient overflows it at once.
+  const std::vector<Case> cases = {{"at the close", ScreenBytes(pc::ScreenBytes, 0), 1},
+                                   {"during the run", Gradient(), 60}};
+  for (const Case& c : cases) {
+    pc::GifRecorder gif("/dev/full");
+    ScreenBytes screen = c.screen;
+    for (int k = 0; k < c.frames; ++k) {
+      screen[k * 1000] ^= 0xFF;
+      gif.AddFrame(screen.data(), Ramp(0), Seconds(k / 70.0));
+    }
+    try {
+      gif.Finish(Seconds(c.frames / 70.0));
+      ADD_FAILURE() << c.when << ": written to /dev/full";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "cannot write /dev/full: No space left on device") << c.when;
+    }
+  }
+}
+
+TEST(Recording, WithoutAFrameRateItHoldsOnlyTheFramesShownTimedByTheClock) {
+  const std::string path = flowtest::MakeTempDir() + "/shown.gif";
+  const ScreenBytes a = Gradient();
+  const ScreenBytes b = WithPixel(a, 3, 3, 3);
+  const ScreenBytes c = WithPixel(a, 4, 4, 4);
+  const ScreenBytes d = WithPixel(a, 5, 5, 5);
+  const pc::DacPalette palette = Ramp(0);
+  {
+    pc::Recording recording(path, std::nullopt);
+    recording.Poll(1, false, a.data(), palette);
+    recording.Poll(2, true, b.data(), palette);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    recording.Poll(3, false, c.data(), palette);
+    recording.Poll(4, true, d.data(), palette);
+    recording.Finish(4, d.data(), palette);
+  }
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
+  ASSERT_EQ(decoded.frames.size(), 2u);
+  EXPECT_EQ(decoded.frames[0].indices, b);
+  EXPECT_GE(decoded.frames[0].delay_cs, 5);
+  EXPECT_EQ(decoded.frames[1].indices, d);
+  EXPECT_GE(decoded.frames[1].delay_cs, 1);
+}
+
+TEST(Recording, ARunThatRecordedNoFrameHoldsTheScreenItEndedWith) {
+  const std::string path = flowtest::MakeTempDir() + "/none.gif";
+  const ScreenBytes screen = Gradient();
+  for (const std::optional<double> frame_rate :
+       {std::optional<double>(70), std::optional<double>()}) {
+    pc::Recording(path, frame_rate).Finish(0, screen.data(), Ramp(0));
+    const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
+    ASSERT_EQ(decoded.frames.size(), 1u);
+    EXPECT_EQ(decoded.frames[0].indices, screen);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// FLOW_RECORD end to end: the demo program recorded headless, read back with giflib.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "gif_reading.h"
+#include "images.h"
+#include "run_program.h"
+
+namespace {
+
+using flowtest::RunProgram;
+
+class RecordingTest : public ::testing::Test {
+ protected:
+  std::string dir = flowtest::MakeTempDir();
+  std::string gif = dir + "/run.gif";
+  std::string report = dir + "/report.json";
+};
+
+std::string FrameList(int count) {
+  std::string list;
+  for (int frame = 1; frame <= count; ++frame)
+    list += std::to_string(frame) + ",";
+  return list + "last";
+}
+
+TEST_F(RecordingTest, AHeadlessRunHoldsEveryFrameAsCapturedSeventyToTheSecond) {
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "70:Esc"},
+                                                {"FLOW_RECORD", gif},
+                                                {"FLOW_CAPTURE", dir},
+                                                {"FLOW_CAPTURE_FRAMES", FrameList(70)}});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
+  ASSERT_EQ(decoded.frames.size(), 70u);
+  EXPECT_TRUE(decoded.loops_forever);
+  for (int n = 1; n <= 70; ++n) {
+    const flowtest::GifFrame& frame = decoded.frames[n - 1];
+    const flowtest::IndexedImage capture =
+        flowtest::ReadIndexedPng(dir + "/pc_demo-" + std::to_string(n) + ".png");
+    ASSERT_EQ(frame.indices, capture.pixels) << "frame " << n;
+    ASSERT_EQ(frame.colours, capture.palette) << "frame " << n;
+    // Frame n is shown from (n - 1) / 70 s to n / 70 s, in whole hundredths from the start.
+    EXPECT_EQ(frame.delay_cs, std::lround(n * 100 / 70.0) - std::lround((n - 1) * 100 / 70.0))
+        << "frame " << n;
+  }
+  EXPECT_EQ(decoded.TotalDelayCs(), 100);
+}
+
+TEST_F(RecordingTest, AHeadlessRunIsTimedAtFlowSpeed) {
+  struct Case {
+    std::string speed;
+    int frames;
+    std::size_t gif_frames;
+    int delay_cs;  // of every frame
+  };
+  const std::vector<Case> cases = {
+      {"25", 10, 10, 4},
+      // Two frames to the hundredth now and then: the first of such a pair is never seen.
+      {"140", 140, 100, 1},
+  };
+  for (const Case& c : cases) {
+    const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", std::to_string(c.frames) + ":Esc"},
+                                                  {"FLOW_SPEED", c.speed},
+                                                  {"FLOW_RECORD", gif}});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
+    ASSERT_EQ(decoded.frames.size(), c.gif_frames) << "FLOW_SPEED=" << c.speed;
+    for (const flowtest::GifFrame& frame : decoded.frames) {
+      ASSERT_EQ(frame.delay_cs, c.delay_cs) << "FLOW_SPEED=" << c.speed;
+    }
+    EXPECT_EQ(decoded.TotalDelayCs(), std::lround(c.frames * 100 / std::stod(c.speed)));
+  }
+}
+
+TEST_F(RecordingTest, ARecordingPathThatCannotBeWrittenIsRejectedBeforeAnythingRuns) {
+  for (const std::string& path : {std::string("/no/such/folder/run.gif"), dir + "/run.png", dir}) {
+    const auto result = RunProgram(
+        PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", path}, {"FLOW_REPORT", report}});
+    EXPECT_EQ(result.exit_code, 2) << path;
+    EXPECT_TRUE(result.err.starts_with("pc_demo: FLOW_RECORD must be")) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(report)) << path;
+  }
+}
+
+TEST_F(RecordingTest, ARecordingThatCannotBeWrittenAtTheEndIsSaidAndEndsWithCode4) {
+  std::filesystem::create_symlink("/dev/full", gif);  // a disk that is full
+  const auto result = RunProgram(
+      PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", gif}, {"FLOW_REPORT", report}});
+  EXPECT_EQ(result.exit_code, 4);
+  EXPECT_EQ(result.err, "pc_demo: cannot write " + gif + ": No space left on device\n");
+  EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 4);
+}
+
+TEST_F(RecordingTest, ARunThatEndsEarlyStillLeavesACompleteRecording) {
+  struct Case {
+    std::string program;
+    flowtest::SettingList settings;
+    int exit_code;
+    std::size_t gif_frames;
+  };
+  const std::vector<Case> cases = {
+      // Out of keys while waiting for one, after two frames.
+      {PC_DEMO_PATH, {{"FLOW_KEYS", "2:-Esc"}}, 3, 2},
+      // Run-time error 203 before the first frame: the Screen it ended with.
+      {FLOW16_PATH, {{"FLOW_MEMORY", "0"}}, 203, 1},
+  };
+  for (const Case& c : cases) {
+    flowtest::SettingList settings = c.settings;
+    settings.emplace_back("FLOW_RECORD", gif);
+    const auto result = RunProgram(c.program, settings);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.program << ": " << result.err;
+    EXPECT_EQ(flowtest::ReadGif(gif).frames.size(), c.gif_frames) << c.program;
+  }
+}
+
+TEST_F(RecordingTest, TheEffectsRecordedHeadlessAreTheirCapturedFrames) {
+  constexpr int Frames = 150;
+  for (const auto& [path, name] :
+       {std::pair<std::string, std::string>{FLOW32_PATH, "flow32"}, {FLOW16_PATH, "flow16"}}) {
+    const auto result = RunProgram(path, {{"FLOW_KEYS", std::to_string(Frames) + ":Esc"},
+                                          {"FLOW_RECORD", gif},
+                                          {"FLOW_CAPTURE", dir},
+                                          {"FLOW_CAPTURE_FRAMES", "1,2,75,149,150"}});
+    ASSERT_EQ(result.exit_code, 0) << name << ": " << result.err;
+    const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
+    ASSERT_EQ(decoded.frames.size(), static_cast<std::size_t>(Frames)) << name;
+    for (int n : {1, 2, 75, 149, 150}) {
+      const flowtest::IndexedImage capture =
+          flowtest::ReadIndexedPng(dir + "/" + name + "-" + std::to_string(n) + ".png");
+      EXPECT_EQ(decoded.frames[n - 1].indices, capture.pixels) << name << " frame " << n;
+      EXPECT_EQ(decoded.frames[n - 1].colours, capture.palette) << name << " frame " << n;
+    }
+    // The border cells never change, so no frame after the first stores the whole Screen.
+    for (std::size_t i = 1; i < decoded.frames.size(); ++i) {
+      ASSERT_LT(decoded.frames[i].width * decoded.frames[i].height, 320 * 200) << name << " " << i;
+    }
+    EXPECT_EQ(decoded.TotalDelayCs(), std::lround(Frames * 100 / 70.0)) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "terminal_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pc.h"
+
+namespace {
+
+using pc::CellArea;
+using pc::TerminalSize;
+
+pc::TerminalAbilities Terminal(std::vector<const char*> environment) {
+  environment.push_back(nullptr);
+  return pc::DetectTerminal(const_cast<char**>(environment.data()));
+}
+
+TEST(TerminalPicture, FitsTheDisplaysShapeCentredInTheTerminal) {
+  const TerminalSize sizes[] = {
+      {120, 40, 0, 0}, {80, 24, 0, 0},   {200, 30, 0, 0},
+      {60, 60, 0, 0},  {100, 40, 9, 18}, {100, 40, 10, 10},
+  };
+  for (const TerminalSize& size : sizes) {
+    for (auto [aspect, shape] : {std::pair{pc::Aspect::FourThree, 4.0 / 3.0},
+                                 std::pair{pc::Aspect::Square, 320.0 / 200.0}}) {
+      for (bool image : {false, true}) {
+        SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+                     (image ? " image" : " cells") + " shape " + std::to_string(shape));
+        const int rows_free = image ? size.rows - 1 : size.rows;
+        const CellArea area = pc::FitPicture(size, aspect, image);
+        const double cell_shape =
+            size.cell_width_px > 0 ? double(size.cell_width_px) / size.cell_height_px : 0.5;
+        // Within a cell of the shape, filling the terminal one way, and centred.
+        EXPECT_NEAR(area.columns * cell_shape / area.rows, shape,
+                    shape / std::min(area.columns, area.rows) * 1.5);
+        EXPECT_TRUE(area.columns == size.columns || area.rows == rows_free);
+        EXPECT_LE(area.columns, size.columns);
+        EXPECT_LE(area.rows, rows_free);
+        EXPECT_LE(std::abs(2 * area.left + area.columns - size.columns), 1);
+        EXPECT_LE(std::abs(2 * area.top + area.rows - rows_free), 1);
+      }
+    }
+  }
+}
+
+// The cells an output moves the cursor to, as (column, row) from 0.
+std::vector<std::pair<int, int>> CursorMoves(const std::string& out) {
+  std::vector<std::pair<int, int>> moves;
+  const std::regex move("\x1b\\[(\\d+);(\\d+)H");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), move); it != std::sregex_iterator();
+       ++it)
+    moves.emplace_back(std::stoi((*it)[2]) - 1, std::stoi((*it)[1]) - 1);
+  return moves;
+}
+
+TEST(TerminalPicture, DrawsOnlyTheCellsThatChanged) {
+  const pc::TerminalAbilities terminal = Terminal({"TERM=xterm-256color"});
+  pc::TerminalPicture picture(terminal, {120, 40, 0, 0}, pc::Aspect::FourThree);
+  const CellArea area = picture.area();
+  std::vector<uint8_t> screen(pc::ScreenBytes, 1);
+  pc::DacPalette palette{};
+  palette[1] = {63, 0, 0};
+  palette[2] = {63, 63, 0};
+
+  const std::string first = picture.Draw(screen.data(), palette);
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);  // the whole screen the first time
+  EXPECT_EQ(picture.Draw(screen.data(), palette), "");
+
+  // A 16x10 block in the top-left corner covers the first few cells only.
+  const auto expect_only_corner_cells = [&](const std::string& out) {
+    const auto moves = CursorMoves(out);
+    EXPECT_FALSE(moves.empty());
+    for (auto [column, row] : moves) {
+      EXPECT_GE(column, area.left);
+      EXPECT_LE(column, area.left + 16 * area.columns / pc::ScreenWidth + 1);
+      EXPECT_GE(row, area.top);
+      EXPECT_LE(row, area.top + 10 * area.rows / pc::ScreenHeight + 1);
+    }
+  };
+  for (int y = 0; y < 10; ++y)
+    std::fill_n(&screen[y * pc::ScreenWidth], 16, 2);
+  expect_only_corner_cells(picture.Draw(screen.data(), palette));
+
+  // A new colour for an index on the Screen redraws; one for an index not on it does not.
+  palette[3] = {0, 0, 63};
+  EXPECT_EQ(picture.Draw(screen.data(), palette), "");
+  palette[2] = {0, 63, 0};
+  expect_only_corner_cells(picture.Draw(screen.data(), palette));
+}
+
+TEST(TerminalPicture, AnImageProtocolGetsTheWholePictureAsOneImage) {
+  struct Case {
+    const char* term;
+    const char* image_start;
+  };
+  for (const Case& c : {Case{"TERM=xterm-kitty", "\x1b_G"}, Case{"TERM=mlterm", "\x1bP"}}) {
+    SCOPED_TRACE(c.term);
+    const pc::TerminalAbilities terminal = Terminal({c.term});
+    pc::TerminalPicture picture(terminal, {120, 40, 10, 20}, pc::Aspect::FourThree);
+    const CellArea area = picture.area();
+    EXPECT_EQ(area, pc::FitPicture({120, 40, 10, 20}, pc::Aspect::FourThree, true));
+    const std::vector<uint8_t> screen(pc::ScreenBytes, 0);
+    const std::string out = picture.Draw(screen.data(), pc::DacPalette{});
+    const std::string corner =
+        "\x1b[" + std::to_string(area.top + 1) + ";" + std::to_string(area.left + 1) + "H";
+    EXPECT_NE(out.find(corner + c.image_start), std::string::npos);
+    EXPECT_EQ(CursorMoves(out).size(), 1u);
+  }
+}
+
+}  // namespace

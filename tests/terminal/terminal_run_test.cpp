@@ -1,0 +1,104 @@
+// The terminal back end end to end: a small program run from a shell in a tmux pane.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pane_cells.h"
+#include "run_program.h"
+#include "shell_run.h"
+#include "terminal_picture.h"
+
+namespace {
+
+using flowtest::CellBox;
+using flowtest::ShellRun;
+
+const std::string Program = PC_DEMO_PATH;
+
+// Where the picture of the whole Screen lies on a terminal of this size.
+CellBox PictureBox(int columns, int rows) {
+  const pc::CellArea area =
+      pc::FitPicture({columns, rows, 0, 0}, pc::Aspect::FourThree, /*image=*/false);
+  return {area.left, area.top, area.columns, area.rows};
+}
+
+// Waits until the pane shows the picture filling exactly `box`.
+::testing::AssertionResult ShowsPicture(const ShellRun& run, const CellBox& box) {
+  const std::string capture = run.pane().CaptureUntil([&](const std::string& text) {
+    return flowtest::OnlyBoxPainted(flowtest::ReadPane(text), box);
+  });
+  if (flowtest::OnlyBoxPainted(flowtest::ReadPane(capture), box))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the picture does not fill just " << box.columns << "x"
+                                       << box.rows << " at " << box.left << "," << box.top << ":\n"
+                                       << capture;
+}
+
+TEST(TerminalRun, GivesTheTerminalBackOnEveryWayOut) {
+  struct Case {
+    const char* way_out;
+    std::vector<std::string> keys;  // typed once the picture shows
+    int signal_number;              // sent then, 0 for none
+    int exit_code;
+    std::vector<std::string> lines_between;  // between the marker and the exit line
+  };
+  const Case cases[] = {
+      {"Esc", {"Escape"}, 0, 0, {}},
+      {"Ctrl+C", {"C-c"}, 0, 0, {}},
+      {"a second Ctrl+C", {"C-c", "C-c"}, 0, 128 + SIGINT, {}},
+      {"SIGTERM", {}, SIGTERM, 0, {}},
+      {"SIGHUP", {}, SIGHUP, 0, {}},
+      {"a capture that cannot be written", {}, 0, 4, {"pc_demo: "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way_out);
+    // A folder in the place of frame 30's capture makes that capture fail during the run.
+    const std::string captures = flowtest::MakeTempDir();
+    std::filesystem::create_directory(captures + "/pc_demo-30.png");
+    const bool late_failure = c.exit_code == 4;
+    const ShellRun run(
+        Program, "FLOW_VIDEO=terminal FLOW_REPORT=" + captures + "/report.json" +
+                     (late_failure ? " FLOW_CAPTURE=" + captures + " FLOW_CAPTURE_FRAMES=30" : ""));
+    if (!late_failure) {
+      ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
+      if (!c.keys.empty())
+        run.pane().SendKeys(c.keys);
+      if (c.signal_number != 0)
+        kill(run.ProgramPid(), c.signal_number);
+    }
+    ASSERT_TRUE(run.Finished());
+    EXPECT_EQ(run.ExitCode(), c.exit_code);
+    std::vector<std::string> lines = {flowtest::ShellScreenMarker};
+    lines.insert(lines.end(), c.lines_between.begin(), c.lines_between.end());
+    lines.push_back("exit=" + std::to_string(c.exit_code));
+    EXPECT_TRUE(flowtest::ShellScreenIsBack(run, lines));
+  }
+}
+
+TEST(TerminalRun, RedrawsAtTheNewSizeAfterAResize) {
+  const ShellRun run(Program, "FLOW_VIDEO=terminal");
+  ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
+  for (auto [columns, rows] : {std::pair{80, 24}, std::pair{100, 50}, std::pair{150, 30}}) {
+    run.pane().Resize(columns, rows);
+    EXPECT_TRUE(ShowsPicture(run, PictureBox(columns, rows))) << columns << "x" << rows;
+  }
+  run.pane().SendKeys({"Escape"});
+  ASSERT_TRUE(run.Finished());
+  EXPECT_EQ(run.ExitCode(), 0);
+}
+
+TEST(TerminalRun, RefusesWhenStandardOutputIsNoTerminal) {
+  const flowtest::RunResult result = flowtest::RunProgram(Program, {{"FLOW_VIDEO", "terminal"}});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(
+      result.err.starts_with("pc_demo: FLOW_VIDEO=terminal needs standard output to be a "
+                             "terminal"))
+      << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+}
+
+}  // namespace

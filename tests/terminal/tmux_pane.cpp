@@ -1,0 +1,101 @@
+#include "tmux_pane.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+namespace flowtest {
+
+namespace {
+
+std::atomic<int> panes_made{0};
+constexpr auto PollInterval = std::chrono::milliseconds(50);
+
+}  // namespace
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
+  }
+  return quoted + "'";
+}
+
+TmuxPane::TmuxPane(const std::string& command, int columns, int rows)
+    : socket_("flowtest-" + std::to_string(getpid()) + "-" + std::to_string(panes_made++)) {
+  const std::string without_flow_settings =
+      "for v in $(env | sed -n 's/^\\(FLOW_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset \"$v\"; done; ";
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+       " " + ShellQuote("sh -c " + ShellQuote(without_flow_settings + command)));
+}
+
+TmuxPane::~TmuxPane() {
+  std::system(("tmux -L " + socket_ + " kill-server 2>/dev/null").c_str());
+}
+
+std::string TmuxPane::Tmux(const std::string& arguments) const {
+  const std::string command = "env -u TMUX tmux -L " + socket_ + " " + arguments;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    throw std::runtime_error("cannot run " + command);
+  std::string out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, n);
+  if (pclose(pipe) != 0)
+    throw std::runtime_error(command + " failed");
+  return out;
+}
+
+std::string TmuxPane::Capture() const {
+  return Tmux("capture-pane -p -e -N");
+}
+
+std::string TmuxPane::Format(const std::string& format) const {
+  std::string value = Tmux("display-message -p " + ShellQuote(format));
+  if (!value.empty() && value.back() == '\n')
+    value.pop_back();
+  return value;
+}
+
+void TmuxPane::SendKeys(const std::vector<std::string>& keys) const {
+  std::string arguments = "send-keys";
+  for (const std::string& key : keys)
+    arguments += " " + ShellQuote(key);
+  Tmux(arguments);
+}
+
+void TmuxPane::Resize(int columns, int rows) const {
+  Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::string TmuxPane::CaptureUntil(const std::function<bool(const std::string&)>& done,
+                                   std::chrono::seconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string capture = Capture();
+  while (!done(capture) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(PollInterval);
+    capture = Capture();
+  }
+  return capture;
+}
+
+bool WaitForFile(const std::string& path, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(PollInterval);
+  }
+  return true;
+}
+
+}  // namespace flowtest
