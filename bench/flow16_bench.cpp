@@ -168,10 +168,20 @@ void Flow16Floor(benchmark::State& state) {
   flowbench::CountInteriorCells(state, InteriorCells);
 }
 
+// The main loop's test for a waiting key: the BIOS buffer's tail and head, with no key script
+// and no captures.
+void Flow16Poll(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pc::ReadBiosDataWord(pc::BiosKeyboardTailOffset));
+    benchmark::DoNotOptimize(pc::ReadBiosDataWord(pc::BiosKeyboardHeadOffset));
+  }
+}
+
 BENCHMARK(Flow16FrameStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow16Direct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow16ListWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow16Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow16Poll);
 
 }  // namespace
 
@@ -179,5 +189,5 @@ int main(int argc, char** argv) {
   StartProgram();
   return flowbench::RunWithSummary(argc, argv,
                                    {"flow16", "Flow16FrameStep", "Flow16Direct", "Flow16ListWalk",
-                                    "Flow16Floor", InteriorCells});
+                                    "Flow16Floor", "Flow16Poll", InteriorCells});
 }

@@ -125,16 +125,24 @@ void Flow32Floor(benchmark::State& state) {
   flowbench::CountInteriorCells(state, InteriorCells);
 }
 
+// The frame loop's poll of port 60h, with no key script and no captures.
+void Flow32Poll(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pc::InPort(pc::KeyboardDataPort));
+  }
+}
+
 BENCHMARK(Flow32Frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow32Direct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow32ListWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow32Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow32Poll);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   StartProgram();
-  return flowbench::RunWithSummary(
-      argc, argv,
-      {"flow32", "Flow32Frame", "Flow32Direct", "Flow32ListWalk", "Flow32Floor", InteriorCells});
+  return flowbench::RunWithSummary(argc, argv,
+                                   {"flow32", "Flow32Frame", "Flow32Direct", "Flow32ListWalk",
+                                    "Flow32Floor", "Flow32Poll", InteriorCells});
 }

@@ -12,7 +12,7 @@ namespace flowbench {
 
 namespace {
 
-double NanosecondsPerIteration(const benchmark::BenchmarkReporter::Run& run) {
+double IterationNanoseconds(const benchmark::BenchmarkReporter::Run& run) {
   return run.cpu_accumulated_time / static_cast<double>(run.iterations) * 1e9;
 }
 
@@ -37,9 +37,9 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
       if (run.error_occurred) {
         failed_.push_back(name);
       } else if (run.run_type == Run::RT_Iteration) {
-        repetitions_[name].push_back(NanosecondsPerIteration(run));
+        repetitions_[name].push_back(IterationNanoseconds(run));
       } else if (run.aggregate_name == "median") {
-        medians_[name] = NanosecondsPerIteration(run);
+        medians_[name] = IterationNanoseconds(run);
       }
     }
   }
@@ -52,7 +52,8 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
     const double direct = NanosecondsPerCell(comparison_.direct);
     const double walk = NanosecondsPerCell(comparison_.list_walk);
     const double floor = NanosecondsPerCell(comparison_.floor);
-    if (AnyFailed() || frame <= 0 || direct <= 0 || walk <= 0 || floor <= 0) {
+    const double poll = MedianNanoseconds(comparison_.poll);
+    if (AnyFailed() || frame <= 0 || direct <= 0 || walk <= 0 || floor <= 0 || poll <= 0) {
       std::printf("%s: no summary, a benchmark failed or did not run\n", comparison_.program);
       return;
     }
@@ -64,20 +65,27 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
                 frame / walk);
     std::printf("  %-26s %8.3f ns   frame step takes %.2fx as long\n", "(c) floor", floor,
                 frame / floor);
-    std::printf("  predicted: %.0f frames per second (%d interior cells)\n",
-                1e9 / (frame * comparison_.interior_cells), comparison_.interior_cells);
+    const double frame_ns = frame * comparison_.interior_cells;
+    std::printf("  keyboard poll, headless: %.0f ns, %.3f %% of a frame step\n", poll,
+                100 * poll / frame_ns);
+    std::printf("  predicted: %.0f frames per second (%d interior cells)\n", 1e9 / frame_ns,
+                comparison_.interior_cells);
   }
 
  private:
-  // 0 when the benchmark did not run.
-  double NanosecondsPerCell(const std::string& name) const {
-    double per_frame = 0;
+  // The median; 0 when the benchmark did not run.
+  double MedianNanoseconds(const std::string& name) const {
     if (const auto median = medians_.find(name); median != medians_.end()) {
-      per_frame = median->second;
-    } else if (const auto runs = repetitions_.find(name); runs != repetitions_.end()) {
-      per_frame = Median(runs->second);
+      return median->second;
     }
-    return per_frame / comparison_.interior_cells;
+    if (const auto runs = repetitions_.find(name); runs != repetitions_.end()) {
+      return Median(runs->second);
+    }
+    return 0;
+  }
+
+  double NanosecondsPerCell(const std::string& name) const {
+    return MedianNanoseconds(name) / comparison_.interior_cells;
   }
 
   FrameComparison comparison_;

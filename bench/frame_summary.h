@@ -13,6 +13,7 @@ struct FrameComparison {
   const char* direct;     // (a) every neighbour tested against the terrain, a division per cell
   const char* list_walk;  // (b) only the next-links of the 256 lists
   const char* floor;      // (c) the same bytes read and written, with no work
+  const char* poll;       // the program's keyboard poll of one frame, on the headless stand-in
   int interior_cells;
 };
 
