@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -91,10 +92,11 @@ void DirectFrameStep(uint8_t* screen) {
 }
 
 // Follows the next-links of the 256 lists and nothing else: each step waits for the link before.
+// The index is as wide as the kernels', so that no widening lengthens the chain.
 int WalkLists() {
   int cells = 0;
   for (int code = 0; code < SlopeCodeCount; ++code) {
-    for (uint16_t cell = CellListHeads[code]; cell != ListEnd;
+    for (std::size_t cell = CellListHeads[code]; cell != ListEnd;
          cell = static_cast<uint16_t>(RawTerrain[cell])) {
       ++cells;
     }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -64,10 +65,11 @@ void DirectFrame(const uint8_t* source, uint8_t* destination, uint8_t* screen) {
 }
 
 // Follows the next-links of the 256 lists and nothing else: each step waits for the link before.
+// The index is as wide as the kernels', so that no widening lengthens the chain.
 int WalkLists() {
   int cells = 0;
   for (int code = 0; code < SlopeCodeCount; ++code) {
-    for (uint16_t i = CellLists.heads[code]; i != EndOfList; i = CellLists.next[i]) {
+    for (std::size_t i = CellLists.heads[code]; i != EndOfList; i = CellLists.next[i]) {
       ++cells;
     }
   }
