@@ -26,7 +26,9 @@ constexpr int InteriorCells = (GridColumns - 2) * (GridRows - 2);
 constexpr int16_t WarmUpBias = 4;
 constexpr int16_t FadeBias = -2;
 constexpr int WarmUpFrames = 50;
-constexpr int LitFrames = 100;  // after the warm-up, so that the sparks have spread light
+constexpr int LitFrames = 100;
+constexpr int HeadlessRunFrames = 12000;  // start-up is then under 1 % of the run  // after the
+                                          // warm-up, so that the sparks have spread light
 
 // The heights the slope codes came from: the program's own copy becomes the read-back array.
 std::array<uint8_t, CellCount> Heights;
@@ -179,17 +181,25 @@ void Flow16Poll(benchmark::State& state) {
   }
 }
 
+// The built program, so that its frame rate is measured beside the frame step it is predicted
+// from. Its warm-up frame steps come before the first frame the stand-in counts.
+void Flow16HeadlessRun(benchmark::State& state) {
+  flowbench::RunHeadless(state, FLOW16_PATH, HeadlessRunFrames, WarmUpFrames + HeadlessRunFrames);
+}
+
 BENCHMARK(Flow16FrameStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow16Direct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow16ListWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow16Floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow16Poll);
+BENCHMARK(Flow16HeadlessRun)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   StartProgram();
-  return flowbench::RunWithSummary(argc, argv,
-                                   {"flow16", "Flow16FrameStep", "Flow16Direct", "Flow16ListWalk",
-                                    "Flow16Floor", "Flow16Poll", InteriorCells});
+  return flowbench::RunWithSummary(
+      argc, argv,
+      {"flow16", "Flow16FrameStep", "Flow16Direct", "Flow16ListWalk", "Flow16Floor", "Flow16Poll",
+       "Flow16HeadlessRun", InteriorCells});
 }

@@ -19,7 +19,9 @@ namespace {
 
 constexpr int InteriorCells = (GridWidth - 2) * (GridHeight - 2);
 constexpr int32_t FlowBias = 4;
-constexpr int WarmFrames = 300;  // from black, so that the frames hold a picture like a run's
+constexpr int WarmFrames = 300;
+constexpr int HeadlessRunFrames = 3000;  // start-up is then under 1 % of the run  // from black, so
+                                         // that the frames hold a picture like a run's
 
 // The program's own buffers and Screen, their roles swapped after every frame as in its loop.
 struct FrameRoles {
@@ -134,17 +136,24 @@ void Flow32Poll(benchmark::State& state) {
   }
 }
 
+// The built program, so that its frame rate is measured beside the frame it is predicted from.
+void Flow32HeadlessRun(benchmark::State& state) {
+  flowbench::RunHeadless(state, FLOW32_PATH, HeadlessRunFrames, HeadlessRunFrames);
+}
+
 BENCHMARK(Flow32Frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow32Direct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow32ListWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow32Floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow32Poll);
+BENCHMARK(Flow32HeadlessRun)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   StartProgram();
-  return flowbench::RunWithSummary(argc, argv,
-                                   {"flow32", "Flow32Frame", "Flow32Direct", "Flow32ListWalk",
-                                    "Flow32Floor", "Flow32Poll", InteriorCells});
+  return flowbench::RunWithSummary(
+      argc, argv,
+      {"flow32", "Flow32Frame", "Flow32Direct", "Flow32ListWalk", "Flow32Floor", "Flow32Poll",
+       "Flow32HeadlessRun", InteriorCells});
 }
