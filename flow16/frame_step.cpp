@@ -1,6 +1,5 @@
 #include "flow16/frame_step.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <utility>
