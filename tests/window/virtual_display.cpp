@@ -1,0 +1,155 @@
+#include "virtual_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace flowtest {
+
+namespace {
+
+constexpr const char* ScreenGeometry = "1024x768x24";
+constexpr std::chrono::milliseconds WindowPollInterval{10};
+
+// A window that goes away while it is looked at is an answer for the test, not a reason to end.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+std::string WindowTitle(Display* x, Window window) {
+  char* title = nullptr;
+  if (XFetchName(x, window, &title) == 0 || title == nullptr)
+    return "";
+  std::string text(title);
+  XFree(title);
+  return text;
+}
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay() {
+  int ready[2];
+  if (pipe(ready) != 0)
+    throw std::runtime_error("pipe failed");
+  server_ = fork();
+  if (server_ < 0)
+    throw std::runtime_error("fork failed");
+  if (server_ == 0) {
+    close(ready[0]);
+    // It reports each display number it finds taken; the test says what matters itself.
+    dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+    const std::string fd = std::to_string(ready[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+           ScreenGeometry, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ready[1]);
+  // Xvfb writes the display number it chose once it accepts clients.
+  std::string number;
+  char c = 0;
+  while (read(ready[0], &c, 1) == 1 && c != '\n')
+    number += c;
+  close(ready[0]);
+  if (number.empty()) {
+    throw std::runtime_error("Xvfb did not start (is it installed? scripts/install-deps.sh)");
+  }
+  name_ = ":" + number;
+  XSetErrorHandler(IgnoreXErrors);
+  x_ = XOpenDisplay(name_.c_str());
+  if (x_ == nullptr)
+    throw std::runtime_error("cannot connect to Xvfb on " + name_);
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (x_ != nullptr)
+    XCloseDisplay(x_);
+  if (server_ > 0) {
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
+  }
+}
+
+unsigned long VirtualDisplay::WaitForWindow(const std::string& title,
+                                            std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count) != 0) {
+      for (unsigned int i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes;
+        if (WindowTitle(x_, children[i]) == title &&
+            XGetWindowAttributes(x_, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+          found = children[i];
+        }
+      }
+      XFree(children);
+    }
+    if (found != 0)
+      return found;
+    std::this_thread::sleep_for(WindowPollInterval);
+  }
+  return 0;
+}
+
+RgbImage VirtualDisplay::Screenshot(unsigned long window) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x_, window, &attributes) == 0)
+    return {};
+  XImage* image = XGetImage(x_, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr)
+    return {};
+  RgbImage rgb{image->width, image->height, {}};
+  rgb.pixels.reserve(static_cast<std::size_t>(image->width) * image->height);
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      // Xvfb's 24-bit TrueColor visual: 0xRRGGBB in each pixel.
+      rgb.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    }
+  }
+  XDestroyImage(image);
+  return rgb;
+}
+
+void VirtualDisplay::RequestClose(unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x_, window, False, NoEventMask, &event);
+  XFlush(x_);
+}
+
+unsigned long VirtualDisplay::OpenOtherWindow() {
+  const Window window = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, DisplayWidth(x_, 0),
+                                            DisplayHeight(x_, 0), 0, 0, 0);
+  XStoreName(x_, window, "other");
+  XMapWindow(x_, window);
+  XSync(x_, False);
+  return window;
+}
+
+void VirtualDisplay::DestroyWindow(unsigned long window) {
+  XDestroyWindow(x_, window);
+  XSync(x_, False);
+}
+
+bool VirtualDisplay::Xdotool(const std::string& arguments) const {
+  return std::system(("DISPLAY=" + name_ + " xdotool " + arguments).c_str()) == 0;
+}
+
+}  // namespace flowtest

@@ -1,0 +1,49 @@
+// A private X server (Xvfb) for one test, and what a person would do with its windows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Display = struct _XDisplay;
+
+namespace flowtest {
+
+struct RgbImage {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB, row-major
+};
+
+class VirtualDisplay {
+ public:
+  // Starts Xvfb on a free display number and connects to it; throws when it cannot.
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  const std::string& name() const { return name_; }  // ":N", for DISPLAY
+
+  // The top-level window with exactly this title, or 0 when none appears within `timeout`.
+  unsigned long WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+  // What the window shows; empty when it cannot be read.
+  RgbImage Screenshot(unsigned long window);
+  // What a window manager sends when the close button is pressed.
+  void RequestClose(unsigned long window);
+  // Another window over the whole screen, as when a person switches to another program.
+  unsigned long OpenOtherWindow();
+  void DestroyWindow(unsigned long window);
+
+  // Runs xdotool with these arguments on this display; true when it succeeded.
+  bool Xdotool(const std::string& arguments) const;
+
+ private:
+  pid_t server_ = -1;
+  std::string name_;
+  Display* x_ = nullptr;
+};
+
+}  // namespace flowtest

@@ -1,0 +1,90 @@
+// The window's keys: scancodes to the PC's keys, and the releases owed when focus goes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "held_keys.h"
+#include "keys.h"
+#include "window_scancodes.h"
+
+namespace {
+
+struct ScancodeCase {
+  SDL_Scancode scancode;
+  std::vector<uint8_t> make_bytes;
+};
+
+TEST(WindowScancodesTest, KeysByPositionSendTheirSet1MakeCodes) {
+  const ScancodeCase cases[] = {
+      {SDL_SCANCODE_ESCAPE, {0x01}},
+      {SDL_SCANCODE_A, {0x1E}},
+      {SDL_SCANCODE_Z, {0x2C}},
+      {SDL_SCANCODE_1, {0x02}},
+      {SDL_SCANCODE_0, {0x0B}},
+      {SDL_SCANCODE_GRAVE, {0x29}},
+      {SDL_SCANCODE_F1, {0x3B}},
+      {SDL_SCANCODE_F10, {0x44}},
+      {SDL_SCANCODE_F12, {0x58}},
+      {SDL_SCANCODE_RETURN, {0x1C}},
+      {SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}},
+      {SDL_SCANCODE_KP_7, {0x47}},
+      {SDL_SCANCODE_KP_0, {0x52}},
+      {SDL_SCANCODE_RCTRL, {0xE0, 0x1D}},
+      {SDL_SCANCODE_UP, {0xE0, 0x48}},
+      {SDL_SCANCODE_DELETE, {0xE0, 0x53}},
+      {SDL_SCANCODE_NUMLOCKCLEAR, {0x45}},
+  };
+  for (const ScancodeCase& c : cases) {
+    const pc::PcKey* key = pc::PcKeyForScancode(c.scancode);
+    ASSERT_NE(key, nullptr) << "scancode " << c.scancode;
+    EXPECT_EQ(pc::Set1Bytes(*key, pc::KeyAction::Press), c.make_bytes) << "scancode " << c.scancode;
+  }
+}
+
+TEST(WindowScancodesTest, EveryPcKeyHasExactlyOnePositionAndOthersHaveNone) {
+  std::set<const pc::PcKey*> reached;
+  for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
+    const pc::PcKey* key = pc::PcKeyForScancode(static_cast<SDL_Scancode>(code));
+    if (key == nullptr)
+      continue;
+    EXPECT_TRUE(reached.insert(key).second) << key->name << " at two positions";
+  }
+  for (const pc::PcKey& key : pc::AllKeys()) {
+    EXPECT_TRUE(reached.contains(&key)) << key.name << " cannot be typed in the window";
+  }
+  EXPECT_EQ(pc::PcKeyForScancode(SDL_SCANCODE_LGUI), nullptr);
+  EXPECT_EQ(pc::PcKeyForScancode(SDL_SCANCODE_UNKNOWN), nullptr);
+}
+
+class RecordingSink : public pc::KeySink {
+ public:
+  void HostKey(const pc::PcKey& key, pc::KeyAction action) override {
+    events.push_back((action == pc::KeyAction::Press ? "+" : "-") + std::string(key.name));
+  }
+  void StopRequested() override { events.push_back("stop"); }
+
+  std::vector<std::string> events;
+};
+
+TEST(HeldKeysTest, LosingFocusReleasesEveryHeldKeyOnceAndLaterReleasesAreDropped) {
+  RecordingSink sink;
+  pc::HeldKeys held;
+  const pc::PcKey& shift = *pc::FindKey("LShift");
+  const pc::PcKey& a = *pc::FindKey("A");
+  const pc::PcKey& up = *pc::FindKey("Up");
+  held.Press(sink, shift);
+  held.Press(sink, a);
+  held.Press(sink, a);  // auto-repeat
+  held.Press(sink, up);
+  held.Release(sink, up);
+  held.ReleaseAll(sink);
+  held.Release(sink, a);      // the window's own release, after focus came back
+  held.Release(sink, shift);  // a release the PC never saw pressed
+  held.ReleaseAll(sink);
+  EXPECT_EQ(sink.events,
+            (std::vector<std::string>{"+LShift", "+A", "+A", "+Up", "-Up", "-A", "-LShift"}));
+}
+
+}  // namespace

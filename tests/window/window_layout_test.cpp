@@ -1,0 +1,49 @@
+// The window's size and where the picture sits in it.
+#include "window_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pc::Aspect;
+using pc::PixelRect;
+using pc::PixelSize;
+
+TEST(WindowLayoutTest, AScaleMultipliesThePicturesShape) {
+  EXPECT_EQ(pc::WindowSize(Aspect::FourThree, 1), (PixelSize{320, 240}));
+  EXPECT_EQ(pc::WindowSize(Aspect::FourThree, 3), (PixelSize{960, 720}));
+  EXPECT_EQ(pc::WindowSize(Aspect::Square, 2), (PixelSize{640, 400}));
+}
+
+TEST(WindowLayoutTest, TheStartScaleIsTheLargestThatFitsWithRoomForTheFrame) {
+  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1920, 1080}), 4);  // 1280x960
+  EXPECT_EQ(pc::FittingScale(Aspect::Square, {1920, 1080}), 4);     // 1280x800
+  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1280, 1024}), 3);
+  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1067, 800}), 3);  // 960x720 just inside 90 %
+  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1066, 800}), 2);
+  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {300, 200}), 1);  // never less than 1
+}
+
+struct RectCase {
+  Aspect aspect;
+  PixelSize output;
+  PixelRect expected;
+};
+
+TEST(WindowLayoutTest, ThePictureFillsTheOutputInItsShapeWithCentredBlackBars) {
+  const RectCase cases[] = {
+      {Aspect::FourThree, {960, 720}, {0, 0, 960, 720}},        // exact
+      {Aspect::FourThree, {1920, 1080}, {240, 0, 1440, 1080}},  // bars left and right
+      {Aspect::FourThree, {800, 1000}, {0, 200, 800, 600}},     // bars above and below
+      {Aspect::Square, {1920, 1080}, {96, 0, 1728, 1080}},
+      {Aspect::Square, {2560, 1600}, {0, 0, 2560, 1600}},   // a high-DPI drawable at scale 8
+      {Aspect::FourThree, {1001, 700}, {34, 0, 933, 700}},  // 933.3 rounds to 933
+      {Aspect::FourThree, {1, 1}, {0, 0, 1, 1}},
+  };
+  for (const RectCase& c : cases) {
+    EXPECT_EQ(pc::PictureRect(c.aspect, c.output), c.expected)
+        << c.output.width << "x" << c.output.height;
+  }
+}
+
+}  // namespace

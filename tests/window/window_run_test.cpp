@@ -1,0 +1,272 @@
+// The programs in a real SDL window on a private X server: what it shows, keys, pacing, closing.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "background_program.h"
+#include "images.h"
+#include "run_program.h"
+#include "virtual_display.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using flowtest::BackgroundProgram;
+using flowtest::RgbImage;
+
+constexpr auto WindowTimeout = 10s;
+constexpr auto EffectTimeout = 20s;
+constexpr auto ExitTimeout = 5s;
+
+// Shares of a window's pixels in the colours of the effect's black, red, yellow, white palette.
+struct ColourShares {
+  double lit = 0, red = 0, yellow = 0;
+};
+
+ColourShares Shares(const RgbImage& image) {
+  ColourShares shares;
+  for (uint32_t pixel : image.pixels) {
+    const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+    shares.lit += r + g + b > 0;
+    shares.red += r >= 0x80 && g < r / 4 && b < r / 4;
+    shares.yellow += r >= 0xF0 && g >= 0x90 && b + 0x30 <= g;
+  }
+  const double count = image.pixels.empty() ? 1 : static_cast<double>(image.pixels.size());
+  return {shares.lit / count, shares.red / count, shares.yellow / count};
+}
+
+// flow16 lights only the even lines of the Screen, so a third lit is already a picture.
+bool ShowsTheEffect(const RgbImage& image) {
+  const ColourShares shares = Shares(image);
+  return shares.lit > 0.3 && shares.red > 0.02 && shares.yellow > 0.02;
+}
+
+// <program>-<frame>.png, as F12 and FLOW_CAPTURE_FRAMES name a capture.
+bool IsFrameCapture(const std::string& file_name, const std::string& program) {
+  const std::string prefix = program + "-", suffix = ".png";
+  if (!file_name.starts_with(prefix) || !file_name.ends_with(suffix))
+    return false;
+  const std::string frame =
+      file_name.substr(prefix.size(), file_name.size() - prefix.size() - suffix.size());
+  return !frame.empty() && frame.find_first_not_of("0123456789") == std::string::npos;
+}
+
+class WindowRunTest : public ::testing::Test {
+ protected:
+  unsigned long WaitForWindow(const char* title, BackgroundProgram& program) {
+    const unsigned long window = display.WaitForWindow(title, WindowTimeout);
+    EXPECT_NE(window, 0u) << "no window titled " << title << "; " << program.Err();
+    return window;
+  }
+
+  // The first screenshot that shows the effect, or the last one taken.
+  RgbImage WaitForEffect(unsigned long window) {
+    const auto deadline = std::chrono::steady_clock::now() + EffectTimeout;
+    RgbImage shot = display.Screenshot(window);
+    while (!ShowsTheEffect(shot) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+      shot = display.Screenshot(window);
+    }
+    return shot;
+  }
+
+  bool Type(unsigned long window, const std::string& keys) {
+    return display.Xdotool("windowfocus --sync " + std::to_string(window) + " key " + keys);
+  }
+
+  flowtest::VirtualDisplay display;
+  std::string dir = flowtest::MakeTempDir();
+  std::string report = dir + "/report.json";
+};
+
+TEST_F(WindowRunTest, Flow32ShowsTheEffectFittedToTheScreenAndEndsOnEscape) {
+  BackgroundProgram program(FLOW32_PATH, display.name(), {{"FLOW_REPORT", report}});
+  const unsigned long window = WaitForWindow("flow32", program);
+  ASSERT_NE(window, 0u);
+  const RgbImage shot = WaitForEffect(window);
+  const ColourShares shares = Shares(shot);
+  ASSERT_TRUE(ShowsTheEffect(shot))
+      << "lit " << shares.lit << ", red " << shares.red << ", yellow " << shares.yellow;
+  // The largest 4:3 scale that fits 1024x768 with room for a frame.
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 480);
+
+  ASSERT_TRUE(Type(window, "Escape"));
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  EXPECT_EQ(program.Out(), "");
+  EXPECT_EQ(program.Err(), "");
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["program"], "flow32");
+  EXPECT_EQ(r["exit_code"], 0);
+  EXPECT_EQ(r["video_mode"], 3);
+  EXPECT_EQ(r["port60"], 0x81);
+  EXPECT_TRUE(r["keyboard_buffer"].empty());  // the exit took the Esc keystroke
+}
+
+TEST_F(WindowRunTest, Flow16ShowsTheEffectAtTheScaleAskedAndLeavesTheKeyThatEndedIt) {
+  BackgroundProgram program(
+      FLOW16_PATH, display.name(),
+      {{"FLOW_REPORT", report}, {"FLOW_SCALE", "3"}, {"FLOW_ASPECT", "square"}});
+  const unsigned long window = WaitForWindow("flow16", program);
+  ASSERT_NE(window, 0u);
+  const RgbImage shot = WaitForEffect(window);
+  ASSERT_TRUE(ShowsTheEffect(shot));
+  EXPECT_EQ(shot.width, 960);
+  EXPECT_EQ(shot.height, 600);
+
+  ASSERT_TRUE(Type(window, "a"));
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  EXPECT_EQ(program.Err(), "");
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["program"], "flow16");
+  EXPECT_EQ(r["exit_code"], 0);
+  EXPECT_EQ(r["keyboard_buffer"], std::vector<int>{0x1E61});
+}
+
+TEST_F(WindowRunTest, TheWindowsOwnKeysCaptureAndToggleFullScreenWithoutReachingTheProgram) {
+  BackgroundProgram program(FLOW16_PATH, display.name(),
+                            {{"FLOW_REPORT", report}, {"FLOW_CAPTURE", dir}});
+  const unsigned long window = WaitForWindow("flow16", program);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
+
+  ASSERT_TRUE(Type(window, "F12"));
+  std::filesystem::path capture;
+  for (auto deadline = std::chrono::steady_clock::now() + ExitTimeout;
+       capture.empty() && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(20ms);
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (IsFrameCapture(entry.path().filename().string(), "flow16"))
+        capture = entry.path();
+    }
+  }
+  ASSERT_FALSE(capture.empty()) << "F12 wrote no capture; " << program.Err();
+  ASSERT_TRUE(Type(window, "F11 F11 alt+Return alt+Return"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(program.Running()) << "a window key reached the program";
+
+  const unsigned long shown = display.WaitForWindow("flow16", WindowTimeout);
+  ASSERT_TRUE(Type(shown, "a"));
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  EXPECT_EQ(program.Err(), "");
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["keyboard_buffer"], std::vector<int>{0x1E61});
+  // The same indexed image as FLOW_CAPTURE writes, with the DAC palette in 8-bit levels.
+  const flowtest::IndexedImage image = flowtest::ReadIndexedPng(capture.string());
+  EXPECT_EQ(image.width, 320);
+  EXPECT_EQ(image.height, 200);
+  ASSERT_EQ(image.palette.size(), 256u);
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      const int level6 = r["palette"][i][c];
+      EXPECT_EQ(image.palette[i][c], (level6 * 255 + 31) / 63) << "entry " << i;
+    }
+  }
+}
+
+TEST_F(WindowRunTest, AHeldKeyRepeatsItsMakeCodeUntilReleased) {
+  BackgroundProgram program(FLOW32_PATH, display.name(), {{"FLOW_REPORT", report}});
+  const unsigned long window = WaitForWindow("flow32", program);
+  ASSERT_NE(window, 0u);
+  // The X server's auto-repeat starts after about 0.66 s and then gives 25 a second.
+  ASSERT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(window) +
+                              " keydown a sleep 1 keyup a key Escape"));
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  const std::vector<int> buffer = flowtest::ReadJson(report)["keyboard_buffer"];
+  ASSERT_GE(buffer.size(), 4u);  // the exit took the first 'a'
+  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x1E61), buffer.size() - 1);
+  EXPECT_EQ(buffer.back(), 0x011B);
+}
+
+TEST_F(WindowRunTest, KeysHeldWhenTheFocusGoesAreReleased) {
+  BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_REPORT", report}});
+  const unsigned long window = WaitForWindow("flow16", program);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(window) + " keydown shift"));
+  std::this_thread::sleep_for(200ms);
+  // Shift goes up while another window has the focus: the program never sees that release.
+  const unsigned long other = display.OpenOtherWindow();
+  ASSERT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(other) + " keyup shift"));
+  display.DestroyWindow(other);
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(Type(window, "a"));
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  // A Shift still held on the PC would have made this 'A' (1E41h).
+  EXPECT_EQ(flowtest::ReadJson(report)["keyboard_buffer"], std::vector<int>{0x1E61});
+}
+
+TEST_F(WindowRunTest, WhileTheProgramWaitsForAKeyTheWindowIsRedrawnAndCanBeClosed) {
+  // The demo leaves its loop on the Esc release and then waits in the BIOS for a keystroke.
+  BackgroundProgram program(PC_DEMO_PATH, display.name(),
+                            {{"FLOW_REPORT", report}, {"FLOW_KEYS", "2:-Esc"}});
+  const unsigned long window = WaitForWindow("pc_demo", program);
+  ASSERT_NE(window, 0u);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(program.Running()) << program.Err();
+  // Covering and uncovering the window leaves it to be drawn again.
+  display.DestroyWindow(display.OpenOtherWindow());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(Shares(display.Screenshot(window)).lit, 0.9);
+
+  display.RequestClose(window);
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["frames"], 2);
+  EXPECT_TRUE(r["keyboard_buffer"].empty());  // the wait took the Esc of the close
+}
+
+enum class Stop { CloseTheWindow, CtrlC };
+
+class WindowStopTest : public WindowRunTest, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(WindowStopTest, EndsThroughTheProgramsExitAfterSeventyFramesASecond) {
+  BackgroundProgram program(FLOW32_PATH, display.name(),
+                            {{"FLOW_REPORT", report}, {"FLOW_SPEED", "70"}});
+  const unsigned long window = WaitForWindow("flow32", program);
+  ASSERT_NE(window, 0u);
+  const auto shown = std::chrono::steady_clock::now();
+  std::this_thread::sleep_until(shown + 2s);
+  if (GetParam() == Stop::CloseTheWindow) {
+    display.RequestClose(window);
+  } else {
+    program.Signal(SIGINT);
+  }
+  const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - shown;
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  EXPECT_EQ(program.Err(), "");
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["port60"], 0x81);
+  EXPECT_NEAR(r["frames"].get<double>(), 70 * ran.count(), 70 * ran.count() / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOrCtrlC, WindowStopTest,
+                         ::testing::Values(Stop::CloseTheWindow, Stop::CtrlC),
+                         [](const auto& info) {
+                           return info.param == Stop::CloseTheWindow ? "CloseTheWindow" : "CtrlC";
+                         });
+
+class NoDisplayTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NoDisplayTest, EndsWithOneLineAndCode1AndWritesNothing) {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    unsetenv(variable);
+  }
+  const std::string dir = flowtest::MakeTempDir();
+  // Standard output is a pipe, so `auto` has no terminal to fall back to either.
+  const auto result = flowtest::RunProgram(
+      FLOW32_PATH,
+      {{"FLOW_VIDEO", GetParam()}, {"FLOW_REPORT", dir + "/report.json"}, {"FLOW_CAPTURE", dir}});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("flow32: no window could be opened (")) << result.err;
+  EXPECT_TRUE(result.err.ends_with("); FLOW_VIDEO=headless runs without one\n")) << result.err;
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowAndAuto, NoDisplayTest, ::testing::Values("window", "auto"));
+
+}  // namespace
