@@ -1,7 +1,7 @@
 #include "flow16/frame_step.h"
 
-#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "flow16/division_tables.h"
@@ -17,22 +17,37 @@ std::array<int16_t, 8> ActiveOffsets;
 namespace {
 
 template <std::size_t... term>
-uint16_t NeighbourhoodSum(uint16_t cell, const std::array<int16_t, sizeof...(term)>& offsets,
+unsigned NeighbourhoodSum(const uint8_t* cells, std::size_t cell,
+                          const std::array<int32_t, sizeof...(term)>& offsets,
                           std::index_sequence<term...>) {
-  return static_cast<uint16_t>((CellGrid[cell] + ... + CellGrid[cell + offsets[term]]));
+  return (unsigned{cells[cell]} + ... + cells[cell + offsets[term]]);
+}
+
+// The first n offsets, widened once per list instead of once per cell.
+template <std::size_t... term>
+std::array<int32_t, sizeof...(term)> WidenOffsets(const std::array<int16_t, 8>& offsets,
+                                                  std::index_sequence<term...>) {
+  return {offsets[term]...};
 }
 
 // The kernel for codes with n set bits: exactly n neighbour terms, no test per neighbour.
 template <std::size_t n>
-void Kernel(uint16_t cell) {
-  const uint16_t* const table = ActiveTable;
-  std::array<int16_t, n> offsets;
-  std::copy_n(ActiveOffsets.begin(), n, offsets.begin());
-  uint8_t* const screen = pc::Screen();
+void Kernel(uint16_t first_cell) {
+  const uint16_t* __restrict const table = ActiveTable;
+  // Code 255 alone has all eight bits, so Kernel 8's offsets are the constant ones.
+  const std::array<int32_t, n> offsets =
+      WidenOffsets(n == 8 ? NeighbourOffsets : ActiveOffsets, std::make_index_sequence<n>());
+  const uint8_t* __restrict const cells = CellGrid.data();
+  const int16_t* __restrict const links = RawTerrain.data();
+  const uint16_t* __restrict const row_offsets = RowOffsets.data();
+  uint8_t* __restrict const screen = pc::Screen();
+  // A full-width index, so that a loaded link is the next address with no widening in between.
+  std::size_t cell = first_cell;
   while (cell != ListEnd) {
-    const uint16_t sum = NeighbourhoodSum(cell, offsets, std::make_index_sequence<n>());
-    StoreCellWord(screen, static_cast<uint16_t>(2 * cell + RowOffsets[cell >> 5]), table[sum]);
-    cell = static_cast<uint16_t>(RawTerrain[cell]);
+    const std::size_t next = static_cast<uint16_t>(links[cell]);  // first: the walk waits on it
+    const unsigned sum = NeighbourhoodSum(cells, cell, offsets, std::make_index_sequence<n>());
+    StoreCellWord(screen, static_cast<uint16_t>(2 * cell + row_offsets[cell >> 5]), table[sum]);
+    cell = next;
   }
 }
 
@@ -43,11 +58,14 @@ constexpr std::array<void (*)(uint16_t), sizeof...(n)> MakeKernels(std::index_se
 
 constexpr auto Kernels = MakeKernels(std::make_index_sequence<9>());
 
-void ReadBackCells() {
-  const uint8_t* const screen = pc::Screen();
+// A cell is the low byte of its pixel pair, the left pixel. Read as whole pairs, a row is copied
+// many cells per instruction.
+void ReadBackCells(const uint8_t* __restrict screen) {
   for (int16_t row = 0; row < GridRows; ++row) {
     for (int16_t col = 0; col < GridColumns; ++col) {
-      CellGrid[row * GridColumns + col] = screen[row * ScreenBytesPerCellRow + 2 * col];
+      uint16_t pixel_pair;
+      std::memcpy(&pixel_pair, screen + row * ScreenBytesPerCellRow + 2 * col, sizeof pixel_pair);
+      CellGrid[row * GridColumns + col] = static_cast<uint8_t>(pixel_pair);
     }
   }
 }
@@ -55,15 +73,15 @@ void ReadBackCells() {
 }  // namespace
 
 void FrameStep() {
-  ReadBackCells();
+  ReadBackCells(pc::Screen());
   for (int16_t code = 0; code < SlopeCodeCount; ++code) {
     ActiveTable = DivisionTables[CodeDivisors[code] - 1];
+    // Every bit's offset is written at the next free entry, which only a set bit then claims:
+    // no branch on the bits.
     int16_t set_bits = 0;
     for (int16_t bit = 7; bit >= 0; --bit) {
-      if ((code >> bit) & 1) {
-        ActiveOffsets[set_bits] = NeighbourOffsets[7 - bit];
-        ++set_bits;
-      }
+      ActiveOffsets[set_bits] = NeighbourOffsets[7 - bit];
+      set_bits = static_cast<int16_t>(set_bits + ((code >> bit) & 1));
     }
     Kernels[set_bits](CellListHeads[code]);
   }

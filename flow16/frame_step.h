@@ -7,8 +7,8 @@
 
 namespace flow16 {
 
-// The division table and the neighbour offsets of the code in hand; only the first n offsets
-// are filled for a code with n set bits.
+// The division table and the neighbour offsets of the code in hand; for a code with n set bits
+// the first n offsets are its own, and only they are read.
 extern const uint16_t* ActiveTable;
 extern std::array<int16_t, 8> ActiveOffsets;
 

@@ -30,20 +30,26 @@ std::array<int32_t, N> BindOffsets(uint8_t code) {
 
 // Exactly N additions, unrolled at compile time.
 template <std::size_t... M>
-int SumOfCell(const uint8_t* cell, const std::array<int32_t, sizeof...(M)>& active_offsets,
-              std::index_sequence<M...>) {
-  return (cell[0] + ... + cell[active_offsets[M]]);
+unsigned SumOfCell(const uint8_t* source, std::size_t cell,
+                   const std::array<int32_t, sizeof...(M)>& active_offsets,
+                   std::index_sequence<M...>) {
+  return (unsigned{source[cell]} + ... + source[cell + active_offsets[M]]);
 }
 
 template <std::size_t N>
 void Kernel(uint8_t code, const uint8_t* __restrict active_table, const uint8_t* __restrict source,
             uint8_t* __restrict destination, uint8_t* __restrict screen) {
   const std::array<int32_t, N> active_offsets = BindOffsets<N>(code);
-  for (uint16_t i = CellLists.heads[code]; i != EndOfList; i = CellLists.next[i]) {
+  const uint16_t* __restrict const next_links = CellLists.next;
+  // A full-width index, so that a loaded link is the next address with no widening in between.
+  std::size_t i = CellLists.heads[code];
+  while (i != EndOfList) {
+    const std::size_t next = next_links[i];  // first: the walk waits for nothing else
     const uint8_t value =
-        active_table[SumOfCell(source + i, active_offsets, std::make_index_sequence<N>())];
+        active_table[SumOfCell(source, i, active_offsets, std::make_index_sequence<N>())];
     destination[i] = value;
     screen[i] = value;
+    i = next;
   }
 }
 

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config
   libsdl2-dev libpng-dev libgif-dev nlohmann-json3-dev libchafa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick tmux libx11-dev
+  xvfb xdotool x11-apps imagemagick tmux libx11-dev time
 )
 
 missing=()

@@ -1,0 +1,205 @@
+// One flow16 FrameStep (read-back and kernels) beside the direct formulation of the same step,
+// the walk of its lists and the floor of the bytes it touches.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "bench/frame_summary.h"
+#include "flow16/division_tables.h"
+#include "flow16/frame_step.h"
+#include "flow16/grid.h"
+#include "flow16/sparks.h"
+#include "flow16/terrain.h"
+#include "platform/pc.h"
+#include "platform/testing.h"
+
+namespace {
+
+using namespace flow16;
+
+constexpr int InteriorCells = (GridColumns - 2) * (GridRows - 2);
+constexpr int16_t WarmUpBias = 4;
+constexpr int16_t FadeBias = -2;
+constexpr int WarmUpFrames = 50;
+constexpr int LitFrames = 100;
+constexpr int HeadlessRunFrames = 12000;  // start-up is then under 1 % of the run  // after the
+                                          // warm-up, so that the sparks have spread light
+
+// The heights the slope codes came from: the program's own copy becomes the read-back array.
+std::array<uint8_t, CellCount> Heights;
+
+// The program as its main loop finds it, some frames into the fade.
+void StartProgram() {
+  pc::testing::ResetMachine();
+  pc::SetVideoMode(pc::GraphicsMode13h);
+  AllocateTables = true;
+  BuildTerrain();
+  Heights = CellGrid;
+  BuildDivisionTables(WarmUpBias);
+  for (int frame = 0; frame < WarmUpFrames; ++frame) {
+    FrameStep();
+  }
+  BuildDivisionTables(FadeBias);
+  SetUpSparks();
+  for (int frame = 0; frame < LitFrames; ++frame) {
+    MoveSparks();
+    StampFlickers();
+    FrameStep();
+  }
+}
+
+// The light of the next frame, drawn outside the timing as the main loop draws it before each
+// frame step.
+void DrawSparks(benchmark::State& state) {
+  state.PauseTiming();
+  MoveSparks();
+  StampFlickers();
+  state.ResumeTiming();
+}
+
+uint16_t CellScreenOffset(int row, int col) {
+  return static_cast<uint16_t>(row * ScreenBytesPerCellRow + 2 * col);
+}
+
+// The same step as it would be written without the design: the cells copied off the Screen,
+// then every neighbour of every cell tested against the terrain, and a division per cell.
+void DirectFrameStep(uint8_t* screen) {
+  static std::array<uint8_t, CellCount> brightness;
+  for (int row = 0; row < GridRows; ++row) {
+    for (int col = 0; col < GridColumns; ++col) {
+      brightness[row * GridColumns + col] = screen[CellScreenOffset(row, col)];
+    }
+  }
+  for (int row = 1; row < GridRows - 1; ++row) {
+    for (int col = 1; col < GridColumns - 1; ++col) {
+      const int cell = row * GridColumns + col;
+      int sum = brightness[cell];
+      int divisor = 1;
+      for (const int16_t offset : NeighbourOffsets) {
+        if (Heights[cell + offset] < Heights[cell]) {
+          sum += brightness[cell + offset];
+          ++divisor;
+        }
+      }
+      const uint8_t value = static_cast<uint8_t>(std::clamp((sum + FadeBias) / divisor, 0, 255));
+      screen[CellScreenOffset(row, col)] = value;
+      screen[CellScreenOffset(row, col) + 1] = value;
+    }
+  }
+}
+
+// Follows the next-links of the 256 lists and nothing else: each step waits for the link before.
+// The index is as wide as the kernels', so that no widening lengthens the chain.
+int WalkLists() {
+  int cells = 0;
+  for (int code = 0; code < SlopeCodeCount; ++code) {
+    for (std::size_t cell = CellListHeads[code]; cell != ListEnd;
+         cell = static_cast<uint16_t>(RawTerrain[cell])) {
+      ++cells;
+    }
+  }
+  return cells;
+}
+
+// Reads every cell's pixel pair into the cell array and writes both pixels of every interior
+// cell from it, whole rows at a time and with no work but the doubling of each byte.
+void TouchStepBytes(uint8_t* __restrict screen, uint8_t* __restrict cells) {
+  for (int row = 0; row < GridRows; ++row) {
+    for (int col = 0; col < GridColumns; ++col) {
+      uint16_t pixel_pair;
+      std::memcpy(&pixel_pair, screen + CellScreenOffset(row, col), sizeof pixel_pair);
+      cells[row * GridColumns + col] = static_cast<uint8_t>(pixel_pair);
+    }
+  }
+  for (int row = 1; row < GridRows - 1; ++row) {
+    uint16_t pixel_pairs[GridColumns];
+    for (int col = 0; col < GridColumns; ++col) {
+      pixel_pairs[col] = static_cast<uint16_t>(cells[row * GridColumns + col] * 0x0101);
+    }
+    std::memcpy(screen + CellScreenOffset(row, 1), pixel_pairs + 1,
+                (GridColumns - 2) * sizeof pixel_pairs[0]);
+  }
+}
+
+void Flow16FrameStep(benchmark::State& state) {
+  for (auto _ : state) {
+    DrawSparks(state);
+    FrameStep();
+  }
+  flowbench::CountInteriorCells(state, InteriorCells);
+}
+
+void Flow16Direct(benchmark::State& state) {
+  uint8_t* const screen = pc::Screen();
+  for (auto _ : state) {
+    DrawSparks(state);
+    DirectFrameStep(screen);
+    benchmark::ClobberMemory();
+  }
+  flowbench::CountInteriorCells(state, InteriorCells);
+  const std::vector<uint8_t> before(screen, screen + pc::ScreenBytes);
+  DirectFrameStep(screen);
+  const std::vector<uint8_t> direct(screen, screen + pc::ScreenBytes);
+  std::copy(before.begin(), before.end(), screen);
+  FrameStep();
+  if (!std::equal(direct.begin(), direct.end(), screen)) {
+    state.SkipWithError("the direct formulation gives another frame than the frame step");
+  }
+}
+
+void Flow16ListWalk(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(WalkLists());
+  }
+  flowbench::CountInteriorCells(state, InteriorCells);
+  if (WalkLists() != InteriorCells) {
+    state.SkipWithError("the lists do not hold every interior cell once");
+  }
+}
+
+void Flow16Floor(benchmark::State& state) {
+  uint8_t* const screen = pc::Screen();
+  for (auto _ : state) {
+    DrawSparks(state);
+    TouchStepBytes(screen, CellGrid.data());
+    benchmark::ClobberMemory();
+  }
+  flowbench::CountInteriorCells(state, InteriorCells);
+}
+
+// The main loop's test for a waiting key: the BIOS buffer's tail and head, with no key script
+// and no captures.
+void Flow16Poll(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pc::ReadBiosDataWord(pc::BiosKeyboardTailOffset));
+    benchmark::DoNotOptimize(pc::ReadBiosDataWord(pc::BiosKeyboardHeadOffset));
+  }
+}
+
+// The built program, so that its frame rate is measured beside the frame step it is predicted
+// from. Its warm-up frame steps come before the first frame the stand-in counts.
+void Flow16HeadlessRun(benchmark::State& state) {
+  flowbench::RunHeadless(state, FLOW16_PATH, HeadlessRunFrames, WarmUpFrames + HeadlessRunFrames);
+}
+
+BENCHMARK(Flow16FrameStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow16Direct)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow16ListWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow16Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow16Poll);
+BENCHMARK(Flow16HeadlessRun)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartProgram();
+  return flowbench::RunWithSummary(
+      argc, argv,
+      {"flow16", "Flow16FrameStep", "Flow16Direct", "Flow16ListWalk", "Flow16Floor", "Flow16Poll",
+       "Flow16HeadlessRun", InteriorCells});
+}

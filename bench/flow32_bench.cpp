@@ -1,0 +1,159 @@
+// One frame of flow32 beside the direct formulation of the same frame, the walk of its lists and
+// the floor of the bytes it touches.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "bench/frame_summary.h"
+#include "flow32/cell_lists.h"
+#include "flow32/division_tables.h"
+#include "flow32/frame.h"
+#include "flow32/grid.h"
+#include "flow32/terrain.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr int InteriorCells = (GridWidth - 2) * (GridHeight - 2);
+constexpr int32_t FlowBias = 4;
+constexpr int WarmFrames = 300;
+constexpr int HeadlessRunFrames = 3000;  // start-up is then under 1 % of the run  // from black, so
+                                         // that the frames hold a picture like a run's
+
+// The program's own buffers and Screen, their roles swapped after every frame as in its loop.
+struct FrameRoles {
+  uint8_t* source = FrameBuffers;
+  uint8_t* destination = FrameBuffers + CellCount;
+  uint8_t* screen = pc::Screen();
+
+  void Swap() { std::swap(source, destination); }
+};
+
+FrameRoles Frames;
+
+// The program as its frame loop finds it, some frames into a run.
+void StartProgram() {
+  BuildTerrain();
+  BuildCellLists();
+  BuildDivisionTables(FlowBias);
+  for (int frame = 0; frame < WarmFrames; ++frame) {
+    RunFrame(Frames.source, Frames.destination, Frames.screen);
+    Frames.Swap();
+  }
+}
+
+// The same frame as it would be written without the design: every neighbour of every cell tested
+// against the terrain, and a division per cell.
+void DirectFrame(const uint8_t* source, uint8_t* destination, uint8_t* screen) {
+  for (int y = 1; y < GridHeight - 1; ++y) {
+    for (int x = 1; x < GridWidth - 1; ++x) {
+      const int cell = GridWidth * y + x;
+      int sum = source[cell];
+      int divisor = 1;
+      for (const int32_t offset : NeighbourOffsets) {
+        if (Terrain[cell + offset] <= Terrain[cell]) {
+          sum += source[cell + offset];
+          ++divisor;
+        }
+      }
+      const uint8_t value = static_cast<uint8_t>(std::min(255, (sum + FlowBias) / divisor));
+      destination[cell] = value;
+      screen[cell] = value;
+    }
+  }
+}
+
+// Follows the next-links of the 256 lists and nothing else: each step waits for the link before.
+// The index is as wide as the kernels', so that no widening lengthens the chain.
+int WalkLists() {
+  int cells = 0;
+  for (int code = 0; code < SlopeCodeCount; ++code) {
+    for (std::size_t i = CellLists.heads[code]; i != EndOfList; i = CellLists.next[i]) {
+      ++cells;
+    }
+  }
+  return cells;
+}
+
+// Reads the source and writes the destination and the screen at every interior cell, with no work.
+void TouchFrameBytes(const uint8_t* source, uint8_t* destination, uint8_t* screen) {
+  for (int y = 1; y < GridHeight - 1; ++y) {
+    const int row = GridWidth * y + 1;
+    std::copy_n(source + row, GridWidth - 2, destination + row);
+    std::copy_n(source + row, GridWidth - 2, screen + row);
+  }
+}
+
+void Flow32Frame(benchmark::State& state) {
+  for (auto _ : state) {
+    RunFrame(Frames.source, Frames.destination, Frames.screen);
+    Frames.Swap();
+  }
+  flowbench::CountInteriorCells(state, InteriorCells);
+}
+
+void Flow32Direct(benchmark::State& state) {
+  for (auto _ : state) {
+    DirectFrame(Frames.source, Frames.destination, Frames.screen);
+    benchmark::ClobberMemory();
+    Frames.Swap();
+  }
+  flowbench::CountInteriorCells(state, InteriorCells);
+  static uint8_t direct[CellCount], by_design[CellCount], screen[CellCount];
+  DirectFrame(Frames.source, direct, screen);
+  RunFrame(Frames.source, by_design, screen);
+  if (!std::equal(std::begin(direct), std::end(direct), std::begin(by_design))) {
+    state.SkipWithError("the direct formulation gives another frame than the frame step");
+  }
+}
+
+void Flow32ListWalk(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(WalkLists());
+  }
+  flowbench::CountInteriorCells(state, InteriorCells);
+  if (WalkLists() != InteriorCells) {
+    state.SkipWithError("the lists do not hold every interior cell once");
+  }
+}
+
+void Flow32Floor(benchmark::State& state) {
+  for (auto _ : state) {
+    TouchFrameBytes(Frames.source, Frames.destination, Frames.screen);
+    benchmark::ClobberMemory();
+    Frames.Swap();
+  }
+  flowbench::CountInteriorCells(state, InteriorCells);
+}
+
+// The frame loop's poll of port 60h, with no key script and no captures.
+void Flow32Poll(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(pc::InPort(pc::KeyboardDataPort));
+  }
+}
+
+// The built program, so that its frame rate is measured beside the frame it is predicted from.
+void Flow32HeadlessRun(benchmark::State& state) {
+  flowbench::RunHeadless(state, FLOW32_PATH, HeadlessRunFrames, HeadlessRunFrames);
+}
+
+BENCHMARK(Flow32Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow32Direct)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow32ListWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow32Floor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow32Poll);
+BENCHMARK(Flow32HeadlessRun)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartProgram();
+  return flowbench::RunWithSummary(
+      argc, argv,
+      {"flow32", "Flow32Frame", "Flow32Direct", "Flow32ListWalk", "Flow32Floor", "Flow32Poll",
+       "Flow32HeadlessRun", InteriorCells});
+}

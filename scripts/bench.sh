@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the programs and their benchmarks, then measures on this machine, for each program:
+#  - its frame step beside the direct formulation (a), the list-walk bound (b) and the floor of
+#    the bytes it touches (c), and its keyboard poll;
+#  - a headless run of the built program at FLOW_SPEED=max, its frame rate against the rate the
+#    benchmark predicts, and its peak resident memory;
+# all as medians of repetitions run in random order, so that a busy machine slows all alike;
+#  - its peak resident memory in a window (under Xvfb when there is no display).
+# Usage: scripts/bench.sh [REPETITIONS]   (default 40)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repetitions=${1:-40}
+[[ "$repetitions" =~ ^[1-9][0-9]*$ ]] || {
+  echo "bench.sh: the repetitions must be a whole number above 0, not \"$repetitions\"" >&2
+  exit 2
+}
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target flow32_bench flow16_bench
+
+model=$(lscpu | sed -n 's/^Model name: *//p')
+echo "machine: $model, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+
+for program in flow32 flow16; do
+  echo
+  "build/bench/${program}_bench" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+    --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true
+done
+
+# A short run in a window, for its peak resident memory; the window's own frame rate is the
+# display's, so it is not measured.
+echo
+for program in flow32 flow16; do
+  wrapper=()
+  [[ -z "${DISPLAY:-}" ]] && wrapper=(xvfb-run -a)
+  usage=$(mktemp) errors=$(mktemp)
+  if FLOW_VIDEO=window FLOW_KEYS="300:Esc" "${wrapper[@]}" \
+    /usr/bin/time -f '%M' -o "$usage" "build/$program/$program" >/dev/null 2>"$errors"; then
+    awk -v p="$program" '{printf "%s in a window: peak memory %.1f MB\n", p, $1 / 1024}' \
+      <(tail -n 1 "$usage")
+  else
+    echo "$program in a window: not measured: $(head -n 1 "$errors")"
+  fi
+  rm -f "$usage" "$errors"
+done
