@@ -7,10 +7,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-clang --target flow32 flow16
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-long -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOW_LONG_TESTS=ON \
   -DFLOW_COMPARE_BUILD="$PWD/build-clang" >/dev/null
-cmake --build build
-ctest --test-dir build -L long --output-on-failure -j 2
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOW_SANITIZE=ON >/dev/null
-cmake --build build-sanitize
-ctest --test-dir build-sanitize -L long --output-on-failure -j 2
+cmake --build build-long
+ctest --test-dir build-long -L long --output-on-failure -j 2
+cmake -S . -B build-long-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOW_LONG_TESTS=ON \
+  -DFLOW_SANITIZE=ON -DFLOW_COMPARE_BUILD="$PWD/build-clang" >/dev/null
+cmake --build build-long-sanitize
+ctest --test-dir build-long-sanitize -L long --output-on-failure -j 2

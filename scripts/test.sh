@@ -9,11 +9,11 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOW_WARNINGS_AS_ERRORS=ON
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$jobs" -LE long
+ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFLOW_WARNINGS_AS_ERRORS=ON -DFLOW_SANITIZE=ON
 cmake --build build-sanitize
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE long
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 scripts/fuzz.sh "${FLOW_FUZZ_SECONDS:-30}"
