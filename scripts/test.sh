@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test: the normal build, the same
-# suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzzer.
+# Checks the formatting, builds everything with warnings as errors and runs every test: the
+# normal build, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
+# run of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 jobs=$(nproc)
+
+# The code follows .clang-format.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOW_WARNINGS_AS_ERRORS=ON
 cmake --build build
