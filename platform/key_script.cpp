@@ -1,6 +1,5 @@
 #include "key_script.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "text.h"

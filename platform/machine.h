@@ -59,9 +59,6 @@ class Machine final : private KeySink {
   // The one fatal path: one line on standard error, the host given back, the exit code.
   [[noreturn]] void Fatal(int code, const std::string& line);
 
-  uint64_t frames() const { return frames_; }
-  const std::string& program_name() const { return program_name_; }
-
  private:
   void StopRequested() override;
   void DeliverEntry(const ScriptEntry& entry);
