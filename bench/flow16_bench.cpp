@@ -15,8 +15,8 @@
 #include "flow16/grid.h"
 #include "flow16/sparks.h"
 #include "flow16/terrain.h"
-#include "platform/pc.h"
-#include "platform/testing.h"
+#include "platform/machine/testing.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "flow32/frame.h"
 #include "flow32/grid.h"
 #include "flow32/terrain.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

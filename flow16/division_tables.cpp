@@ -1,6 +1,6 @@
 #include "flow16/division_tables.h"
 
-#include "platform/runtime.h"
+#include "platform/pc/runtime.h"
 
 namespace flow16 {
 

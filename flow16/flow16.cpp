@@ -7,7 +7,7 @@
 #include "flow16/palette.h"
 #include "flow16/sparks.h"
 #include "flow16/terrain.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace flow16 {
 namespace {

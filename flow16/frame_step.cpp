@@ -7,7 +7,7 @@
 #include "flow16/division_tables.h"
 #include "flow16/grid.h"
 #include "flow16/terrain.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace flow16 {
 

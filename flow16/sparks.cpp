@@ -3,8 +3,8 @@
 #include <numbers>
 
 #include "flow16/grid.h"
-#include "platform/pc.h"
-#include "platform/runtime.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/runtime.h"
 
 namespace flow16 {
 

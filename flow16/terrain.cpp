@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "platform/runtime.h"
+#include "platform/pc/runtime.h"
 
 namespace flow16 {
 

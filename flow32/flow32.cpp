@@ -9,7 +9,7 @@
 #include "flow32/frame.h"
 #include "flow32/palette.h"
 #include "flow32/terrain.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "flow32/palette.h"
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 void LoadPalette() {
   pc::OutPort(pc::DacWriteIndexPort, 0);

@@ -10,6 +10,7 @@ jobs=$(nproc)
 
 # The code follows .clang-format.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+scripts/check-layers.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOW_WARNINGS_AS_ERRORS=ON
 cmake --build build

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/testing.h"
+#include "platform/machine/testing.h"
 #include "start_up_record.h"
 
 namespace flow16test {

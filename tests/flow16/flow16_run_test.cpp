@@ -11,8 +11,8 @@
 #include "flow16/sparks.h"
 #include "flow16/terrain.h"
 #include "images.h"
-#include "platform/pc.h"
-#include "platform/testing.h"
+#include "platform/machine/testing.h"
+#include "platform/pc/pc.h"
 #include "run_program.h"
 
 namespace {

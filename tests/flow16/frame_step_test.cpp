@@ -7,7 +7,7 @@
 #include <random>
 
 #include "flow16/terrain.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "start_up_record.h"
 
 namespace flow16test {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "start_up_record.h"
 
 namespace flow16test {

@@ -5,8 +5,8 @@
 
 #include "flow16/frame_step.h"
 #include "flow16/terrain.h"
-#include "platform/pc.h"
-#include "platform/testing.h"
+#include "platform/machine/testing.h"
+#include "platform/pc/pc.h"
 
 namespace flow16test {
 namespace {

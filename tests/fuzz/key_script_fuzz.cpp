@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "key_script.h"
+#include "platform/settings/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

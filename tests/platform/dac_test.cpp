@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "dac_levels.h"
-#include "machine.h"
-#include "pc.h"
-#include "testing.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/testing.h"
+#include "platform/pc/dac_levels.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "key_script.h"
+#include "platform/settings/key_script.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "bios_keyboard.h"
-#include "keys.h"
-#include "machine.h"
-#include "pc.h"
-#include "testing.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/testing.h"
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/keys.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

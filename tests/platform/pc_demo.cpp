@@ -2,7 +2,7 @@
 // port 60h until Esc is released, one keystroke through the BIOS, text mode, exit.
 #include <cstdint>
 
-#include "pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

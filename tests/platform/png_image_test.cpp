@@ -1,13 +1,13 @@
-#include "png_image.h"
+#include "platform/outputs/png_image.h"
 
 #include <gtest/gtest.h>
 
-#include "dac_levels.h"
 #include "images.h"
-#include "machine.h"
-#include "pc.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/testing.h"
+#include "platform/pc/dac_levels.h"
+#include "platform/pc/pc.h"
 #include "run_program.h"
-#include "testing.h"
 
 namespace {
 

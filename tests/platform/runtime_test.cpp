@@ -1,4 +1,4 @@
-#include "runtime.h"
+#include "platform/pc/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "dos_memory.h"
-#include "pacer.h"
-#include "testing.h"
+#include "platform/machine/pacer.h"
+#include "platform/machine/testing.h"
+#include "platform/pc/dos_memory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "platform/settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(Settings, DefaultsWhenNothingIsSet) {
   EXPECT_FALSE(s.capture_folder);
   EXPECT_TRUE(s.capture_frames.last);
   EXPECT_EQ(s.dos_memory_bytes, pc::DefaultDosMemoryBytes);
-  EXPECT_EQ(s.aspect, pc::Aspect::FourThree);
+  EXPECT_EQ(s.view.aspect, pc::Aspect::FourThree);
 }
 
 TEST(Settings, ReadsGoodValues) {
@@ -39,9 +39,9 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_TRUE(s.capture_frames.last);
   EXPECT_EQ(s.report_path, "/tmp/r.json");
   EXPECT_EQ(s.dos_memory_bytes, 4096u);
-  EXPECT_EQ(s.scale, 3);
-  EXPECT_TRUE(s.fullscreen);
-  EXPECT_EQ(s.aspect, pc::Aspect::Square);
+  EXPECT_EQ(s.view.scale, 3);
+  EXPECT_TRUE(s.view.fullscreen);
+  EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
   EXPECT_FALSE(Read({"FLOW_SPEED=max"}).speed);
   EXPECT_FALSE(Read({"FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
 }

@@ -1,5 +1,5 @@
 // The GIF writer on its own: what each frame stores, how long it lasts, its colours, failures.
-#include "gif_recorder.h"
+#include "platform/outputs/gif_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "dac_levels.h"
 #include "gif_reading.h"
-#include "pc.h"
+#include "platform/pc/dac_levels.h"
+#include "platform/pc/pc.h"
 #include "run_program.h"
 
 namespace {

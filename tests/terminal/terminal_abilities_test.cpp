@@ -1,4 +1,4 @@
-#include "terminal_abilities.h"
+#include "platform/terminal/terminal_abilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "terminal_picture.h"
+#include "platform/terminal/terminal_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc.h"
+#include "platform/pc/pc.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "pane_cells.h"
+#include "platform/terminal/terminal_picture.h"
 #include "run_program.h"
 #include "shell_run.h"
-#include "terminal_picture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "argb_palette.h"
+#include "platform/window/argb_palette.h"
 
 #include <gtest/gtest.h>
 

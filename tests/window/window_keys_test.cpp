@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "held_keys.h"
-#include "keys.h"
-#include "window_scancodes.h"
+#include "platform/pc/keys.h"
+#include "platform/window/held_keys.h"
+#include "platform/window/window_scancodes.h"
 
 namespace {
 
@@ -64,6 +64,7 @@ class RecordingSink : public pc::KeySink {
     events.push_back((action == pc::KeyAction::Press ? "+" : "-") + std::string(key.name));
   }
   void StopRequested() override { events.push_back("stop"); }
+  std::string SnapshotRequested() override { return "snapshot.png"; }
 
   std::vector<std::string> events;
 };

@@ -1,5 +1,5 @@
 // The window's size and where the picture sits in it.
-#include "window_layout.h"
+#include "platform/window/window_layout.h"
 
 #include <gtest/gtest.h>
 

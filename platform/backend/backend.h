@@ -1,0 +1,65 @@
+// The boundary between the stand-in PC and the host it is shown on.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/pc/dac.h"
+#include "platform/pc/keys.h"
+
+namespace pc {
+
+// No back end of the kind asked for can be opened here; what() is the one line to show.
+class BackendUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where a back end sends the keys a person presses on the host.
+class KeySink {
+ public:
+  virtual void HostKey(const PcKey& key, KeyAction action) = 0;
+  // Closing the window or Ctrl+C: the program is asked to end through its own exit.
+  virtual void StopRequested() = 0;
+  // A person asked for a capture of the Screen (F12). Returns the file written; throws
+  // std::runtime_error with the reason when it cannot be written.
+  virtual std::string SnapshotRequested() = 0;
+
+ protected:
+  ~KeySink() = default;
+};
+
+// What the PC shows at a service point.
+struct Display {
+  const uint8_t* screen;
+  const DacPalette& palette;
+  uint64_t palette_generation;  // changes whenever an entry of the palette changes
+  uint8_t video_mode;
+  uint64_t frame;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Pace when FLOW_SPEED is not given; none for as fast as the host runs.
+  virtual std::optional<double> DefaultSpeed() const = 0;
+  // True when a person can type keys, so a program waiting for one can wait.
+  virtual bool HasLiveKeys() const = 0;
+  // False when no picture is ever shown: a recording then holds every frame counted.
+  virtual bool ShowsPictures() const = 0;
+
+  // Host events since the last call, without waiting.
+  virtual void Pump(KeySink& keys) = 0;
+  // Called at every keyboard poll; shows the Screen when a new picture is due. True when this
+  // call put a new picture on the host's display (so a recording can hold what was seen).
+  virtual bool Show(const Display& display) = 0;
+  // Waits briefly for host events while a program waits for a key, keeping the picture shown.
+  virtual void Wait(KeySink& keys, const Display& display) = 0;
+  // Gives the host back what the back end took (the window, the terminal's modes).
+  virtual void Close() = 0;
+};
+
+}  // namespace pc

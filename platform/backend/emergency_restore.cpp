@@ -1,0 +1,22 @@
+#include "platform/backend/emergency_restore.h"
+
+#include <atomic>
+
+namespace pc {
+
+namespace {
+
+std::atomic<RestoreFunction> emergency_restore{nullptr};
+
+}  // namespace
+
+void SetEmergencyRestore(RestoreFunction restore) {
+  emergency_restore.store(restore);
+}
+
+void RunEmergencyRestore() {
+  if (RestoreFunction restore = emergency_restore.load())
+    restore();
+}
+
+}  // namespace pc

@@ -1,0 +1,15 @@
+// Picks and opens the back end that FLOW_VIDEO asks for.
+#pragma once
+
+#include <memory>
+
+#include "platform/backend/backend.h"
+#include "platform/settings/settings.h"
+
+namespace pc {
+
+// Also the back end of a machine that no program has started (tests).
+std::unique_ptr<Backend> OpenHeadlessBackend();
+std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name);
+
+}  // namespace pc

@@ -1,0 +1,186 @@
+#include "platform/machine/machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/machine/backend_choice.h"
+#include "platform/machine/stop_signals.h"
+#include "platform/outputs/report.h"
+
+namespace pc {
+
+Machine& TheMachine() {
+  static Machine machine;
+  return machine;
+}
+
+void Machine::Reset(std::size_t dos_memory_bytes) {
+  video.Reset();
+  dac = Dac{};
+  bios = BiosKeyboard{};
+  keyboard.Reset();
+  random = RandomGenerator{};
+  dos = DosMemory(dos_memory_bytes);
+  backend_ = OpenHeadlessBackend();
+  script_.clear();
+  next_entry_ = 0;
+  captures_ = Captures{};
+  snapshots_ = Captures{};
+  pacer_ = Pacer{};
+  recording_.reset();
+  report_path_.reset();
+  frames_ = 0;
+  finishing_ = false;
+}
+
+void Machine::Start(const Program& program, const Settings& settings,
+                    std::unique_ptr<Backend> backend) {
+  Reset(settings.dos_memory_bytes);
+  program_name_ = program.name;
+  keyboard.SetInterruptsEnabled(program.interrupts == InterruptsAtEntry::Enabled);
+  pacer_ = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
+  backend_ = std::move(backend);
+  script_ = settings.keys;
+  captures_ = Captures(program.name, settings.capture_folder, settings.capture_frames);
+  snapshots_ = Captures(program.name, settings.capture_folder.value_or("."), {});
+  report_path_ = settings.report_path;
+  if (settings.record_path) {
+    // With no display, every frame counted is recorded; otherwise what was shown, when it was.
+    const std::optional<double> frame_rate =
+        !backend_->ShowsPictures() ? std::optional(settings.speed.value_or(HeadlessRecordingSpeed))
+                                   : std::nullopt;
+    try {
+      recording_.emplace(*settings.record_path, frame_rate);
+    } catch (const std::runtime_error& error) {
+      Fatal(ExitOutputFailed, error.what());
+    }
+  }
+}
+
+void Machine::HostKey(const PcKey& key, KeyAction action) {
+  for (uint8_t byte : Set1Bytes(key, action)) {
+    keyboard.Receive(byte);
+  }
+}
+
+void Machine::StopRequested() {
+  const PcKey& esc = *FindKey("Esc");
+  HostKey(esc, KeyAction::Press);
+  HostKey(esc, KeyAction::Release);
+}
+
+std::string Machine::SnapshotRequested() {
+  return snapshots_.CaptureFrame(frames_, video.screen(), dac.palette());
+}
+
+void Machine::DeliverEntry(const ScriptEntry& entry) {
+  for (const ScriptEvent& event : entry.events) {
+    HostKey(*event.key, event.action);
+  }
+}
+
+void Machine::DeliverDueEntries() {
+  while (next_entry_ < script_.size() && script_[next_entry_].frame <= frames_) {
+    DeliverEntry(script_[next_entry_++]);
+  }
+}
+
+void Machine::ServicePoint() {
+  backend_->Pump(*this);
+  if (TakeStopSignal())
+    StopRequested();
+  DeliverDueEntries();
+}
+
+void Machine::KeyboardPoll() {
+  ++frames_;
+  pacer_.AwaitPoll(frames_);
+  ServicePoint();
+  if (captures_.WantsFrame(frames_)) {
+    try {
+      captures_.CaptureFrame(frames_, video.screen(), dac.palette());
+    } catch (const std::runtime_error& error) {
+      Fatal(ExitOutputFailed, error.what());
+    }
+  }
+  const bool shown = backend_->Show(CurrentDisplay());
+  if (recording_)
+    recording_->Poll(frames_, shown, video.screen(), dac.palette());
+}
+
+uint16_t Machine::WaitForKeystroke() {
+  ServicePoint();
+  while (bios.Empty()) {
+    if (next_entry_ < script_.size()) {
+      // No poll counts frames while the program waits, so the next entry arrives now.
+      DeliverEntry(script_[next_entry_++]);
+    } else if (backend_->HasLiveKeys()) {
+      backend_->Wait(*this, CurrentDisplay());
+      ServicePoint();
+    } else {
+      Fatal(ExitScriptOutOfKeys,
+            "waits for a key (BIOS keyboard service) but FLOW_KEYS has no more; end the key "
+            "script with a key press such as \"Enter\"");
+    }
+  }
+  return bios.RemoveOldest();
+}
+
+void Machine::TextModeSet() {
+  try {
+    captures_.CaptureLast(video.screen(), dac.palette());
+  } catch (const std::runtime_error& error) {
+    Fatal(ExitOutputFailed, error.what());
+  }
+}
+
+Display Machine::CurrentDisplay() const {
+  return {video.screen(), dac.palette(), dac.generation(), video.mode(), frames_};
+}
+
+void Machine::Finish(int code, bool take_last_capture) {
+  finishing_ = true;
+  int exit_code = code;
+  try {
+    if (take_last_capture)
+      captures_.CaptureLast(video.screen(), dac.palette());
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
+    exit_code = ExitOutputFailed;
+  }
+  try {
+    if (recording_)
+      recording_->Finish(frames_, video.screen(), dac.palette());
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
+    exit_code = ExitOutputFailed;
+  }
+  backend_->Close();
+  if (report_path_) {
+    try {
+      WriteReport(*report_path_, {program_name_, exit_code, frames_, video.mode(),
+                                  keyboard.port60(), bios.Keystrokes(), dac.palette()});
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
+      exit_code = ExitOutputFailed;
+    }
+  }
+  std::fflush(stdout);
+  std::exit(exit_code);
+}
+
+void Machine::Exit(int code) {
+  if (finishing_)
+    std::_Exit(code);
+  Finish(code, true);
+}
+
+void Machine::Fatal(int code, const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
+  if (finishing_)
+    std::_Exit(code);
+  Finish(code, false);
+}
+
+}  // namespace pc

@@ -1,0 +1,85 @@
+// The stand-in PC: its parts, the service points where it meets the host, and its exit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/backend/backend.h"
+#include "platform/machine/pacer.h"
+#include "platform/outputs/captures.h"
+#include "platform/outputs/gif_recorder.h"
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/dac.h"
+#include "platform/pc/dos_memory.h"
+#include "platform/pc/keyboard_controller.h"
+#include "platform/pc/pc.h"
+#include "platform/pc/random.h"
+#include "platform/pc/video.h"
+#include "platform/settings/key_script.h"
+#include "platform/settings/settings.h"
+
+namespace pc {
+
+// Exit codes of the stand-in itself, beside the program's own.
+inline constexpr int ExitNoWindow = 1;
+inline constexpr int ExitBadSetting = 2;
+inline constexpr int ExitScriptOutOfKeys = 3;
+inline constexpr int ExitOutputFailed = 4;
+
+class Machine final : private KeySink {
+ public:
+  Machine() { Reset(DefaultDosMemoryBytes); }
+
+  Video video;
+  Dac dac;
+  BiosKeyboard bios;
+  KeyboardController keyboard{bios};
+  RandomGenerator random;
+  DosMemory dos;
+
+  // The state a program finds when it is loaded, with no back end and no settings.
+  void Reset(std::size_t dos_memory_bytes);
+  void Start(const Program& program, const Settings& settings, std::unique_ptr<Backend> backend);
+
+  // A key event from the host or the key script: the bytes the keyboard sends for it.
+  void HostKey(const PcKey& key, KeyAction action) override;
+
+  // Host events, requested stops and due script entries; at every service point.
+  void ServicePoint();
+  // A keyboard poll: counts the frame, then paces, captures and shows it.
+  void KeyboardPoll();
+  // The BIOS keyboard service's wait: until a keystroke is in the buffer, then removes it.
+  uint16_t WaitForKeystroke();
+
+  void TextModeSet();  // the moment of the `last` capture
+
+  [[noreturn]] void Exit(int code);
+  // The one fatal path: one line on standard error, the host given back, the exit code.
+  [[noreturn]] void Fatal(int code, const std::string& line);
+
+ private:
+  void StopRequested() override;
+  std::string SnapshotRequested() override;
+  void DeliverEntry(const ScriptEntry& entry);
+  void DeliverDueEntries();
+  Display CurrentDisplay() const;
+  [[noreturn]] void Finish(int code, bool take_last_capture);
+
+  std::string program_name_ = "pc";
+  std::unique_ptr<Backend> backend_;
+  KeyScript script_;
+  std::size_t next_entry_ = 0;
+  Captures captures_;
+  Captures snapshots_;  // F12, into FLOW_CAPTURE or the current folder
+  Pacer pacer_;
+  std::optional<Recording> recording_;
+  std::optional<std::string> report_path_;
+  uint64_t frames_ = 0;
+  bool finishing_ = false;
+};
+
+Machine& TheMachine();
+
+}  // namespace pc

@@ -1,0 +1,43 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/machine/backend_choice.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/stop_signals.h"
+#include "platform/pc/pc.h"
+#include "platform/settings/settings.h"
+
+namespace pc {
+
+namespace {
+
+[[noreturn]] void FailBeforeStart(const char* program_name, int code, const char* line) {
+  std::fprintf(stderr, "%s: %s\n", program_name, line);
+  std::exit(code);
+}
+
+}  // namespace
+
+void Run(const Program& program) {
+  Settings settings;
+  try {
+    settings = ReadSettings(environ);
+  } catch (const SettingError& error) {
+    FailBeforeStart(program.name, ExitBadSetting, error.what());
+  }
+  InstallStopSignals();  // before a back end takes the terminal, which they give back
+  std::unique_ptr<Backend> backend;
+  try {
+    backend = OpenBackend(settings, program.name);
+  } catch (const BackendUnavailable& error) {
+    FailBeforeStart(program.name, ExitNoWindow, error.what());
+  }
+  Machine& machine = TheMachine();
+  machine.Start(program, settings, std::move(backend));
+  program.entry();
+  machine.Exit(0);  // a program that runs off its end ends with code 0, as under DOS
+}
+
+}  // namespace pc

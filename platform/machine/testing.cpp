@@ -1,0 +1,11 @@
+#include "platform/machine/testing.h"
+
+#include "platform/machine/machine.h"
+
+namespace pc::testing {
+
+void ResetMachine(std::size_t dos_memory_bytes) {
+  TheMachine().Reset(dos_memory_bytes);
+}
+
+}  // namespace pc::testing

@@ -1,0 +1,34 @@
+// FLOW_CAPTURE: PNG files of chosen frames and of the Screen at the switch to text mode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/pc/dac.h"
+#include "platform/settings/settings.h"
+
+namespace pc {
+
+class Captures {
+ public:
+  Captures() = default;
+  Captures(std::string program, std::optional<std::string> folder, CaptureFrames frames);
+
+  bool WantsFrame(uint64_t frame) const { return folder_ && frames_.numbers.contains(frame); }
+  // Returns the file written; throws std::runtime_error when it cannot be written.
+  std::string CaptureFrame(uint64_t frame, const uint8_t* screen, const DacPalette& palette) const;
+  // The `last` capture, once: at the switch to text mode, or at exit if that never came.
+  void CaptureLast(const uint8_t* screen, const DacPalette& palette);
+
+ private:
+  std::string Write(const std::string& suffix, const uint8_t* screen,
+                    const DacPalette& palette) const;
+
+  std::string program_;
+  std::optional<std::string> folder_;
+  CaptureFrames frames_;
+  bool last_taken_ = false;
+};
+
+}  // namespace pc

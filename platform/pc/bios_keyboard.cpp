@@ -1,0 +1,130 @@
+#include "platform/pc/bios_keyboard.h"
+
+#include "platform/pc/keys.h"
+#include "platform/pc/pc.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint8_t LeftShiftMake = 0x2A;
+constexpr uint8_t RightShiftMake = 0x36;
+constexpr uint8_t CtrlMake = 0x1D;
+constexpr uint8_t AltMake = 0x38;
+constexpr uint8_t CapsLockMake = 0x3A;
+constexpr uint8_t CtrlLetterMask = 0x1F;
+
+bool IsLetter(char c) {
+  return c >= 'a' && c <= 'z';
+}
+
+}  // namespace
+
+BiosKeyboard::BiosKeyboard() {
+  SetDataWord(BiosKeyboardHeadOffset, BiosBufferFirst);
+  SetDataWord(BiosKeyboardTailOffset, BiosBufferFirst);
+}
+
+void BiosKeyboard::HandleScanByte(uint8_t byte) {
+  if (byte == ExtendedPrefix) {
+    extended_next_ = true;
+    return;
+  }
+  const bool extended = extended_next_;
+  extended_next_ = false;
+  const bool pressed = (byte & BreakBit) == 0;
+  const uint8_t make = byte & ~BreakBit;
+
+  switch (make) {
+    case LeftShiftMake:
+      if (!extended)
+        left_shift_ = pressed;
+      return;
+    case RightShiftMake:
+      if (!extended)
+        right_shift_ = pressed;
+      return;
+    case CtrlMake:
+      ctrl_ = pressed;
+      return;
+    case AltMake:
+      alt_ = pressed;
+      return;
+    case CapsLockMake:
+      // An auto-repeat of a held Caps Lock must not toggle it again.
+      if (pressed && !caps_held_)
+        caps_lock_ = !caps_lock_;
+      caps_held_ = pressed;
+      return;
+    default:
+      break;
+  }
+  if (pressed) {
+    Append(Keystroke(make, extended));
+  }
+}
+
+uint16_t BiosKeyboard::Keystroke(uint8_t make, bool extended) const {
+  const PcKey* key = FindKeyByCode(make, extended);
+  char c = 0;
+  if (key != nullptr && !alt_) {
+    const bool shift = left_shift_ || right_shift_;
+    c = shift ? key->shifted : key->plain;
+    if (IsLetter(key->plain)) {
+      c = (shift != caps_lock_) ? key->shifted : key->plain;
+      if (ctrl_)
+        c = static_cast<char>(key->plain & CtrlLetterMask);
+    }
+  }
+  return static_cast<uint16_t>(make << 8 | static_cast<uint8_t>(c));
+}
+
+void BiosKeyboard::Append(uint16_t keystroke) {
+  const uint16_t tail = DataWord(BiosKeyboardTailOffset);
+  uint16_t next = tail + 2;
+  if (next == BiosBufferEnd)
+    next = BiosBufferFirst;
+  if (next == DataWord(BiosKeyboardHeadOffset)) {
+    return;  // full: the PC beeps and the keystroke is lost
+  }
+  SetDataWord(tail, keystroke);
+  SetDataWord(BiosKeyboardTailOffset, next);
+}
+
+bool BiosKeyboard::Empty() const {
+  return DataWord(BiosKeyboardHeadOffset) == DataWord(BiosKeyboardTailOffset);
+}
+
+uint16_t BiosKeyboard::RemoveOldest() {
+  const uint16_t head = DataWord(BiosKeyboardHeadOffset);
+  const uint16_t keystroke = DataWord(head);
+  uint16_t next = head + 2;
+  if (next == BiosBufferEnd)
+    next = BiosBufferFirst;
+  SetDataWord(BiosKeyboardHeadOffset, next);
+  return keystroke;
+}
+
+std::vector<uint16_t> BiosKeyboard::Keystrokes() const {
+  std::vector<uint16_t> words;
+  for (uint16_t at = DataWord(BiosKeyboardHeadOffset); at != DataWord(BiosKeyboardTailOffset);) {
+    words.push_back(DataWord(at));
+    at += 2;
+    if (at == BiosBufferEnd)
+      at = BiosBufferFirst;
+  }
+  return words;
+}
+
+uint16_t BiosKeyboard::DataWord(uint16_t offset) const {
+  const uint8_t low = data_area_[offset & 0xFF];
+  const uint8_t high = data_area_[(offset + 1) & 0xFF];
+  return static_cast<uint16_t>(high << 8 | low);
+}
+
+void BiosKeyboard::SetDataWord(uint16_t offset, uint16_t value) {
+  data_area_[offset & 0xFF] = static_cast<uint8_t>(value);
+  data_area_[(offset + 1) & 0xFF] = static_cast<uint8_t>(value >> 8);
+}
+
+}  // namespace pc

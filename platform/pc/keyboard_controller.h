@@ -1,0 +1,31 @@
+// The keyboard controller: the byte port 60h shows, and the keyboard interrupt it raises.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform/pc/bios_keyboard.h"
+
+namespace pc {
+
+class KeyboardController {
+ public:
+  explicit KeyboardController(BiosKeyboard& bios) : bios_(bios) {}
+
+  // A byte from the keyboard. While interrupts are disabled it waits in the keyboard.
+  void Receive(uint8_t byte);
+  void SetInterruptsEnabled(bool enabled);
+  void Reset();
+
+  uint8_t port60() const { return port60_; }
+
+ private:
+  void Deliver(uint8_t byte);
+
+  BiosKeyboard& bios_;
+  std::deque<uint8_t> held_;
+  bool interrupts_enabled_ = true;
+  uint8_t port60_ = 0;
+};
+
+}  // namespace pc

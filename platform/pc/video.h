@@ -1,0 +1,28 @@
+// Video memory and the BIOS video mode set.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/pc/pc.h"
+
+namespace pc {
+
+class Video {
+ public:
+  // Mode 13h clears the Screen to index 0; every other mode is only recorded.
+  void SetMode(uint8_t mode);
+
+  uint8_t mode() const { return mode_; }
+  uint8_t* screen() { return screen_.data(); }
+  const uint8_t* screen() const { return screen_.data(); }
+
+  void Reset();
+
+ private:
+  // Aligned so that a program's 16-bit stores land on whole words, as on the adapter.
+  alignas(64) std::array<uint8_t, ScreenBytes> screen_{};
+  uint8_t mode_ = TextMode03h;
+};
+
+}  // namespace pc

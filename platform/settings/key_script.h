@@ -1,0 +1,30 @@
+// FLOW_KEYS: key events scripted against the frame count.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc/keys.h"
+
+namespace pc {
+
+struct ScriptEvent {
+  const PcKey* key;
+  KeyAction action;
+};
+
+struct ScriptEntry {
+  uint64_t frame;  // the events arrive just before this poll; 0 means during start-up
+  std::vector<ScriptEvent> events;
+};
+
+using KeyScript = std::vector<ScriptEntry>;
+
+// Entries "FRAME:EVENTS" separated by commas, events separated by spaces: KEY (press and
+// release), +KEY (press, again for an auto-repeat), -KEY (release); frames ascending.
+// Throws std::invalid_argument with a message that names the entry at fault.
+KeyScript ParseKeyScript(std::string_view text);
+
+}  // namespace pc

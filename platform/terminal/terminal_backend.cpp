@@ -1,0 +1,209 @@
+#include "platform/terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/backend/emergency_restore.h"
+#include "platform/pc/pc.h"
+#include "platform/terminal/terminal_restore.h"
+
+namespace pc {
+
+namespace {
+
+constexpr double RefreshRateHz = 70.0;  // one frame per refresh of mode 13h
+// At most about 30 pictures a second, so that a terminal at the end of a slow link keeps up; and
+// drawing takes at most half the time, so that the machine keeps its pace when pictures are
+// dear (a large image for an image protocol takes tens of milliseconds to make).
+constexpr std::chrono::microseconds MinDrawInterval{33333};
+constexpr int IntervalPerDrawTime = 2;
+constexpr TerminalSize SizeWhenUntold{80, 24, 0, 0};
+
+constexpr std::string_view EnterAlternateScreen = "\x1b[?1049h";
+constexpr std::string_view LeaveAlternateScreen = "\x1b[?1049l";
+
+std::atomic<bool> resize_pending{false};
+
+void OnResize(int) {
+  resize_pending.store(true);
+}
+
+// Text written to standard output or standard error while the picture is up would vanish with
+// the alternate screen, so it is held until the terminal is given back.
+char held_output[1 << 16];
+char held_errors[1 << 16];
+
+using EmitFunction = gchar* (*)(const ChafaTermInfo*, gchar*);
+
+std::string Sequences(const ChafaTermInfo* info, std::initializer_list<EmitFunction> emits) {
+  std::string text;
+  std::array<gchar, CHAFA_TERM_SEQ_LENGTH_MAX> sequence;
+  for (EmitFunction emit : emits)
+    text.append(sequence.data(), emit(info, sequence.data()));
+  return text;
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities,
+                                 Aspect aspect)
+    : fd_(fd), abilities_(std::move(abilities)), aspect_(aspect) {
+  const ChafaTermInfo* info = abilities_.term_info.get();
+  KeepTerminalRestore(
+      fd_, modes_found,
+      Sequences(info, {chafa_term_info_emit_reset_attributes, chafa_term_info_emit_enable_wrap,
+                       chafa_term_info_emit_enable_cursor}) +
+          std::string(LeaveAlternateScreen));
+  SetEmergencyRestore(RestoreTerminal);
+  termios raw = modes_found;
+  cfmakeraw(&raw);
+  tcsetattr(fd_, TCSANOW, &raw);
+
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::setvbuf(stdout, held_output, _IOFBF, sizeof held_output);
+  std::setvbuf(stderr, held_errors, _IOFBF, sizeof held_errors);
+
+  struct sigaction action {};
+  action.sa_handler = OnResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+
+  queued_ =
+      std::string(EnterAlternateScreen) +
+      Sequences(info, {chafa_term_info_emit_disable_cursor, chafa_term_info_emit_disable_wrap});
+  SendQueued();
+}
+
+TerminalBackend::~TerminalBackend() {
+  Close();
+}
+
+std::optional<double> TerminalBackend::DefaultSpeed() const {
+  return RefreshRateHz;
+}
+
+void TerminalBackend::Pump(KeySink& keys) {
+  std::string bytes;
+  std::array<char, 256> buffer;
+  while (input_open_) {
+    const ssize_t n = read(fd_, buffer.data(), buffer.size());
+    if (n > 0) {
+      bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      input_open_ = false;  // hung up
+    } else if (errno == EAGAIN) {
+      break;
+    }
+  }
+  if (bytes.empty() && !decoder_.Deadline())
+    return;
+  for (const TerminalInput& input : decoder_.Decode(bytes, Clock::now())) {
+    if (input.key == nullptr)
+      std::raise(SIGINT);  // the terminal's raw mode turned Ctrl+C into a byte: the same stop
+    else
+      keys.HostKey(*input.key, input.action);
+  }
+}
+
+bool TerminalBackend::Show(const Display& display) {
+  if (closed_ || !SendQueued() || display.video_mode != GraphicsMode13h)
+    return false;
+  const Clock::time_point now = Clock::now();
+  if (now < next_draw_)
+    return false;
+  if (resize_pending.exchange(false) || !picture_) {
+    picture_ = std::make_unique<TerminalPicture>(abilities_, MeasureSize(), aspect_);
+  } else if (display.palette_generation == palette_generation_drawn_ &&
+             std::equal(screen_drawn_.begin(), screen_drawn_.end(), display.screen)) {
+    return false;
+  }
+  queued_ = picture_->Draw(display.screen, display.palette);
+  screen_drawn_.assign(display.screen, display.screen + ScreenBytes);
+  palette_generation_drawn_ = display.palette_generation;
+  next_draw_ =
+      now + std::max<Clock::duration>(MinDrawInterval, IntervalPerDrawTime * (Clock::now() - now));
+  SendQueued();
+  return true;
+}
+
+void TerminalBackend::Wait(KeySink& keys, const Display& display) {
+  auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(MinDrawInterval);
+  if (const auto deadline = decoder_.Deadline()) {
+    timeout =
+        std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()),
+                   std::chrono::milliseconds(0), timeout);
+  }
+  pollfd input{input_open_ ? fd_ : -1, POLLIN, 0};
+  poll(&input, 1, static_cast<int>(timeout.count()));
+  Pump(keys);
+  Show(display);
+}
+
+void TerminalBackend::Close() {
+  if (closed_)
+    return;
+  closed_ = true;
+  // The rest of the last picture first, so that the undo does not land inside one of its
+  // sequences.
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  SendQueued();
+  RestoreTerminal();
+  signal(SIGWINCH, SIG_DFL);
+  close(fd_);
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+TerminalSize TerminalBackend::MeasureSize() const {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+    return SizeWhenUntold;
+  return {size.ws_col, size.ws_row, size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+}
+
+bool TerminalBackend::SendQueued() {
+  while (!queued_.empty()) {
+    const ssize_t n = write(fd_, queued_.data(), queued_.size());
+    if (n > 0)
+      queued_.erase(0, static_cast<std::size_t>(n));
+    else if (n < 0 && errno == EAGAIN)
+      return false;
+    else if (n == 0 || errno != EINTR)
+      queued_.clear();  // the terminal is gone
+  }
+  return true;
+}
+
+std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
+                                             const char* /*program_name*/) {
+  const char* path = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr;
+  if (path == nullptr) {
+    throw BackendUnavailable(
+        "FLOW_VIDEO=terminal needs standard output to be a terminal; run it in one, or "
+        "FLOW_VIDEO=headless runs without a display");
+  }
+  const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  termios modes{};
+  if (fd < 0 || tcgetattr(fd, &modes) != 0) {
+    const std::string reason = std::strerror(errno);
+    if (fd >= 0)
+      close(fd);
+    throw BackendUnavailable(std::string("the terminal ") + path + " cannot be opened (" + reason +
+                             "); FLOW_VIDEO=headless runs without a display");
+  }
+  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ), view.aspect);
+}
+
+}  // namespace pc

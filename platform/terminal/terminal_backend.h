@@ -1,0 +1,57 @@
+// The Screen drawn in the terminal that started the program, and keys typed there.
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/view_options.h"
+#include "platform/terminal/terminal_abilities.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_picture.h"
+
+namespace pc {
+
+class TerminalBackend final : public Backend {
+ public:
+  // Takes over the terminal on `fd`: raw modes, the alternate screen, no cursor.
+  TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities, Aspect aspect);
+  ~TerminalBackend() override;
+
+  std::optional<double> DefaultSpeed() const override;
+  bool HasLiveKeys() const override { return true; }
+  bool ShowsPictures() const override { return true; }
+  void Pump(KeySink& keys) override;
+  bool Show(const Display& display) override;
+  void Wait(KeySink& keys, const Display& display) override;
+  void Close() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  TerminalSize MeasureSize() const;
+  // Sends what it can of the output queued, without waiting; true when all of it is out.
+  bool SendQueued();
+
+  int fd_;
+  TerminalAbilities abilities_;
+  Aspect aspect_;
+  TerminalKeyDecoder decoder_;
+  std::unique_ptr<TerminalPicture> picture_;  // for the terminal's size when last drawn
+  std::string queued_;                        // drawn but not yet taken by the terminal
+  std::vector<uint8_t> screen_drawn_;
+  uint64_t palette_generation_drawn_ = 0;
+  Clock::time_point next_draw_{};  // no picture before this
+  bool input_open_ = true;
+  bool closed_ = false;
+};
+
+// FLOW_VIDEO=terminal: the terminal on standard output, or BackendUnavailable.
+std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view, const char* program_name);
+
+}  // namespace pc

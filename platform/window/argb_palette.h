@@ -1,0 +1,26 @@
+// The DAC palette as the 32-bit ARGB pixels of a host display.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/pc/dac.h"
+#include "platform/pc/dac_levels.h"
+
+namespace pc {
+
+using ArgbPalette = std::array<uint32_t, DacEntries>;
+
+constexpr uint32_t ArgbColour(const DacEntry& entry) {
+  return 0xFF000000u | uint32_t{Dac6To8(entry.red)} << 16 | uint32_t{Dac6To8(entry.green)} << 8 |
+         Dac6To8(entry.blue);
+}
+
+constexpr ArgbPalette ArgbColours(const DacPalette& palette) {
+  ArgbPalette colours{};
+  for (int i = 0; i < DacEntries; ++i)
+    colours[i] = ArgbColour(palette[i]);
+  return colours;
+}
+
+}  // namespace pc

@@ -1,0 +1,154 @@
+#include "platform/window/window_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/window/held_keys.h"
+#include "platform/window/window_scancodes.h"
+#include "platform/window/window_view.h"
+
+namespace pc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double WindowSpeed = 70;  // one frame per refresh of the 70 Hz mode 13h
+
+class WindowBackend final : public Backend {
+ public:
+  WindowBackend(const ViewOptions& view, const char* program_name);
+
+  std::optional<double> DefaultSpeed() const override { return WindowSpeed; }
+  bool HasLiveKeys() const override { return true; }
+  bool ShowsPictures() const override { return true; }
+  void Pump(KeySink& keys) override;
+  bool Show(const Display& display) override;
+  void Wait(KeySink& keys, const Display& display) override;
+  void Close() override { view_.reset(); }
+
+ private:
+  void Handle(const SDL_Event& event, KeySink& keys);
+  void HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys);
+  void HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys);
+  void SaveSnapshot(KeySink& keys);
+
+  std::string program_name_;
+  std::optional<WindowView> view_;
+  HeldKeys held_;
+  Clock::duration refresh_interval_;
+  Clock::time_point next_redraw_{};
+};
+
+WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
+    : program_name_(program_name),
+      view_(std::in_place, view, program_name),
+      refresh_interval_(view_->RefreshInterval()) {}
+
+void WindowBackend::Pump(KeySink& keys) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event))
+    Handle(event, keys);
+}
+
+bool WindowBackend::Show(const Display& display) {
+  const Clock::time_point now = Clock::now();
+  if (now < next_redraw_)
+    return false;
+  // Redraws keep to the refresh grid, so a program paced near the refresh rate is not halved.
+  next_redraw_ += refresh_interval_;
+  if (next_redraw_ <= now)
+    next_redraw_ = now + refresh_interval_;
+  view_->Draw(display);
+  return true;
+}
+
+void WindowBackend::Wait(KeySink& keys, const Display& display) {
+  const auto until_redraw =
+      std::chrono::duration_cast<std::chrono::milliseconds>(next_redraw_ - Clock::now()).count();
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(until_redraw, 1)))) {
+    Handle(event, keys);
+    Pump(keys);
+  }
+  Show(display);
+}
+
+void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
+  switch (event.type) {
+    case SDL_QUIT:  // the window was closed
+      keys.StopRequested();
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key, keys);
+      break;
+    case SDL_KEYUP:
+      if (const PcKey* key = PcKeyForScancode(event.key.keysym.scancode))
+        held_.Release(keys, *key);
+      break;
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(event.window, keys);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowBackend::HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys) {
+  const SDL_Scancode scancode = event.keysym.scancode;
+  const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
+  // The window's own keys never reach the program, so they cannot end it either.
+  if (scancode == SDL_SCANCODE_F11 || (alt && scancode == SDL_SCANCODE_RETURN)) {
+    if (event.repeat == 0)
+      view_->ToggleFullscreen();
+    return;
+  }
+  if (scancode == SDL_SCANCODE_F12) {
+    if (event.repeat == 0)
+      SaveSnapshot(keys);
+    return;
+  }
+  if (const PcKey* key = PcKeyForScancode(scancode))
+    held_.Press(keys, *key);
+}
+
+void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // SDL 2 sends the releases itself as the focus goes; this holds whatever the driver does.
+      held_.ReleaseAll(keys);
+      break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      refresh_interval_ = view_->RefreshInterval();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      next_redraw_ = Clock::now();
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowBackend::SaveSnapshot(KeySink& keys) {
+  try {
+    keys.SnapshotRequested();
+  } catch (const std::runtime_error& error) {
+    // A failed snapshot is told, but does not end the run the person is watching.
+    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenWindowBackend(const ViewOptions& view, const char* program_name) {
+  return std::make_unique<WindowBackend>(view, program_name);
+}
+
+}  // namespace pc

@@ -1,0 +1,14 @@
+// FLOW_VIDEO=window: the Screen in an SDL window, the keys from its keyboard.
+#pragma once
+
+#include <memory>
+
+#include "platform/backend/backend.h"
+#include "platform/backend/view_options.h"
+
+namespace pc {
+
+// Throws BackendUnavailable, with SDL's reason, when no window can be opened here.
+std::unique_ptr<Backend> OpenWindowBackend(const ViewOptions& view, const char* program_name);
+
+}  // namespace pc

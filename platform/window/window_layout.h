@@ -1,0 +1,30 @@
+// Where the 320x200 picture goes in the window: its shape, the window's size, the black bars.
+#pragma once
+
+#include "platform/backend/view_options.h"
+
+namespace pc {
+
+struct PixelSize {
+  int width, height;
+  bool operator==(const PixelSize&) const = default;
+};
+
+struct PixelRect {
+  int x, y, width, height;
+  bool operator==(const PixelRect&) const = default;
+};
+
+// 320x240 for 4:3 (as a VGA monitor stretched 200 lines to the height of 240), else 320x200.
+PixelSize PictureShape(Aspect aspect);
+
+// The window at a whole-number scale of the picture's shape.
+PixelSize WindowSize(Aspect aspect, int scale);
+
+// The largest scale whose window, with room for its frame, fits the usable area; at least 1.
+int FittingScale(Aspect aspect, PixelSize usable);
+
+// The largest rectangle of the picture's shape inside `output`, centred.
+PixelRect PictureRect(Aspect aspect, PixelSize output);
+
+}  // namespace pc
