@@ -151,6 +151,16 @@ void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
   }
 }
 
+void ReadScaling(Settings& s, std::string_view name, std::string_view value) {
+  if (value == "integer") {
+    s.view.scaling = Scaling::Integer;
+  } else if (value == "fit") {
+    s.view.scaling = Scaling::Fit;
+  } else {
+    Reject(name, "integer or fit", value);
+  }
+}
+
 using Reader = void (*)(Settings&, std::string_view, std::string_view);
 
 const std::map<std::string_view, Reader>& Readers() {
@@ -166,6 +176,7 @@ const std::map<std::string_view, Reader>& Readers() {
       {"FLOW_SCALE", ReadScale},
       {"FLOW_FULLSCREEN", ReadFullscreen},
       {"FLOW_ASPECT", ReadAspect},
+      {"FLOW_SCALING", ReadScaling},
   };
   return readers;
 }

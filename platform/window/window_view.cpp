@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc/pc.h"
 #include "platform/window/window_layout.h"
@@ -40,98 +43,168 @@ std::string VisibleDrivers() {
   return list;
 }
 
-PixelSize StartSize(const ViewOptions& settings) {
-  if (settings.scale)
-    return WindowSize(settings.aspect, *settings.scale);
+PixelSize StartSize(const ViewOptions& settings, const char* program_name) {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-    return WindowSize(settings.aspect, 1);
-  return WindowSize(settings.aspect, FittingScale(settings.aspect, {usable.w, usable.h}));
+  const bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  if (!settings.scale) {
+    const int scale =
+        usable_known ? FittingScale(settings.aspect, {usable.w, usable.h}) : 1;
+    return WindowSize(settings.aspect, scale);
+  }
+  const PixelSize size = WindowSize(settings.aspect, *settings.scale);
+  if (usable_known && (size.width > usable.w || size.height > usable.h)) {
+    std::fprintf(stderr,
+                 "%s: FLOW_SCALE=%d asks for a %dx%d window, larger than the %dx%d the screen "
+                 "has room for; FLOW_SCALE=%d fits\n",
+                 program_name, *settings.scale, size.width, size.height, usable.w, usable.h,
+                 FittingScale(settings.aspect, {usable.w, usable.h}));
+  }
+  return size;
 }
+
+// Why SDL could not start, in words that say what is missing.
+std::string NoVideoReason() {
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  if ((x_display == nullptr || *x_display == '\0') &&
+      (wayland_display == nullptr || *wayland_display == '\0')) {
+    return "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+  }
+  return SDL_GetError();
+}
+
+// The window surface's own pixels when they are the 32-bit pixels the picture is drawn in.
+bool TakesArgbPixels(const SDL_Surface& surface) {
+  return surface.format->format == SDL_PIXELFORMAT_ARGB8888 ||
+         surface.format->format == SDL_PIXELFORMAT_RGB888;
+}
+
+constexpr int IconStep = 4;  // every fourth pixel, of even rows only: flow16 lights those
+constexpr int IconSize = ScreenHeight / IconStep;
 
 }  // namespace
 
-WindowView::WindowView(const ViewOptions& settings, const char* title) : aspect_(settings.aspect) {
+WindowView::WindowView(const ViewOptions& settings, const char* title)
+    : aspect_(settings.aspect), scaling_(settings.scaling) {
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // SDL_VIDEODRIVER, when set, still wins over this.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    FailToOpen();
-  const PixelSize size = StartSize(settings);
-  // Hidden until the renderer is made: an OpenGL renderer has SDL make the window anew.
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    FailToOpen(NoVideoReason());
+  const PixelSize size = StartSize(settings, title);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, flags);
   if (window_ == nullptr)
-    FailToOpen();
-  // No vsync: presenting must never hold up a program that runs faster than the display.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr)
-    FailToOpen();
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               ScreenWidth, ScreenHeight);
-  if (texture_ == nullptr)
-    FailToOpen();
-  SDL_ShowWindow(window_);
+    FailToOpen(SDL_GetError());
+  // The picture is drawn into the window's own surface: under software rendering that is the
+  // cheapest way to the screen, and it leaves the scaling exact.
+  if (SDL_GetWindowSurface(window_) == nullptr)
+    FailToOpen(SDL_GetError());
 }
 
 WindowView::~WindowView() {
   Release();
 }
 
-void WindowView::FailToOpen() {
-  const std::string reason = SDL_GetError();
+void WindowView::FailToOpen(const std::string& reason) {
   Release();
   throw BackendUnavailable("no window could be opened (" + reason +
-                           "); FLOW_VIDEO=headless runs without one");
+                           "); FLOW_VIDEO=terminal shows the effect in this terminal, "
+                           "FLOW_VIDEO=headless runs without showing it");
 }
 
 void WindowView::Release() {
-  if (texture_ != nullptr)
-    SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr)
-    SDL_DestroyRenderer(renderer_);
+  if (canvas_ != nullptr)
+    SDL_FreeSurface(canvas_);
   if (window_ != nullptr)
     SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
-void WindowView::Draw(const Display& display) {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
-  // In the text mode there is no picture of video memory to show.
-  if (display.video_mode == GraphicsMode13h) {
-    if (display.palette_generation != colours_generation_) {
-      colours_ = ArgbColours(display.palette);
-      colours_generation_ = display.palette_generation;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-      for (int y = 0; y < ScreenHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        const uint8_t* source = display.screen + y * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; ++x)
-          row[x] = colours_[source[x]];
-      }
-      SDL_UnlockTexture(texture_);
-    }
-    PixelSize output{};
-    SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
-    const PixelRect rect = PictureRect(aspect_, output);
-    const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+bool WindowView::Draw(const Display& display, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr)
+    return false;
+  const PixelSize size{surface->w, surface->h};
+  if (size != surface_size_) {
+    surface_size_ = size;
+    picture_.Place(PictureRect(aspect_, scaling_, size));
+    if (canvas_ != nullptr)
+      SDL_FreeSurface(canvas_);
+    canvas_ = TakesArgbPixels(*surface) ? nullptr
+                                        : SDL_CreateRGBSurfaceWithFormat(
+                                              0, size.width, size.height, 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+    whole = true;
   }
-  SDL_RenderPresent(renderer_);
+  SDL_Surface* target = canvas_ != nullptr ? canvas_ : surface;
+  if (display.palette_generation != colours_generation_) {
+    colours_ = ArgbColours(display.palette);
+    colours_generation_ = display.palette_generation;
+    whole = true;
+  }
+  if (display.video_mode != drawn_mode_) {
+    drawn_mode_ = display.video_mode;
+    whole = true;
+  }
+  if (whole)
+    SDL_FillRect(target, nullptr, 0);
+  std::vector<RowSpan> spans;
+  // In the text mode there is no picture of video memory to show.
+  if (display.video_mode == GraphicsMode13h && SDL_LockSurface(target) == 0) {
+    spans = picture_.Draw(display.screen, colours_, whole, static_cast<uint8_t*>(target->pixels),
+                          target->pitch);
+    SDL_UnlockSurface(target);
+  }
+  if (!whole && spans.empty())
+    return false;
+  std::vector<SDL_Rect> rects;
+  if (whole) {
+    rects.push_back({0, 0, size.width, size.height});
+  } else {
+    const PixelRect& rect = picture_.rect();
+    for (const RowSpan& span : spans)
+      rects.push_back({rect.x, span.y, rect.width, span.height});
+  }
+  if (canvas_ != nullptr) {
+    for (SDL_Rect rect : rects)
+      SDL_BlitSurface(canvas_, &rect, surface, &rect);
+  }
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  return true;
+}
+
+bool WindowView::Fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void WindowView::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void WindowView::SetIcon(const Display& display) {
+  const ArgbPalette colours = ArgbColours(display.palette);
+  std::array<uint32_t, IconSize * IconSize> pixels{};
+  const int left = (ScreenWidth - ScreenHeight) / 2;
+  for (int y = 0; y < IconSize; ++y) {
+    for (int x = 0; x < IconSize; ++x)
+      pixels[y * IconSize + x] =
+          colours[display.screen[y * IconStep * ScreenWidth + left + x * IconStep]];
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      pixels.data(), IconSize, IconSize, 32, IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr)
+    return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 void WindowView::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 std::chrono::steady_clock::duration WindowView::RefreshInterval() const {
