@@ -1,5 +1,6 @@
 #include "platform/machine/machine.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -65,6 +66,7 @@ void Machine::HostKey(const PcKey& key, KeyAction action) {
 }
 
 void Machine::StopRequested() {
+  bios.EndHold();  // so that the Esc press below reaches the program
   const PcKey& esc = *FindKey("Esc");
   HostKey(esc, KeyAction::Press);
   HostKey(esc, KeyAction::Release);
@@ -91,6 +93,27 @@ void Machine::ServicePoint() {
   if (TakeStopSignal())
     StopRequested();
   DeliverDueEntries();
+  if (bios.Held())
+    Hold();
+}
+
+void Machine::Hold() {
+  const auto held_since = std::chrono::steady_clock::now();
+  while (bios.Held()) {
+    if (next_entry_ < script_.size()) {
+      // No poll counts frames while the program is held, so the next entry arrives now.
+      DeliverEntry(script_[next_entry_++]);
+    } else if (backend_->HasLiveKeys()) {
+      backend_->Wait(*this, CurrentDisplay());
+      if (TakeStopSignal())
+        StopRequested();
+    } else {
+      Fatal(ExitScriptOutOfKeys,
+            "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
+            "key press such as \"Enter\"");
+    }
+  }
+  pacer_.Hold(std::chrono::steady_clock::now() - held_since);
 }
 
 void Machine::KeyboardPoll() {
@@ -139,16 +162,9 @@ Display Machine::CurrentDisplay() const {
   return {video.screen(), dac.palette(), dac.generation(), video.mode(), frames_};
 }
 
-void Machine::Finish(int code, bool take_last_capture) {
+void Machine::Finish(int code) {
   finishing_ = true;
   int exit_code = code;
-  try {
-    if (take_last_capture)
-      captures_.CaptureLast(video.screen(), dac.palette());
-  } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
-    exit_code = ExitOutputFailed;
-  }
   try {
     if (recording_)
       recording_->Finish(frames_, video.screen(), dac.palette());
@@ -173,14 +189,14 @@ void Machine::Finish(int code, bool take_last_capture) {
 void Machine::Exit(int code) {
   if (finishing_)
     std::_Exit(code);
-  Finish(code, true);
+  Finish(code);
 }
 
 void Machine::Fatal(int code, const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
   if (finishing_)
     std::_Exit(code);
-  Finish(code, false);
+  Finish(code);
 }
 
 }  // namespace pc

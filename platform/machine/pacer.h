@@ -14,6 +14,8 @@ class Pacer {
 
   // Waits until poll `frame` is due: poll 1 sets the start, poll N comes (N - 1) / fps later.
   void AwaitPoll(uint64_t frame);
+  // The machine was held (Pause) this long: the polls after it come that much later.
+  void Hold(std::chrono::steady_clock::duration held) { start_ += held; }
 
  private:
   std::optional<double> frames_per_second_;
