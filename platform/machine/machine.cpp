@@ -1,10 +1,10 @@
 #include "platform/machine/machine.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/backend/host_wake.h"
 #include "platform/machine/backend_choice.h"
 #include "platform/machine/stop_signals.h"
 #include "platform/outputs/report.h"
@@ -66,6 +66,7 @@ void Machine::HostKey(const PcKey& key, KeyAction action) {
 }
 
 void Machine::StopRequested() {
+  pacer_.Stop();
   bios.EndHold();  // so that the Esc press below reaches the program
   const PcKey& esc = *FindKey("Esc");
   HostKey(esc, KeyAction::Press);
@@ -88,37 +89,41 @@ void Machine::DeliverDueEntries() {
   }
 }
 
-void Machine::ServicePoint() {
+void Machine::PumpHost() {
   backend_->Pump(*this);
+  ClearHostWake();
   if (TakeStopSignal())
     StopRequested();
+}
+
+void Machine::ServicePoint() {
+  PumpHost();
   DeliverDueEntries();
   if (bios.Held())
     Hold();
 }
 
 void Machine::Hold() {
-  const auto held_since = std::chrono::steady_clock::now();
+  const Pacer::Clock::time_point held_since = Pacer::Clock::now();
   while (bios.Held()) {
     if (next_entry_ < script_.size()) {
       // No poll counts frames while the program is held, so the next entry arrives now.
       DeliverEntry(script_[next_entry_++]);
     } else if (backend_->HasLiveKeys()) {
-      backend_->Wait(*this, CurrentDisplay());
-      if (TakeStopSignal())
-        StopRequested();
+      backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
+      PumpHost();
     } else {
       Fatal(ExitScriptOutOfKeys,
             "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
             "key press such as \"Enter\"");
     }
   }
-  pacer_.Hold(std::chrono::steady_clock::now() - held_since);
+  pacer_.Hold(Pacer::Clock::now() - held_since);
 }
 
 void Machine::KeyboardPoll() {
   ++frames_;
-  pacer_.AwaitPoll(frames_);
+  AwaitPoll();
   ServicePoint();
   if (captures_.WantsFrame(frames_)) {
     try {
@@ -132,6 +137,15 @@ void Machine::KeyboardPoll() {
     recording_->Poll(frames_, shown, video.screen(), dac.palette());
 }
 
+void Machine::AwaitPoll() {
+  // A stop request during the wait ends the pacing, and with it the wait.
+  std::optional<Pacer::Clock::time_point> due;
+  while ((due = pacer_.DueTime(frames_)) && Pacer::Clock::now() < *due) {
+    backend_->WaitUntil(*this, CurrentDisplay(), *due);
+    ServicePoint();
+  }
+}
+
 uint16_t Machine::WaitForKeystroke() {
   ServicePoint();
   while (bios.Empty()) {
@@ -139,7 +153,7 @@ uint16_t Machine::WaitForKeystroke() {
       // No poll counts frames while the program waits, so the next entry arrives now.
       DeliverEntry(script_[next_entry_++]);
     } else if (backend_->HasLiveKeys()) {
-      backend_->Wait(*this, CurrentDisplay());
+      backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
       ServicePoint();
     } else {
       Fatal(ExitScriptOutOfKeys,
@@ -172,6 +186,7 @@ void Machine::Finish(int code) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
     exit_code = ExitOutputFailed;
   }
+  recording_.reset();  // and with it what a recording that failed left
   backend_->Close();
   if (report_path_) {
     try {

@@ -62,6 +62,10 @@ class Machine final : private KeySink {
  private:
   void StopRequested() override;
   std::string SnapshotRequested() override;
+  // Until the poll just counted is due, handling the host as it goes.
+  void AwaitPoll();
+  // Host events and stop signals, without waiting.
+  void PumpHost();
   void DeliverEntry(const ScriptEntry& entry);
   void DeliverDueEntries();
   // Pause: the program waits here until the next key press while the host is still served.

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "platform/backend/emergency_restore.h"
+#include "platform/backend/host_wake.h"
 
 namespace pc {
 
@@ -20,11 +21,13 @@ void OnStopSignal(int signal_number) {
     _exit(128 + signal_number);
   }
   stop_pending.store(true);
+  WakeHost();
 }
 
 }  // namespace
 
 void InstallStopSignals() {
+  OpenHostWake();
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

@@ -109,10 +109,16 @@ TEST_P(PcDemoSignalTest, AStopSignalEndsTheProgramThroughItsOwnExit) {
 
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, PcDemoSignalTest, ::testing::Values(SIGINT, SIGTERM));
 
-TEST(PcDemoSignal, ASecondSigintEndsTheRunAtOnceWith130) {
-  const auto result = flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_SPEED", "1"}}, 20s,
-                                           {{300ms, SIGINT}, {400ms, SIGINT}});
-  EXPECT_EQ(result.exit_code, 130);
+// Stopped, the process holds both signals, so the second is certainly handled before the first
+// could end the run; the one handled second gives the exit code.
+const std::vector<flowtest::TimedSignal> TwoStopSignalsAtOnce = {
+    {300ms, SIGSTOP}, {300ms, SIGINT}, {300ms, SIGTERM}, {300ms, SIGCONT}};
+
+TEST(PcDemoSignal, ASecondStopSignalEndsTheRunAtOnce) {
+  const auto result =
+      flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_SPEED", "1"}}, 20s, TwoStopSignalsAtOnce);
+  EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
+      << result.exit_code;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // FLOW_RECORD end to end: the demo program recorded headless, read back with giflib.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
 #include "gif_reading.h"
@@ -139,6 +141,17 @@ TEST_F(RecordingTest, TheEffectsRecordedHeadlessAreTheirCapturedFrames) {
     }
     EXPECT_EQ(decoded.TotalDelayCs(), std::lround(Frames * 100 / 70.0)) << name;
   }
+}
+
+TEST_F(RecordingTest, AStopSignalEndsTheWaitForASlowPollAtOnceKeepingTheOutputs) {
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = RunProgram(
+      PC_DEMO_PATH, {{"FLOW_SPEED", "0.01"}, {"FLOW_REPORT", report}, {"FLOW_RECORD", gif}},
+      std::chrono::seconds(20), {{std::chrono::milliseconds(300), SIGINT}});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(flowtest::ReadJson(report)["frames"], 2);
+  EXPECT_EQ(flowtest::ReadGif(gif).frames.size(), 2u);
 }
 
 }  // namespace
