@@ -168,6 +168,7 @@ void Machine::Finish(int code, bool take_last_capture) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
     exit_code = ExitOutputFailed;
   }
+  recording_.reset();  // and with it what a recording that failed left
   backend_->Close();
   if (report_path_) {
     try {
