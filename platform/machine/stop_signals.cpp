@@ -7,6 +7,7 @@
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
+#include "platform/outputs/gif_recorder.h"
 
 namespace pc {
 
@@ -17,6 +18,7 @@ std::atomic<bool> stop_pending{false};
 
 void OnStopSignal(int signal_number) {
   if (signals_seen.fetch_add(1) > 0) {
+    CloseRecordingAtSignal();
     RunEmergencyRestore();
     _exit(128 + signal_number);
   }

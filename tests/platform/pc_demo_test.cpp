@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "file_size_limit.h"
 #include "images.h"
 #include "run_program.h"
 
@@ -79,11 +80,12 @@ TEST_F(PcDemoTest, ABadSettingEndsBeforeAnythingRunsWithCode2) {
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
-TEST_F(PcDemoTest, AReportThatCannotBeWrittenIsSaidAndMakesTheExitCodeNonZero) {
-  const auto result =
-      RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", "/dev/full"}});
+TEST_F(PcDemoTest, AReportThatCannotBeWrittenIsSaidMakesTheExitCodeNonZeroAndLeavesNoFile) {
+  const flowtest::FileSizeLimit full_disk(100);
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", report}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_NE(result.err.find("cannot write /dev/full"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err, "pc_demo: cannot write " + report + ": File too large\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 }  // namespace

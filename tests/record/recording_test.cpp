@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "file_size_limit.h"
 #include "gif_reading.h"
 #include "images.h"
 #include "run_program.h"
@@ -87,13 +88,12 @@ TEST_F(RecordingTest, ARecordingPathThatCannotBeWrittenIsRejectedBeforeAnythingR
   }
 }
 
-TEST_F(RecordingTest, ARecordingThatCannotBeWrittenAtTheEndIsSaidAndEndsWithCode4) {
-  std::filesystem::create_symlink("/dev/full", gif);  // a disk that is full
-  const auto result = RunProgram(
-      PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", gif}, {"FLOW_REPORT", report}});
+TEST_F(RecordingTest, ARecordingThatCannotBeWrittenIsSaidEndsWithCode4AndLeavesNoFile) {
+  const flowtest::FileSizeLimit full_disk(1000);
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", gif}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + gif + ": No space left on device\n");
-  EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 4);
+  EXPECT_EQ(result.err, "pc_demo: cannot write " + gif + ": File too large\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_F(RecordingTest, ARunThatEndsEarlyStillLeavesACompleteRecording) {
