@@ -110,6 +110,8 @@ void Machine::Hold() {
       // No poll counts frames while the program is held, so the next entry arrives now.
       DeliverEntry(script_[next_entry_++]);
     } else if (backend_->HasLiveKeys()) {
+      // The Screen as it stands, as a monitor shows video memory; drawn when a picture is due.
+      backend_->Show(CurrentDisplay());
       backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
       PumpHost();
     } else {

@@ -128,7 +128,9 @@ TEST_F(KeyboardTest, LockKeysToggleAndTheAddedKeysStoreWhatAPcStores) {
       {"NumLock Home Up", {0x4700, 0x4800}, false},  // the keys beside the pad do not follow it
       {"ScrollLock A", {0x1E61}, false},
       {"PrintScreen", {}, false},
-      {"+LShift PrintScreen A -LShift", {0x1E41}, false},  // its wrapping shift bytes do not unshift
+      {"+LShift PrintScreen A -LShift",
+       {0x1E41},
+       false},  // its wrapping shift bytes do not unshift
       {"LWin RWin Menu", {0x5B00, 0x5C00, 0x5D00}, false},
       {"IsoBackslash +LShift IsoBackslash -LShift", {0x565C, 0x567C}, false},
       {"Pause", {}, true},
