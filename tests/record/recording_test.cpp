@@ -105,7 +105,7 @@ TEST_F(RecordingTest, ARunThatEndsEarlyStillLeavesACompleteRecording) {
       // Out of keys while waiting for one, after two frames.
       {PC_DEMO_PATH, {{"FLOW_KEYS", "2:-Esc"}}, 3, 2},
       // Run-time error 203 before the first frame: the Screen it ended with.
-      {FLOW16_PATH, {{"FLOW_MEMORY", "0"}}, 203, 1},
+      {FLOW16_PATH, {{"FLOW_MEMORY", "0"}, {"FLOW_KEYS", "1:A"}}, 203, 1},
   };
   for (const Case& c : cases) {
     flowtest::SettingList settings = c.settings;
