@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/machine/backend_choice.h"
 #include "platform/outputs/library_versions.h"
 #include "platform/settings/settings.h"
-#include "platform/terminal/terminal_backend.h"
-#include "platform/window/window_backend.h"
 
 namespace pc {
 
@@ -58,8 +57,8 @@ std::string UsageText(const Program& program) {
 }
 
 std::string VersionText(const Program& program) {
-  return std::string(program.name) + " " + FLOW_VERSION + "\n" + WindowLibraryVersion() + ", " +
-         TerminalLibraryVersion() + ", " + OutputLibraryVersions() + "\n";
+  return std::string(program.name) + " " + FLOW_VERSION + "\n" + BackendLibraryVersions() + ", " +
+         OutputLibraryVersions() + "\n";
 }
 
 }  // namespace pc

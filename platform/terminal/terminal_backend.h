@@ -28,12 +28,11 @@ class TerminalBackend final : public Backend {
   bool ShowsPictures() const override { return true; }
   void Pump(KeySink& keys) override;
   bool Show(const Display& display) override;
-  void Wait(KeySink& keys, const Display& display) override;
+  void WaitUntil(KeySink& keys, const Display& display,
+                 std::optional<Clock::time_point> deadline) override;
   void Close() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   TerminalSize MeasureSize() const;
   // Sends what it can of the output queued, without waiting; true when all of it is out.
   bool SendQueued();
