@@ -46,7 +46,7 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
   EXPECT_EQ(s.view.scaling, pc::Scaling::Fit);
   EXPECT_FALSE(Read({"FLOW_SPEED=max"}).speed);
-  EXPECT_FALSE(Read({"FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
+  EXPECT_FALSE(Read({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
 }
 
 TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
