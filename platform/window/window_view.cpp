@@ -88,6 +88,10 @@ WindowView::WindowView(const ViewOptions& settings, const char* title)
     : aspect_(settings.aspect), scaling_(settings.scaling) {
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's surface straight from the video driver (shared memory under X11): SDL would
+  // otherwise put it in an OpenGL texture wherever OpenGL is not plainly software, and on a
+  // software OpenGL such as llvmpipe that costs many times the picture itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL_VIDEODRIVER, when set, still wins over this.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
