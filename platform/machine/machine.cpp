@@ -89,6 +89,10 @@ std::string Machine::SnapshotRequested() {
   return snapshots_.CaptureFrame(frames_, video.screen(), dac.palette());
 }
 
+void Machine::HostLost(const std::string& reason) {
+  Fatal(ExitNoWindow, reason);
+}
+
 void Machine::DeliverEntry(const ScriptEntry& entry) {
   for (const ScriptEvent& event : entry.events) {
     HostKey(*event.key, event.action);

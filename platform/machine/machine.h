@@ -63,6 +63,7 @@ class Machine final : private KeySink {
  private:
   void StopRequested() override;
   std::string SnapshotRequested() override;
+  [[noreturn]] void HostLost(const std::string& reason) override;
   void DeliverStopKey();
   // Until the poll just counted is due, handling the host as it goes.
   void AwaitPoll();

@@ -27,9 +27,9 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
                                          bool whole, uint8_t* pixels, int pitch) {
   std::array<bool, ScreenHeight> changed{};
   for (int y = 0; y < ScreenHeight; ++y) {
-    changed[y] = whole || !drawn_valid_ ||
-                 std::memcmp(screen + y * ScreenWidth, drawn_.data() + y * ScreenWidth,
-                             ScreenWidth) != 0;
+    changed[y] =
+        whole || !drawn_valid_ ||
+        std::memcmp(screen + y * ScreenWidth, drawn_.data() + y * ScreenWidth, ScreenWidth) != 0;
   }
   std::memcpy(drawn_.data(), screen, ScreenBytes);
   drawn_valid_ = true;
@@ -44,8 +44,8 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
       continue;
     }
     const int y = rect_.y + row;
-    auto* out = reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * pitch) +
-                rect_.x;
+    auto* out =
+        reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * pitch) + rect_.x;
     if (previous != nullptr && source_y_[row - 1] == source) {
       std::memcpy(out, previous, row_bytes);
     } else {

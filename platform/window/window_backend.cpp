@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,7 @@ constexpr std::chrono::seconds NoteTime{2};
 constexpr std::chrono::seconds PointerTime{2};
 // The window's icon is the picture as it stands this far into the run, when it has taken shape.
 constexpr uint64_t IconFrame = 350;
+constexpr int ExitDisplayLost = 1;  // before the PC runs, as when no window opens
 
 class WindowBackend final : public Backend {
  public:
@@ -48,6 +50,7 @@ class WindowBackend final : public Backend {
   void SaveSnapshot(KeySink& keys);
   // What keeps time apart from the picture: the title's note, the pointer, the icon.
   void Tend(const Display& display);
+  [[noreturn]] static void DisplayLost();
 
   std::string program_name_;
   std::optional<WindowView> view_;
@@ -59,14 +62,33 @@ class WindowBackend final : public Backend {
   Clock::time_point last_motion_ = Clock::now();
   bool pointer_shown_ = true;
   bool icon_set_ = false;
+  KeySink* keys_ = nullptr;  // the last given, for a display that goes away at any moment
 };
+
+WindowBackend* shown_backend = nullptr;  // the one whose display Xlib may lose
 
 WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
     : program_name_(program_name),
-      view_(std::in_place, view, program_name),
-      refresh_interval_(view_->RefreshInterval()) {}
+      view_(std::in_place, view, program_name, DisplayLost),
+      refresh_interval_(view_->RefreshInterval()) {
+  shown_backend = this;
+}
+
+void WindowBackend::DisplayLost() {
+  const char* name = std::getenv("DISPLAY");
+  const std::string line =
+      std::string("the display ") + (name != nullptr ? name : "") + " went away";
+  WindowBackend* backend = shown_backend;
+  if (backend != nullptr && backend->view_)
+    backend->view_->Abandon();
+  if (backend != nullptr && backend->keys_ != nullptr)
+    backend->keys_->HostLost(line);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::_Exit(ExitDisplayLost);
+}
 
 void WindowBackend::Pump(KeySink& keys) {
+  keys_ = &keys;
   SDL_Event event;
   while (SDL_PollEvent(&event))
     Handle(event, keys);
@@ -109,6 +131,7 @@ void WindowBackend::Tend(const Display& display) {
 
 void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
                               std::optional<Clock::time_point> deadline) {
+  keys_ = &keys;
   Clock::time_point until = Clock::now() + WaitSlice;
   if (deadline)
     until = std::min(until, *deadline);
@@ -130,6 +153,8 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
 void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
   switch (event.type) {
     case SDL_QUIT:  // the window was closed
+      // The Alt of an Alt+F4 is still down on the PC: the stop's Esc must not come with it.
+      held_.ReleaseAll(keys);
       keys.StopRequested();
       break;
     case SDL_KEYDOWN:

@@ -47,8 +47,7 @@ PixelSize StartSize(const ViewOptions& settings, const char* program_name) {
   SDL_Rect usable{};
   const bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
   if (!settings.scale) {
-    const int scale =
-        usable_known ? FittingScale(settings.aspect, {usable.w, usable.h}) : 1;
+    const int scale = usable_known ? FittingScale(settings.aspect, {usable.w, usable.h}) : 1;
     return WindowSize(settings.aspect, scale);
   }
   const PixelSize size = WindowSize(settings.aspect, *settings.scale);
@@ -84,8 +83,9 @@ constexpr int IconSize = ScreenHeight / IconStep;
 
 }  // namespace
 
-WindowView::WindowView(const ViewOptions& settings, const char* title)
+WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLostHandler lost)
     : aspect_(settings.aspect), scaling_(settings.scaling) {
+  CatchX11Errors(lost);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's surface straight from the video driver (shared memory under X11): SDL would
@@ -122,6 +122,8 @@ void WindowView::FailToOpen(const std::string& reason) {
 }
 
 void WindowView::Release() {
+  if (abandoned_)
+    return;
   if (canvas_ != nullptr)
     SDL_FreeSurface(canvas_);
   if (window_ != nullptr)
@@ -139,10 +141,10 @@ bool WindowView::Draw(const Display& display, bool whole) {
     picture_.Place(PictureRect(aspect_, scaling_, size));
     if (canvas_ != nullptr)
       SDL_FreeSurface(canvas_);
-    canvas_ = TakesArgbPixels(*surface) ? nullptr
-                                        : SDL_CreateRGBSurfaceWithFormat(
-                                              0, size.width, size.height, 32,
-                                              SDL_PIXELFORMAT_ARGB8888);
+    canvas_ = TakesArgbPixels(*surface)
+                  ? nullptr
+                  : SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32,
+                                                   SDL_PIXELFORMAT_ARGB8888);
     whole = true;
   }
   SDL_Surface* target = canvas_ != nullptr ? canvas_ : surface;
@@ -199,8 +201,8 @@ void WindowView::SetIcon(const Display& display) {
       pixels[y * IconSize + x] =
           colours[display.screen[y * IconStep * ScreenWidth + left + x * IconStep]];
   }
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-      pixels.data(), IconSize, IconSize, 32, IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), IconSize, IconSize, 32,
+                                                         IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
   if (icon == nullptr)
     return;
   SDL_SetWindowIcon(window_, icon);

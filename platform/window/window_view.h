@@ -11,6 +11,7 @@
 #include "platform/backend/view_options.h"
 #include "platform/window/argb_palette.h"
 #include "platform/window/scaled_picture.h"
+#include "platform/window/x11_errors.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -20,8 +21,8 @@ namespace pc {
 class WindowView {
  public:
   // Starts SDL's video and opens the window; throws BackendUnavailable, with the reason, when no
-  // window can be opened here.
-  WindowView(const ViewOptions& view, const char* title);
+  // window can be opened here. `lost` is called when the display goes away, and must not return.
+  WindowView(const ViewOptions& view, const char* title, DisplayLostHandler lost);
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
@@ -33,6 +34,8 @@ class WindowView {
   void SetTitle(const std::string& title);
   // The window's icon: the middle of the picture, small.
   void SetIcon(const Display& display);
+  // The display went away: nothing is asked of SDL any more, not even to close.
+  void Abandon() { abandoned_ = true; }
   // One refresh of the display the window is on.
   std::chrono::steady_clock::duration RefreshInterval() const;
 
@@ -49,6 +52,7 @@ class WindowView {
   ArgbPalette colours_{};  // in the pixel format of what is drawn into
   std::optional<uint64_t> colours_generation_;
   std::optional<uint8_t> drawn_mode_;
+  bool abandoned_ = false;
 };
 
 }  // namespace pc

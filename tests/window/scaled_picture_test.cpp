@@ -19,8 +19,8 @@ class ScaledPictureTest : public ::testing::Test {
   }
 
   std::vector<pc::RowSpan> Draw(bool whole) {
-    return picture.Draw(screen.data(), colours, whole,
-                        reinterpret_cast<uint8_t*>(pixels.data()), WindowWidth * 4);
+    return picture.Draw(screen.data(), colours, whole, reinterpret_cast<uint8_t*>(pixels.data()),
+                        WindowWidth * 4);
   }
   uint32_t At(int x, int y) const { return pixels[y * WindowWidth + x]; }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "background_program.h"
+#include "gif_reading.h"
 #include "images.h"
 #include "run_program.h"
 #include "virtual_display.h"
@@ -246,6 +247,21 @@ TEST_F(WindowRunTest, PauseHoldsTheProgramWhileTheWindowIsStillServedAndAStopSti
   EXPECT_EQ(flowtest::ReadJson(report)["keyboard_buffer"], std::vector<int>{0x011B});
 }
 
+TEST_F(WindowRunTest, LosingTheDisplayEndsWithOneLineAndCode1AndWritesTheOutputs) {
+  const std::string gif = dir + "/run.gif";
+  BackgroundProgram program(FLOW16_PATH, display.name(),
+                            {{"FLOW_REPORT", report}, {"FLOW_RECORD", gif}});
+  ASSERT_NE(WaitForWindow("flow16", program), 0u);
+  std::this_thread::sleep_for(500ms);
+  display.StopServer();
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 1) << program.Err();
+  EXPECT_EQ(program.Err(), "flow16: the display " + display.name() + " went away\n");
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["exit_code"], 1);
+  EXPECT_GT(r["frames"], 0);
+  EXPECT_FALSE(flowtest::ReadGif(gif).frames.empty());
+}
+
 enum class Stop { CloseTheWindow, CtrlC };
 
 class WindowStopTest : public WindowRunTest, public ::testing::WithParamInterface<Stop> {};
@@ -292,8 +308,9 @@ TEST_P(NoDisplayTest, EndsWithOneLineAndCode1AndWritesNothing) {
   EXPECT_TRUE(result.err.starts_with(
       "flow32: no window could be opened (no display: DISPLAY and WAYLAND_DISPLAY are not set)"))
       << result.err;
-  EXPECT_TRUE(result.err.ends_with("); FLOW_VIDEO=terminal shows the effect in this terminal, "
-                                    "FLOW_VIDEO=headless runs without showing it\n"))
+  EXPECT_TRUE(
+      result.err.ends_with("); FLOW_VIDEO=terminal shows the effect in this terminal, "
+                           "FLOW_VIDEO=headless runs without showing it\n"))
       << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir));
