@@ -22,6 +22,12 @@ struct Case {
   std::vector<int> keyboard_buffer;  // the words left in the BIOS buffer at exit
 };
 
+// flow16 leaves every other row of the Screen black: a picture of fewer rows than the Screen's
+// mixes them in, so its brightest colours show at a little over half their level.
+bool IsHalfLitYellow(const flowtest::Rgb& c) {
+  return flowtest::IsPaletteYellow({c.red * 2, c.green * 2, c.blue * 2});
+}
+
 void WatchAndEnd(const std::string& program, const std::string& name, const Case& c) {
   SCOPED_TRACE(name + (*c.colorterm ? " in true colour" : " in 256 colours") + ", typing " +
                c.keys.front());
@@ -32,7 +38,8 @@ void WatchAndEnd(const std::string& program, const std::string& name, const Case
   const std::string capture = run.pane().CaptureUntil([&](const std::string& text) {
     const flowtest::PaneCells cells = flowtest::ReadPane(text);
     reds = flowtest::CountColouredCells(cells, flowtest::IsPaletteRed);
-    yellows = flowtest::CountColouredCells(cells, flowtest::IsPaletteYellow);
+    yellows = flowtest::CountColouredCells(
+        cells, name == "flow16" ? IsHalfLitYellow : flowtest::IsPaletteYellow);
     return reds >= EnoughCells && yellows >= EnoughCells;
   });
   EXPECT_GE(reds, EnoughCells) << capture;
