@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -51,10 +51,15 @@ void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
     s.speed.reset();
     return;
   }
-  double fps = 0;
-  const char* end = value.data() + value.size();
-  const auto [ptr, error] = std::from_chars(value.data(), end, fps);
-  if (value.empty() || error != std::errc() || ptr != end || !std::isfinite(fps) || fps < 0.001 ||
+  // strtod would also take spaces, a sign, hexadecimal and inf: only a decimal number gets to it.
+  const std::string number(value);
+  if (number.empty() || number.find_first_not_of("0123456789.eE+-") != std::string::npos ||
+      number.front() == '+' || number.front() == '-') {
+    Reject(name, accepts, value);
+  }
+  char* end = nullptr;
+  const double fps = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size() || !std::isfinite(fps) || fps < 0.001 ||
       fps > MaxSpeed) {
     Reject(name, accepts, value);
   }

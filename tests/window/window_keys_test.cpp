@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/pc/keys.h"
-#include "platform/window/held_keys.h"
+#include "platform/backend/held_keys.h"
 #include "platform/window/window_scancodes.h"
 
 namespace {
