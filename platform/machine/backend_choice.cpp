@@ -24,6 +24,10 @@ std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* progr
   return OpenWebBackend(settings.view, program_name);
 }
 
+std::string BackendLibraryVersions() {
+  return "the browser's own canvas";
+}
+
 #else
 
 namespace {
@@ -41,6 +45,10 @@ std::unique_ptr<Backend> OpenAutomatically(const Settings& settings, const char*
 }
 
 }  // namespace
+
+std::string BackendLibraryVersions() {
+  return WindowLibraryVersion() + ", " + TerminalLibraryVersion();
+}
 
 std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name) {
   switch (settings.video) {

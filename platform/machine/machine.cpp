@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/backend/host_wake.h"
 #include "platform/machine/backend_choice.h"
 #include "platform/machine/stop_signals.h"
 #include "platform/outputs/report.h"
@@ -65,6 +66,7 @@ void Machine::HostKey(const PcKey& key, KeyAction action) {
 }
 
 void Machine::StopRequested() {
+  pacer_.Stop();
   const PcKey& esc = *FindKey("Esc");
   HostKey(esc, KeyAction::Press);
   HostKey(esc, KeyAction::Release);
@@ -88,6 +90,7 @@ void Machine::DeliverDueEntries() {
 
 void Machine::ServicePoint() {
   backend_->Pump(*this);
+  ClearHostWake();
   if (TakeStopSignal())
     StopRequested();
   DeliverDueEntries();
@@ -95,7 +98,7 @@ void Machine::ServicePoint() {
 
 void Machine::KeyboardPoll() {
   ++frames_;
-  pacer_.AwaitPoll(frames_);
+  AwaitPoll();
   ServicePoint();
   if (captures_.WantsFrame(frames_)) {
     try {
@@ -109,6 +112,15 @@ void Machine::KeyboardPoll() {
     recording_->Poll(frames_, shown, video.screen(), dac.palette());
 }
 
+void Machine::AwaitPoll() {
+  // A stop request during the wait ends the pacing, and with it the wait.
+  std::optional<Pacer::Clock::time_point> due;
+  while ((due = pacer_.DueTime(frames_)) && Pacer::Clock::now() < *due) {
+    backend_->WaitUntil(*this, CurrentDisplay(), *due);
+    ServicePoint();
+  }
+}
+
 uint16_t Machine::WaitForKeystroke() {
   ServicePoint();
   while (bios.Empty()) {
@@ -116,7 +128,7 @@ uint16_t Machine::WaitForKeystroke() {
       // No poll counts frames while the program waits, so the next entry arrives now.
       DeliverEntry(script_[next_entry_++]);
     } else if (backend_->HasLiveKeys()) {
-      backend_->Wait(*this, CurrentDisplay());
+      backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
       ServicePoint();
     } else {
       Fatal(ExitScriptOutOfKeys,
@@ -156,6 +168,7 @@ void Machine::Finish(int code, bool take_last_capture) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
     exit_code = ExitOutputFailed;
   }
+  recording_.reset();  // and with it what a recording that failed left
   backend_->Close();
   if (report_path_) {
     try {

@@ -62,6 +62,8 @@ class Machine final : private KeySink {
  private:
   void StopRequested() override;
   std::string SnapshotRequested() override;
+  // Until the poll just counted is due, handling the host as it goes.
+  void AwaitPoll();
   void DeliverEntry(const ScriptEntry& entry);
   void DeliverDueEntries();
   Display CurrentDisplay() const;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/outputs/gif_recorder.h"
+#include "platform/outputs/library_versions.h"
 #include "platform/outputs/png_image.h"
 #include "platform/outputs/report.h"
 
@@ -24,8 +25,8 @@ void WriteReport(const std::string& path, const ExitReport&) {
   Refuse(path, "JSON");
 }
 
-GifRecorder::GifRecorder(std::string path) : path_(std::move(path)) {
-  Refuse(path_, "GIF");
+GifRecorder::GifRecorder(std::string path) : file_(std::move(path)) {
+  Refuse(file_.path(), "GIF");
 }
 
 GifRecorder::~GifRecorder() = default;
@@ -36,5 +37,11 @@ Recording::Recording(std::string path, std::optional<double> frames_per_second)
 void Recording::Poll(uint64_t, bool, const uint8_t*, const DacPalette&) {}
 
 void Recording::Finish(uint64_t, const uint8_t*, const DacPalette&) {}
+
+void CloseRecordingAtSignal() {}
+
+std::string OutputLibraryVersions() {
+  return "no file output libraries";
+}
 
 }  // namespace pc

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/backend/emergency_restore.h"
+#include "platform/backend/host_wake.h"
 #include "platform/pc/pc.h"
 #include "platform/terminal/terminal_restore.h"
 
@@ -36,6 +37,7 @@ std::atomic<bool> resize_pending{false};
 
 void OnResize(int) {
   resize_pending.store(true);
+  WakeHost();
 }
 
 // Text written to standard output or standard error while the picture is up would vanish with
@@ -138,15 +140,20 @@ bool TerminalBackend::Show(const Display& display) {
   return true;
 }
 
-void TerminalBackend::Wait(KeySink& keys, const Display& display) {
-  auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(MinDrawInterval);
-  if (const auto deadline = decoder_.Deadline()) {
-    timeout =
-        std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()),
-                   std::chrono::milliseconds(0), timeout);
-  }
-  pollfd input{input_open_ ? fd_ : -1, POLLIN, 0};
-  poll(&input, 1, static_cast<int>(timeout.count()));
+void TerminalBackend::WaitUntil(KeySink& keys, const Display& display,
+                                std::optional<Clock::time_point> deadline) {
+  // At most a draw interval, so that a resize is drawn in time even if its wake was missed.
+  Clock::time_point until = Clock::now() + MinDrawInterval;
+  if (deadline)
+    until = std::min(until, *deadline);
+  if (const auto key_deadline = decoder_.Deadline())
+    until = std::min(until, *key_deadline);
+  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  std::array<pollfd, 2> waits{{
+      {input_open_ ? fd_ : -1, static_cast<short>(POLLIN | (queued_.empty() ? 0 : POLLOUT)), 0},
+      {HostWakeDescriptor(), POLLIN, 0},
+  }};
+  poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(timeout, 0)));
   Pump(keys);
   Show(display);
 }

@@ -28,12 +28,11 @@ class TerminalBackend final : public Backend {
   bool ShowsPictures() const override { return true; }
   void Pump(KeySink& keys) override;
   bool Show(const Display& display) override;
-  void Wait(KeySink& keys, const Display& display) override;
+  void WaitUntil(KeySink& keys, const Display& display,
+                 std::optional<Clock::time_point> deadline) override;
   void Close() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   TerminalSize MeasureSize() const;
   // Sends what it can of the output queued, without waiting; true when all of it is out.
   bool SendQueued();
@@ -53,5 +52,7 @@ class TerminalBackend final : public Backend {
 
 // FLOW_VIDEO=terminal: the terminal on standard output, or BackendUnavailable.
 std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view, const char* program_name);
+
+std::string TerminalLibraryVersion();  // the chafa built against, for --version
 
 }  // namespace pc

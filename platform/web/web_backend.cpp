@@ -2,7 +2,9 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/backend/held_keys.h"
@@ -19,7 +21,7 @@ constexpr double BrowserDefaultSpeed = 70;  // one poll per refresh of the 70 Hz
 // A run at full speed gives the browser its turn this often, so the page stays alive and the
 // pictures drawn reach the screen.
 constexpr double TurnIntervalMs = 1000.0 / 60;
-// While the program waits for a key, how long one wait may last before the picture is looked at.
+// The longest turn: a wait looks at the picture again after it.
 constexpr double KeyWaitMs = 50;
 constexpr int MaxCodeBytes = 32;
 constexpr uint64_t NoGeneration = UINT64_MAX;
@@ -60,19 +62,23 @@ class WebBackend final : public Backend {
     palette_ = &display.palette;
     latest_generation_ = display.palette_generation;
     latest_frame_ = display.frame;
-    bool drawn = false;
-    if (display.video_mode == GraphicsMode13h && web_picture_wanted()) {
-      Draw(display.screen, display.palette, display.palette_generation, display.frame);
-      drawn = true;
-    }
+    const bool drawn = DrawIfWanted(display);
     if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
       GiveTurn(0);
     return drawn;
   }
 
-  void Wait(KeySink&, const Display& display) override {
-    Show(display);
-    GiveTurn(KeyWaitMs);
+  void WaitUntil(KeySink& keys, const Display& display,
+                 std::optional<Clock::time_point> deadline) override {
+    if (display.frame != drawn_frame_)
+      DrawIfWanted(display);
+    double milliseconds = KeyWaitMs;
+    if (deadline) {
+      const std::chrono::duration<double, std::milli> left = *deadline - Clock::now();
+      milliseconds = std::clamp(left.count(), 0.0, KeyWaitMs);
+    }
+    GiveTurn(milliseconds);
+    Pump(keys);
   }
 
   // The canvas keeps the Screen as the program left it: its last picture.
@@ -84,6 +90,13 @@ class WebBackend final : public Backend {
   }
 
  private:
+  bool DrawIfWanted(const Display& display) {
+    if (display.video_mode != GraphicsMode13h || !web_picture_wanted())
+      return false;
+    Draw(display.screen, display.palette, display.palette_generation, display.frame);
+    return true;
+  }
+
   void GiveTurn(double milliseconds) {
     web_wait(milliseconds);
     last_turn_ = emscripten_get_now();
@@ -100,6 +113,7 @@ class WebBackend final : public Backend {
     }
     for (int i = 0; i < ScreenBytes; ++i)
       pixels_[i] = colours_[screen[i]];
+    drawn_frame_ = frame;
     web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), static_cast<double>(frame));
   }
 
@@ -112,6 +126,7 @@ class WebBackend final : public Backend {
   const DacPalette* palette_ = nullptr;
   uint64_t latest_generation_ = 0;
   uint64_t latest_frame_ = 0;
+  uint64_t drawn_frame_ = 0;
   double last_turn_ = 0;
 };
 
