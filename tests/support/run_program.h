@@ -29,6 +29,6 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
                      std::vector<TimedSignal> signals = {},
                      const std::vector<std::string>& arguments = {});
 
-std::string MakeTempDir();  // a fresh empty folder
+std::string MakeTempDir();  // a fresh empty folder, removed when the test process ends
 
 }  // namespace flowtest
