@@ -15,7 +15,7 @@ repetitions=${1:-40}
   exit 2
 }
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target flow32_bench flow16_bench
 

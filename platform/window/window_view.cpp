@@ -87,7 +87,7 @@ void WindowView::FailToOpen() {
   const std::string reason = SDL_GetError();
   Release();
   throw BackendUnavailable("no window could be opened (" + reason +
-                           "); FLOW_VIDEO=headless runs without one");
+                           "); --video=headless --keys=100:Esc runs without one");
 }
 
 void WindowView::Release() {
