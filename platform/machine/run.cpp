@@ -1,11 +1,13 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/machine/backend_choice.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signals.h"
+#include "platform/outputs/output_paths.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/settings.h"
 
@@ -21,9 +23,14 @@ namespace {
 }  // namespace
 
 void Run(const Program& program) {
+  // A closed pipe or a file size limit makes the write fail, which is said, rather than ending
+  // the process with no word.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   Settings settings;
   try {
     settings = ReadSettings(environ);
+    CheckOutputPaths(settings, program.name);
   } catch (const SettingError& error) {
     FailBeforeStart(program.name, ExitBadSetting, error.what());
   }

@@ -2,12 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "platform/pc/text.h"
+#include "platform/settings/quoted.h"
 
 namespace pc {
 
@@ -17,8 +23,8 @@ constexpr double MaxSpeed = 1e6;
 constexpr int MaxScale = 16;
 
 [[noreturn]] void Reject(std::string_view name, std::string_view accepts, std::string_view got) {
-  throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not \"" +
-                     std::string(got) + "\"");
+  throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not " +
+                     Quoted(got));
 }
 
 bool IsWritableFolder(const std::string& path) {
@@ -61,13 +67,39 @@ void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
   s.speed = fps;
 }
 
+// FLOW_KEYS=@PATH: a script longer than the environment takes, from a file in which line
+// breaks separate like spaces.
+std::string KeyScriptFile(std::string_view name, std::string_view path) {
+  const auto cannot_read = [&](int error) {
+    return SettingError(std::string(name) + "=@PATH must name a file that can be read, not " +
+                        Quoted(path) + " (" + std::strerror(error) + ")");
+  };
+  std::FILE* file = std::fopen(std::string(path).c_str(), "rb");
+  if (file == nullptr)
+    throw cannot_read(errno);
+  std::string text;
+  std::array<char, 1 << 16> buffer;
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+    text.append(buffer.data(), n);
+  const int error = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  if (error != 0)
+    throw cannot_read(error);
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
 void ReadKeys(Settings& s, std::string_view name, std::string_view value) {
+  const bool from_file = value.starts_with('@');
+  const std::string text = from_file ? KeyScriptFile(name, value.substr(1)) : std::string(value);
   try {
-    s.keys = ParseKeyScript(value);
+    s.keys = ParseKeyScript(text);
   } catch (const std::invalid_argument& error) {
     throw SettingError(std::string(name) +
                        " must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but " +
-                       error.what());
+                       (from_file ? "in " + Quoted(value.substr(1)) + " " : "") + error.what());
   }
 }
 
@@ -189,7 +221,7 @@ Settings ReadSettings(const char* const* environment) {
         known += known.empty() ? "" : ", ";
         known += known_name;
       }
-      throw SettingError(std::string(name) + " is not a setting; the settings are " + known);
+      throw SettingError(Escaped(name) + " is not a setting; the settings are " + known);
     }
     reader->second(settings, name, value);
   }
