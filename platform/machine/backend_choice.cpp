@@ -28,6 +28,10 @@ std::unique_ptr<Backend> OpenHeadlessBackend() {
   return std::make_unique<HeadlessBackend>();
 }
 
+std::string BackendLibraryVersions() {
+  return WindowLibraryVersion() + ", " + TerminalLibraryVersion();
+}
+
 std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name) {
   switch (settings.video) {
     case VideoChoice::Headless:

@@ -19,6 +19,8 @@ class Pacer {
   std::optional<Clock::time_point> DueTime(uint64_t frame);
   // No poll waits any more: a program asked to stop reaches its exit at once.
   void Stop() { frames_per_second_.reset(); }
+  // The machine was held (Pause) this long: the polls after it come that much later.
+  void Hold(Clock::duration held) { start_ += held; }
 
  private:
   std::optional<double> frames_per_second_;

@@ -53,4 +53,6 @@ class TerminalBackend final : public Backend {
 // FLOW_VIDEO=terminal: the terminal on standard output, or BackendUnavailable.
 std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view, const char* program_name);
 
+std::string TerminalLibraryVersion();  // the chafa built against, for --version
+
 }  // namespace pc

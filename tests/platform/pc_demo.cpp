@@ -31,6 +31,8 @@ void DemoMain() {
 
 }  // namespace
 
-int main() {
-  pc::Run({"pc_demo", pc::InterruptsAtEntry::Disabled, &DemoMain});
+int main(int argc, char** argv) {
+  pc::Run({"pc_demo", "a test of the stand-in PC", "Esc ends it when released",
+           pc::InterruptsAtEntry::Disabled, &DemoMain},
+          argc, argv);
 }

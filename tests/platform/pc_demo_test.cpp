@@ -76,7 +76,7 @@ TEST_F(PcDemoTest, ABadSettingEndsBeforeAnythingRunsWithCode2) {
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.err,
             "pc_demo: FLOW_SPEED must be a number of frames per second from 0.001 to 1000000, or "
-            "max, not \"fast\"\n");
+            "max, not \"fast\"; see --help\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
@@ -100,7 +100,8 @@ TEST_P(PcDemoSignalTest, AStopSignalEndsTheProgramThroughItsOwnExit) {
   const std::string report = flowtest::MakeTempDir() + "/report.json";
   // One frame a second: the signal arrives while the program waits for its second frame.
   const auto result = flowtest::RunProgram(
-      PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_REPORT", report}}, 20s, {{300ms, GetParam()}});
+      PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_REPORT", report}}, 20s,
+      {{300ms, GetParam()}});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const nlohmann::json r = flowtest::ReadJson(report);
   EXPECT_EQ(r["frames"], 2);
@@ -117,8 +118,8 @@ const std::vector<flowtest::TimedSignal> TwoStopSignalsAtOnce = {
     {300ms, SIGSTOP}, {300ms, SIGINT}, {300ms, SIGTERM}, {300ms, SIGCONT}};
 
 TEST(PcDemoSignal, ASecondStopSignalEndsTheRunAtOnce) {
-  const auto result =
-      flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_SPEED", "1"}}, 20s, TwoStopSignalsAtOnce);
+  const auto result = flowtest::RunProgram(
+      PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_KEYS", "1000:Esc"}}, 20s, TwoStopSignalsAtOnce);
   EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
       << result.exit_code;
 }

@@ -43,7 +43,7 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_TRUE(s.view.fullscreen);
   EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
   EXPECT_FALSE(Read({"FLOW_SPEED=max"}).speed);
-  EXPECT_FALSE(Read({"FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
+  EXPECT_FALSE(Read({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
 }
 
 TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {

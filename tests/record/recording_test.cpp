@@ -107,7 +107,7 @@ TEST_F(RecordingTest, ARunThatEndsEarlyStillLeavesACompleteRecording) {
       // Out of keys while waiting for one, after two frames.
       {PC_DEMO_PATH, {{"FLOW_KEYS", "2:-Esc"}}, 3, 2},
       // Run-time error 203 before the first frame: the Screen it ended with.
-      {FLOW16_PATH, {{"FLOW_MEMORY", "0"}}, 203, 1},
+      {FLOW16_PATH, {{"FLOW_MEMORY", "0"}, {"FLOW_KEYS", "1:A"}}, 203, 1},
   };
   for (const Case& c : cases) {
     flowtest::SettingList settings = c.settings;
@@ -145,9 +145,13 @@ TEST_F(RecordingTest, TheEffectsRecordedHeadlessAreTheirCapturedFrames) {
 
 TEST_F(RecordingTest, AStopSignalEndsTheWaitForASlowPollAtOnceKeepingTheOutputs) {
   const auto started = std::chrono::steady_clock::now();
-  const auto result = RunProgram(
-      PC_DEMO_PATH, {{"FLOW_SPEED", "0.01"}, {"FLOW_REPORT", report}, {"FLOW_RECORD", gif}},
-      std::chrono::seconds(20), {{std::chrono::milliseconds(300), SIGINT}});
+  const auto result =
+      RunProgram(PC_DEMO_PATH,
+                 {{"FLOW_SPEED", "0.01"},
+                  {"FLOW_KEYS", "1000:Esc"},
+                  {"FLOW_REPORT", report},
+                  {"FLOW_RECORD", gif}},
+                 std::chrono::seconds(20), {{std::chrono::milliseconds(300), SIGINT}});
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(flowtest::ReadJson(report)["frames"], 2);
@@ -158,12 +162,13 @@ TEST_F(RecordingTest, ASecondStopSignalLeavesTheFramesSoFarAsAValidGif) {
   using std::chrono::milliseconds;
   // Stopped, the process holds both signals, so the second is handled before the first could
   // end the run.
-  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_SPEED", "20"}, {"FLOW_RECORD", gif}},
-                                 std::chrono::seconds(20),
-                                 {{milliseconds(500), SIGSTOP},
-                                  {milliseconds(500), SIGINT},
-                                  {milliseconds(500), SIGTERM},
-                                  {milliseconds(500), SIGCONT}});
+  const auto result = RunProgram(
+      PC_DEMO_PATH, {{"FLOW_SPEED", "20"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_RECORD", gif}},
+      std::chrono::seconds(20),
+      {{milliseconds(500), SIGSTOP},
+       {milliseconds(500), SIGINT},
+       {milliseconds(500), SIGTERM},
+       {milliseconds(500), SIGCONT}});
   EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
       << result.exit_code;
   const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);

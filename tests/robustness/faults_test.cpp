@@ -169,7 +169,7 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
     if (fault.prepare)
       fault.prepare(dir);
     const std::set<std::string> before = FilesIn(dir);
-    flowtest::SettingList settings;
+    flowtest::SettingList settings = {{"FLOW_KEYS", "1000:Esc"}};  // an ending, unless given
     for (const auto& [name, value] : fault.settings)
       settings.emplace_back(name, InDir(value, dir));
     flowtest::RunResult result;

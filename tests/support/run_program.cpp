@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -31,6 +33,30 @@ std::vector<std::string> ChildEnvironment(const SettingList& settings) {
     environment.emplace_back("FLOW_VIDEO=headless");
   return environment;
 }
+
+// The folders this test process made, removed with everything in them when it ends. A child it
+// forked (a death test) ends without removing the folders its parent still uses.
+class TempDirs {
+ public:
+  ~TempDirs() {
+    if (getpid() != owner_)
+      return;
+    for (const std::string& dir : dirs_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  }
+
+  void Add(const std::string& dir) {
+    const std::lock_guard lock(mutex_);
+    dirs_.push_back(dir);
+  }
+
+ private:
+  const pid_t owner_ = getpid();
+  std::mutex mutex_;
+  std::vector<std::string> dirs_;
+};
 
 }  // namespace
 
@@ -120,6 +146,8 @@ std::string MakeTempDir() {
       std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/flowtest-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("mkdtemp failed");
+  static TempDirs made;
+  made.Add(pattern);
   return pattern;
 }
 

@@ -28,6 +28,6 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
                      std::chrono::seconds timeout = std::chrono::seconds(60),
                      std::vector<TimedSignal> signals = {});
 
-std::string MakeTempDir();  // a fresh empty folder
+std::string MakeTempDir();  // a fresh empty folder, removed when the test process ends
 
 }  // namespace flowtest

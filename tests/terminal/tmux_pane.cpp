@@ -34,10 +34,14 @@ TmuxPane::TmuxPane(const std::string& command, int columns, int rows)
       "for v in $(env | sed -n 's/^\\(FLOW_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset \"$v\"; done; ";
   Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
        " " + ShellQuote("sh -c " + ShellQuote(without_flow_settings + command)));
+  socket_path_ = Format("#{socket_path}");
 }
 
 TmuxPane::~TmuxPane() {
   std::system(("tmux -L " + socket_ + " kill-server 2>/dev/null").c_str());
+  // The server leaves its socket behind.
+  std::error_code ignored;
+  std::filesystem::remove(socket_path_, ignored);
 }
 
 std::string TmuxPane::Tmux(const std::string& arguments) const {

@@ -31,6 +31,7 @@ class TmuxPane {
  private:
   std::string Tmux(const std::string& arguments) const;
   std::string socket_;
+  std::string socket_path_;
 };
 
 std::string ShellQuote(const std::string& text);
