@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   git cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config
   libsdl2-dev libpng-dev libgif-dev nlohmann-json3-dev libchafa-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libglib2.0-dev
   xvfb xdotool x11-apps imagemagick tmux libx11-dev time
 )
 
