@@ -7,7 +7,10 @@ packages=(
   libsdl2-dev libpng-dev libgif-dev nlohmann-json3-dev libchafa-dev
   libgtest-dev libgmock-dev libbenchmark-dev libglib2.0-dev
   xvfb xdotool x11-apps imagemagick tmux libx11-dev time
+  emscripten node-acorn chromium python3
 )
+# The page's tests run under Node with npm; a Node installed otherwise brings its own npm.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for package in "${packages[@]}"; do

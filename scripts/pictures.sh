@@ -48,3 +48,9 @@ mkdir -p docs
 render flow32 280 60 150 300
 # flow16: the glow of the warm-up, the sparks bursting out, the sparks flying.
 render flow16 210 1 20 250
+
+# The page in headless Chromium, flow32 some 150 frames in.
+scripts/web.sh --build-only
+npm ci --prefix tests/web --no-audit --no-fund >/dev/null
+node tests/web/page_picture.mjs build-web/site docs/page.png
+echo "docs/page.png: $(identify -format '%wx%h' docs/page.png)"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/window/held_keys.h"
+#include "platform/backend/held_keys.h"
 #include "platform/window/window_scancodes.h"
 #include "platform/window/window_view.h"
 
