@@ -8,6 +8,7 @@ deb=$(realpath "$1")
 command -v debootstrap >/dev/null || "$(dirname "$0")/install-deps.sh" test
 
 root=$(mktemp -d)
+chmod 755 "$root"  # apt and man-db drop to their own users inside it
 cleanup() {
   umount "$root/proc" 2>/dev/null || true
   rm -rf "$root"

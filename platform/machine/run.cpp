@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signals.h"
 #include "platform/machine/usage.h"
+#include "platform/outputs/output_paths.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/command_line.h"
 #include "platform/settings/settings.h"
@@ -42,9 +44,14 @@ Settings ReadAllSettings(const Program& program, int argc, const char* const* ar
 }  // namespace
 
 void Run(const Program& program, int argc, const char* const* argv) {
+  // A closed pipe or a file size limit makes the write fail, which is said, rather than ending
+  // the process with no word.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   Settings settings;
   try {
     settings = ReadAllSettings(program, argc, argv);
+    CheckOutputPaths(settings, program.name);
   } catch (const SettingError& error) {
     FailBeforeStart(program.name, ExitBadSetting,
                     (error.what() + std::string("; see --help")).c_str());

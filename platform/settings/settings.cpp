@@ -2,13 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <locale>
 #include <map>
 #include <sstream>
 
 #include "platform/pc/text.h"
+#include "platform/settings/quoted.h"
 
 namespace pc {
 
@@ -18,8 +24,8 @@ constexpr double MaxSpeed = 1e6;
 constexpr int MaxScale = 16;
 
 [[noreturn]] void Reject(std::string_view name, std::string_view accepts, std::string_view got) {
-  throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not \"" +
-                     std::string(got) + "\"");
+  throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not " +
+                     Quoted(got));
 }
 
 // A setting's value that is one of a few words, whatever their case.
@@ -98,13 +104,39 @@ void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
   s.speed = fps;
 }
 
+// FLOW_KEYS=@PATH: a script longer than the environment takes, from a file in which line
+// breaks separate like spaces.
+std::string KeyScriptFile(std::string_view name, std::string_view path) {
+  const auto cannot_read = [&](int error) {
+    return SettingError(std::string(name) + "=@PATH must name a file that can be read, not " +
+                        Quoted(path) + " (" + std::strerror(error) + ")");
+  };
+  std::FILE* file = std::fopen(std::string(path).c_str(), "rb");
+  if (file == nullptr)
+    throw cannot_read(errno);
+  std::string text;
+  std::array<char, 1 << 16> buffer;
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+    text.append(buffer.data(), n);
+  const int error = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  if (error != 0)
+    throw cannot_read(error);
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
 void ReadKeys(Settings& s, std::string_view name, std::string_view value) {
+  const bool from_file = value.starts_with('@');
+  const std::string text = from_file ? KeyScriptFile(name, value.substr(1)) : std::string(value);
   try {
-    s.keys = ParseKeyScript(value);
+    s.keys = ParseKeyScript(text);
   } catch (const std::invalid_argument& error) {
     throw SettingError(std::string(name) +
                        " must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but " +
-                       error.what());
+                       (from_file ? "in " + Quoted(value.substr(1)) + " " : "") + error.what());
   }
 }
 
@@ -238,7 +270,7 @@ const SettingInfo& SettingNamed(std::string_view name) {
     known += option ? setting.option : setting.variable;
   }
   throw SettingError(
-      std::string(name) +
+      Escaped(name) +
       (option ? " is not an option; the options are " : " is not a setting; the settings are ") +
       known);
 }
