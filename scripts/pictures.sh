@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Renders the README's pictures into docs/ from headless runs: captures of each program at a few
 # telling moments (FLOW_CAPTURE) and a short animation of each, cut from its recording
-# (FLOW_RECORD) to every 7th frame (10 a second, still at the programs' own pace) at half size,
-# so that each GIF stays a few hundred KB.
+# (FLOW_RECORD) to every 7th frame (10 a second, still at the programs' own pace), so that each
+# GIF stays a few hundred KB. Both are scaled as the window shows the Screen: 4:3, every row kept
+# and repeated a whole number of times (three for the captures, once for the animations), the
+# columns by nearest neighbour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +17,8 @@ trap 'rm -rf "$work"' EXIT
 
 frames_per_second=70  # a headless recording's pace
 step=7                # every 7th frame: one GIF frame per 1/10 s
+capture_size=800x600  # 4:3, three pixel rows per Screen row
+gif_size=267x200      # 4:3, one pixel row per Screen row
 
 # render PROGRAM GIF_FRAMES CAPTURED_FRAMES...: one run of GIF_FRAMES frames, ended by Esc.
 render() {
@@ -27,13 +31,13 @@ render() {
     FLOW_CAPTURE_FRAMES="$(IFS=,; echo "${captured[*]}")" FLOW_RECORD="$work/$program.gif" \
     "build/$program/$program"
   for frame in "${captured[@]}"; do
-    # Already viewable: 8-bit indexed PNGs with the DAC's palette.
-    cp "$work/$program-$frame.png" "docs/$program-$frame.png"
+    # -sample is nearest neighbour; the colours stay the DAC's, so the PNG stays indexed.
+    convert "$work/$program-$frame.png" -sample "$capture_size!" "PNG8:docs/$program-$frame.png"
   done
   local drop
   drop=$(seq 0 $((last - 1)) | awk -v gif_frames="$gif_frames" -v step="$step" \
     '$1 >= gif_frames || $1 % step' | paste -sd,)
-  convert "$work/$program.gif" -coalesce -delete "$drop" -sample 50% \
+  convert "$work/$program.gif" -coalesce -delete "$drop" -sample "$gif_size!" \
     -set delay $((step * 100 / frames_per_second)) -loop 0 -layers Optimize "docs/$program.gif"
   echo "docs/$program.gif: $(identify "docs/$program.gif" | wc -l) frames," \
     "$(($(stat -c %s "docs/$program.gif") / 1024)) KB"

@@ -31,6 +31,10 @@ constexpr std::pair<std::string_view, std::string_view> NamedKeys[] = {
     {"ArrowDown", "Down"},
     {"ArrowLeft", "Left"},
     {"ArrowRight", "Right"},
+    {"MetaLeft", "LWin"},
+    {"MetaRight", "RWin"},
+    {"ContextMenu", "Menu"},
+    {"IntlBackslash", "IsoBackslash"},
 };
 
 // Letters ("KeyA"), digits ("Digit1") and the keypad's digits ("Numpad7") carry the PC key's

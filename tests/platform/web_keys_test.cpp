@@ -36,6 +36,14 @@ TEST(WebKeys, CodesAreThePcKeysAtTheirPlaces) {
       {"ArrowUp", "Up"},
       {"PageDown", "PageDown"},
       {"Delete", "Delete"},
+      {"NumLock", "NumLock"},
+      {"ScrollLock", "ScrollLock"},
+      {"PrintScreen", "PrintScreen"},
+      {"Pause", "Pause"},
+      {"MetaLeft", "LWin"},
+      {"MetaRight", "RWin"},
+      {"ContextMenu", "Menu"},
+      {"IntlBackslash", "IsoBackslash"},
   };
   for (const auto& [code, name] : cases) {
     const pc::PcKey* key = pc::PcKeyForCode(code);
@@ -45,8 +53,8 @@ TEST(WebKeys, CodesAreThePcKeysAtTheirPlaces) {
 }
 
 TEST(WebKeys, CodesTheKeyboardLacksOrMiswrittenAreNoKey) {
-  for (const char* code : {"", "MetaLeft", "ContextMenu", "IntlBackslash", "F13", "keya", "KEYA",
-                           "Keya", "KeyAB", "Digit", "Numpad", "escape"}) {
+  for (const char* code : {"", "F13", "AudioVolumeMute", "keya", "KEYA", "Keya", "KeyAB", "Digit",
+                           "Numpad", "escape"}) {
     EXPECT_EQ(pc::PcKeyForCode(code), nullptr) << code;
   }
 }
