@@ -73,6 +73,7 @@ const host = {
     return this.pictureShown;
   },
   draw(rgba, frame) {
+    if (performance.getEntriesByName('first frame').length === 0) performance.mark('first frame');
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
     statusLine.textContent = `running, frame ${frame}`;
