@@ -19,8 +19,8 @@ repetitions=${1:-40}
 
 # The Release build, as the README's install section makes it, in a folder of its own.
 build=build-release
-scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+scripts/install-deps.sh test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOW_TESTS=ON >/dev/null
 cmake --build "$build" --target flow32_bench flow16_bench flow32 flow16
 
 model=$(lscpu | sed -n 's/^Model name: *//p')

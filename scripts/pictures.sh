@@ -4,11 +4,13 @@
 # (FLOW_RECORD) to every 7th frame (10 a second, still at the programs' own pace), so that each
 # GIF stays a few hundred KB. Both are scaled as the window shows the Screen: 4:3, every row kept
 # and repeated a whole number of times (three for the captures, once for the animations), the
-# columns by nearest neighbour.
+# columns by nearest neighbour. The desktop icons in packaging/icons/ are a square of the display
+# (240 of the 320 columns, shown 4:3) cut from one of the captures, of flow16's only the rows it
+# draws.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target flow32 flow16
 
@@ -43,11 +45,24 @@ render() {
     "$(($(stat -c %s "docs/$program.gif") / 1024)) KB"
 }
 
-mkdir -p docs
+# icon PROGRAM FRAME ROWS: the desktop icons of PROGRAM, from its capture of FRAME, which draws
+# every row (200) or every other one (100).
+icon() {
+  local program=$1 frame=$2 rows=$3
+  for size in 48 128 256; do
+    convert "$work/$program-$frame.png" -sample "320x$rows!" -gravity center \
+      -crop "240x$rows+0+0" +repage -resize "${size}x${size}!" -strip \
+      "packaging/icons/$program-$size.png"
+  done
+}
+
+mkdir -p docs packaging/icons
 # flow32: the light wells up in the valleys, creeps up the slopes, has climbed them.
 render flow32 280 60 150 300
 # flow16: the glow of the warm-up, the sparks bursting out, the sparks flying.
 render flow16 210 1 20 250
+icon flow32 150 200
+icon flow16 250 100
 
 # The page in headless Chromium, flow32 some 150 frames in.
 scripts/web.sh --build-only

@@ -10,7 +10,7 @@ case "${1:-}" in
   *) echo "web.sh: the only option is --build-only, not \"$1\"" >&2; exit 2 ;;
 esac
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 export NODE_PATH=/usr/share/nodejs  # emscripten's optimizer finds Debian's acorn there
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web

@@ -90,7 +90,7 @@ void WindowView::FailToOpen(const CapturedStderr& library_messages) {
   const std::string reason = SDL_GetError() + (library_reason.empty() ? "" : ": " + library_reason);
   Release();
   throw BackendUnavailable("no window could be opened (" + reason +
-                           "); FLOW_VIDEO=headless runs without one");
+                           "); --video=headless --keys=100:Esc runs without one");
 }
 
 void WindowView::Release() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "file_size_limit.h"
@@ -188,16 +189,35 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
   }
 }
 
-// Standard error a pipe that nobody reads any more: the exit code is still the one documented.
-TEST(Faults, AClosedErrorPipeLeavesTheExitCodeAlone) {
-  const std::string dir = flowtest::MakeTempDir();
-  const std::string command = "{ sleep 0.2; FLOW_VIDEO=headless FLOW_SPEED=fast " +
-                              std::string(FLOW32_PATH) + "; echo $? >" + dir +
-                              "/code; } 2>&1 | true";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::string code;
-  std::ifstream(dir + "/code") >> code;
-  EXPECT_EQ(code, "2");
+// Standard output or error a pipe that nobody reads any more: the exit code is still the one
+// documented, and the report still says it.
+TEST(Faults, AClosedPipeLeavesTheExitCodeAlone) {
+  const struct {
+    std::string program;
+    std::string settings;
+    const char* stream;
+    int exit_code;
+  } cases[] = {
+      {FLOW32_PATH, "FLOW_SPEED=fast", "2", 2},
+      {FLOW16_PATH, "FLOW_MEMORY=0 FLOW_KEYS=9:Esc FLOW_REPORT=$dir/report.json", "1", 203},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.settings);
+    const std::string dir = flowtest::MakeTempDir();
+    // The reader has long gone when the program writes.
+    const std::string command = "dir=" + dir + "; { sleep 0.2; FLOW_VIDEO=headless " + c.settings +
+                                " " + c.program + " 2>&" + c.stream + " >&" + c.stream +
+                                "; echo $? >$dir/code; } " + c.stream + ">&1 | true";
+    ASSERT_EQ(std::system(("sh -c '" + command + "'").c_str()), 0);
+    std::string code;
+    std::ifstream(dir + "/code") >> code;
+    EXPECT_EQ(code, std::to_string(c.exit_code));
+    if (c.exit_code == 203) {
+      std::stringstream report;
+      report << std::ifstream(dir + "/report.json").rdbuf();
+      EXPECT_NE(report.str().find("\"exit_code\": 203"), std::string::npos) << report.str();
+    }
+  }
 }
 
 }  // namespace

@@ -289,7 +289,8 @@ TEST_P(NoDisplayTest, EndsWithOneLineAndCode1AndWritesNothing) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.err.starts_with("flow32: no window could be opened (")) << result.err;
-  EXPECT_TRUE(result.err.ends_with("); FLOW_VIDEO=headless runs without one\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with("); --video=headless --keys=100:Esc runs without one\n"))
+      << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
