@@ -30,8 +30,7 @@ class TmuxPane {
 
  private:
   std::string Tmux(const std::string& arguments) const;
-  std::string socket_;
-  std::string socket_path_;
+  std::string socket_;  // the server's own, in a folder of the test's
 };
 
 std::string ShellQuote(const std::string& text);
