@@ -11,6 +11,7 @@ struct ViewOptions {
   std::optional<int> scale;  // whole window scale; none to fit the screen
   bool fullscreen = false;
   Aspect aspect = Aspect::FourThree;
+  bool operator==(const ViewOptions&) const = default;
 };
 
 }  // namespace pc

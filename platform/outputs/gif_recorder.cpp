@@ -1,12 +1,13 @@
 #include "platform/outputs/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -21,7 +22,27 @@ namespace {
 constexpr int64_t MaxDelayCs = 65535;   // the GIF's delay field is 16 bits of 1/100 s
 constexpr int DacBitsPerPrimary = 6;    // what the VGA DAC can produce
 constexpr int PaletteBitsPerPixel = 8;  // 256 entries
-constexpr int OpenedFileMode = 0666;    // less the umask, as for any new file
+
+// The recording being written, as the handler of a second stop signal can use it: plain
+// static storage, filled before it is armed.
+struct SignalClose {
+  std::atomic<bool> armed{false};
+  int fd = -1;
+  std::atomic<uint64_t> complete_bytes{0};  // the file up to the end of its last whole image
+  char temporary[PATH_MAX] = {};
+  char target[PATH_MAX] = {};
+};
+SignalClose signal_close;
+
+void ArmSignalClose(const OutputFile& file) {
+  if (file.temporary_path().size() >= PATH_MAX || file.target_path().size() >= PATH_MAX)
+    return;  // such a recording is only ever closed normally
+  signal_close.fd = file.fd();
+  signal_close.complete_bytes.store(0);
+  std::strcpy(signal_close.temporary, file.temporary_path().c_str());
+  std::strcpy(signal_close.target, file.target_path().c_str());
+  signal_close.armed.store(true);
+}
 
 // Rounded from the time since the start, so the rounding of one delay never adds up.
 int64_t Centiseconds(Seconds since_start) {
@@ -132,24 +153,29 @@ std::string Reason(int gif_error, int saved_errno) {
 }  // namespace
 
 GifRecorder::GifRecorder(std::string path)
-    : path_(std::move(path)), pending_(ScreenBytes), written_(ScreenBytes) {
-  // Opened here rather than by giflib, which would make the file readable by its owner only.
-  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, OpenedFileMode);
-  if (fd < 0)
-    throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+    : file_(std::move(path)), pending_(ScreenBytes), written_(ScreenBytes) {
   int error = 0;
-  gif_ = EGifOpenFileHandle(fd, &error);
-  if (gif_ == nullptr) {
-    const int saved_errno = errno;
-    close(fd);
-    throw std::runtime_error("cannot write " + path_ + ": " + Reason(error, saved_errno));
-  }
+  gif_ = EGifOpen(this, Output, &error);
+  if (gif_ == nullptr)
+    throw std::runtime_error(file_.Error(Reason(error, write_errno_)));
   EGifSetGifVersion(gif_, true);  // delays and looping need GIF89a
+  ArmSignalClose(file_);
 }
 
 GifRecorder::~GifRecorder() {
+  signal_close.armed.store(false);
   if (gif_ != nullptr)
     EGifCloseFile(gif_, nullptr);
+}
+
+int GifRecorder::Output(GifFileType* gif, const uint8_t* bytes, int size) {
+  auto* recorder = static_cast<GifRecorder*>(gif->UserData);
+  if (!recorder->file_.Write(bytes, static_cast<std::size_t>(size))) {
+    recorder->write_errno_ = errno;
+    return 0;
+  }
+  recorder->bytes_written_ += static_cast<uint64_t>(size);
+  return size;
 }
 
 void GifRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) {
@@ -180,15 +206,15 @@ void GifRecorder::Finish(Seconds end) {
   if (!error_ && has_pending_) {
     WritePending(std::max<int64_t>(Centiseconds(end) - pending_start_cs_, 1));
   }
+  signal_close.armed.store(false);
   int error = 0;
   const int result = EGifCloseFile(gif_, &error);
-  const int saved_errno = errno;
   gif_ = nullptr;
-  if (result == GIF_ERROR && !error_) {
-    error_ = "cannot write " + path_ + ": " + Reason(error, saved_errno);
-  }
+  if (result == GIF_ERROR && !error_)
+    error_ = file_.Error(Reason(error, write_errno_));
   if (error_)
     throw std::runtime_error(*error_);
+  file_.Commit();
 }
 
 void GifRecorder::WritePending(int64_t delay_cs) {
@@ -220,15 +246,29 @@ void GifRecorder::WritePending(int64_t delay_cs) {
   written_ = pending_;
   written_palette_ = pending_palette_;
   has_written_ = true;
+  if (!error_)
+    signal_close.complete_bytes.store(bytes_written_);
 }
 
 bool GifRecorder::Check(bool written) {
   if (written)
     return true;
-  const int saved_errno = errno;
   if (!error_)
-    error_ = "cannot write " + path_ + ": " + Reason(gif_->Error, saved_errno);
+    error_ = file_.Error(Reason(gif_->Error, write_errno_));
   return false;
+}
+
+void CloseRecordingAtSignal() {
+  if (!signal_close.armed.exchange(false))
+    return;
+  const auto complete = static_cast<off_t>(signal_close.complete_bytes.load());
+  static constexpr char Trailer = ';';
+  if (complete > 0 && ftruncate(signal_close.fd, complete) == 0 &&
+      pwrite(signal_close.fd, &Trailer, 1, complete) == 1 &&
+      rename(signal_close.temporary, signal_close.target) == 0) {
+    return;
+  }
+  unlink(signal_close.temporary);
 }
 
 Recording::Recording(std::string path, std::optional<double> frames_per_second)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/outputs/output_file.h"
 #include "platform/pc/dac.h"
 
 struct GifFileType;
@@ -20,7 +21,8 @@ using Seconds = std::chrono::duration<double>;
 // first frame's. After the first frame only the rectangle that changed is stored.
 class GifRecorder {
  public:
-  // Creates the file; throws std::runtime_error naming it and the reason when it cannot.
+  // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
+  // and the reason when it cannot.
   explicit GifRecorder(std::string path);
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
@@ -36,11 +38,14 @@ class GifRecorder {
   void Finish(Seconds end);
 
  private:
+  static int Output(GifFileType* gif, const uint8_t* bytes, int size);
   void WritePending(int64_t delay_cs);
   // False, and the first failure kept for Finish, when giflib could not write.
   bool Check(bool written);
 
-  std::string path_;
+  OutputFile file_;
+  uint64_t bytes_written_ = 0;
+  int write_errno_ = 0;  // why the system refused the last write
   GifFileType* gif_ = nullptr;
   std::optional<std::string> error_;
   DacPalette global_palette_{};  // the first frame's
@@ -54,6 +59,12 @@ class GifRecorder {
   DacPalette written_palette_{};
   bool has_written_ = false;  // and with it the screen descriptor and the global colour table
 };
+
+// For the handler of a second stop signal, which ends the process at once: ends the recording
+// being written after its last complete image and renames it into place, so the frames so far
+// are a valid GIF; removes it when it has none. Async-signal-safe; does nothing when no
+// recording is being written.
+void CloseRecordingAtSignal();
 
 // A headless recording at FLOW_SPEED=max is timed as one frame per refresh of the 70 Hz mode.
 inline constexpr double HeadlessRecordingSpeed = 70;

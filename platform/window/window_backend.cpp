@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/window/held_keys.h"
+#include "platform/backend/held_keys.h"
 #include "platform/window/window_scancodes.h"
 #include "platform/window/window_view.h"
 
@@ -17,9 +17,10 @@ namespace pc {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double WindowSpeed = 70;  // one frame per refresh of the 70 Hz mode 13h
+// SDL cannot wait on the host wake descriptor, so a wait is cut into slices this long, and the
+// caller sees a stop signal after one at most.
+constexpr std::chrono::milliseconds WaitSlice{10};
 
 class WindowBackend final : public Backend {
  public:
@@ -30,7 +31,8 @@ class WindowBackend final : public Backend {
   bool ShowsPictures() const override { return true; }
   void Pump(KeySink& keys) override;
   bool Show(const Display& display) override;
-  void Wait(KeySink& keys, const Display& display) override;
+  void WaitUntil(KeySink& keys, const Display& display,
+                 std::optional<Clock::time_point> deadline) override;
   void Close() override { view_.reset(); }
 
  private:
@@ -44,6 +46,7 @@ class WindowBackend final : public Backend {
   HeldKeys held_;
   Clock::duration refresh_interval_;
   Clock::time_point next_redraw_{};
+  bool redraw_asked_ = false;  // the window was uncovered or resized since it was last drawn
 };
 
 WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
@@ -66,18 +69,25 @@ bool WindowBackend::Show(const Display& display) {
   if (next_redraw_ <= now)
     next_redraw_ = now + refresh_interval_;
   view_->Draw(display);
+  redraw_asked_ = false;
   return true;
 }
 
-void WindowBackend::Wait(KeySink& keys, const Display& display) {
-  const auto until_redraw =
-      std::chrono::duration_cast<std::chrono::milliseconds>(next_redraw_ - Clock::now()).count();
+void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
+                              std::optional<Clock::time_point> deadline) {
+  Clock::time_point until = Clock::now() + WaitSlice;
+  if (deadline)
+    until = std::min(until, *deadline);
+  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(until_redraw, 1)))) {
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(timeout, 0)))) {
     Handle(event, keys);
     Pump(keys);
   }
-  Show(display);
+  if (redraw_asked_ && view_) {
+    view_->Draw(display);
+    redraw_asked_ = false;
+  }
 }
 
 void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
@@ -130,6 +140,7 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& key
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       next_redraw_ = Clock::now();
+      redraw_asked_ = true;
       break;
     default:
       break;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/pc/pc.h"
+#include "platform/window/captured_stderr.h"
 #include "platform/window/window_layout.h"
 
 namespace pc {
@@ -52,13 +53,14 @@ PixelSize StartSize(const ViewOptions& settings) {
 }  // namespace
 
 WindowView::WindowView(const ViewOptions& settings, const char* title) : aspect_(settings.aspect) {
+  const CapturedStderr library_messages;
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // SDL_VIDEODRIVER, when set, still wins over this.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    FailToOpen();
+    FailToOpen(library_messages);
   const PixelSize size = StartSize(settings);
   // Hidden until the renderer is made: an OpenGL renderer has SDL make the window anew.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
@@ -67,15 +69,15 @@ WindowView::WindowView(const ViewOptions& settings, const char* title) : aspect_
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, flags);
   if (window_ == nullptr)
-    FailToOpen();
+    FailToOpen(library_messages);
   // No vsync: presenting must never hold up a program that runs faster than the display.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr)
-    FailToOpen();
+    FailToOpen(library_messages);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                ScreenWidth, ScreenHeight);
   if (texture_ == nullptr)
-    FailToOpen();
+    FailToOpen(library_messages);
   SDL_ShowWindow(window_);
 }
 
@@ -83,11 +85,12 @@ WindowView::~WindowView() {
   Release();
 }
 
-void WindowView::FailToOpen() {
-  const std::string reason = SDL_GetError();
+void WindowView::FailToOpen(const CapturedStderr& library_messages) {
+  const std::string library_reason = library_messages.FirstLine();
+  const std::string reason = SDL_GetError() + (library_reason.empty() ? "" : ": " + library_reason);
   Release();
   throw BackendUnavailable("no window could be opened (" + reason +
-                           "); FLOW_VIDEO=headless runs without one");
+                           "); --video=headless --keys=100:Esc runs without one");
 }
 
 void WindowView::Release() {

@@ -15,10 +15,12 @@ struct SDL_Texture;
 
 namespace pc {
 
+class CapturedStderr;
+
 class WindowView {
  public:
   // Starts SDL's video and opens the window; throws BackendUnavailable, with SDL's reason, when
-  // no window can be opened here.
+  // no window can be opened here; what the libraries under it say is part of that reason.
   WindowView(const ViewOptions& view, const char* title);
   ~WindowView();
   WindowView(const WindowView&) = delete;
@@ -30,7 +32,7 @@ class WindowView {
   std::chrono::steady_clock::duration RefreshInterval() const;
 
  private:
-  [[noreturn]] void FailToOpen();
+  [[noreturn]] void FailToOpen(const CapturedStderr& library_messages);
   void Release();
 
   Aspect aspect_;

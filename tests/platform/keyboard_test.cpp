@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/machine.h"
@@ -7,6 +9,7 @@
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/keys.h"
 #include "platform/pc/pc.h"
+#include "platform/settings/key_script.h"
 
 namespace {
 
@@ -104,6 +107,49 @@ TEST_F(KeyboardTest, ShiftAndCapsLockGiveUpperCaseCharacters) {
   Tap("B");
   Release("RShift");
   EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x1E41, 0x0221, 0x1E61, 0x3042, 0x3062}));
+}
+
+struct LockAndAddedKeyCase {
+  const char* events;  // as in a key script entry
+  std::vector<uint16_t> buffer;
+  bool held;  // by Pause
+};
+
+TEST_F(KeyboardTest, LockKeysToggleAndTheAddedKeysStoreWhatAPcStores) {
+  const LockAndAddedKeyCase cases[] = {
+      {"NumLock ScrollLock", {}, false},
+      {"Kp7 KpPeriod", {0x4700, 0x5300}, false},
+      {"NumLock Kp7 KpPeriod Kp0", {0x4737, 0x532E, 0x5230}, false},
+      {"NumLock +LShift Kp7 -LShift", {0x4700}, false},
+      {"+RShift Kp9 -RShift", {0x4939}, false},
+      {"NumLock NumLock Kp1", {0x4F00}, false},
+      {"+NumLock +NumLock -NumLock Kp1", {0x4F31}, false},  // a repeat does not toggle again
+      {"NumLock KpMinus KpPlus KpMultiply", {0x4A2D, 0x4E2B, 0x372A}, false},
+      {"NumLock Home Up", {0x4700, 0x4800}, false},  // the keys beside the pad do not follow it
+      {"ScrollLock A", {0x1E61}, false},
+      {"PrintScreen", {}, false},
+      {"+LShift PrintScreen A -LShift",
+       {0x1E41},
+       false},  // its wrapping shift bytes do not unshift
+      {"LWin RWin Menu", {0x5B00, 0x5C00, 0x5D00}, false},
+      {"IsoBackslash +LShift IsoBackslash -LShift", {0x565C, 0x567C}, false},
+      {"Pause", {}, true},
+      {"Pause A B", {0x3062}, false},  // the key that ends the hold is not stored
+      {"Pause LShift NumLock ScrollLock", {}, true},
+      {"Pause NumLock A Kp7", {0x4737}, false},
+      {"+Pause -Pause +Pause", {}, true},
+      // Pause's own bytes touch neither NumLock nor Ctrl.
+      {"Pause A Kp7", {0x4700}, false},
+      {"+LCtrl Pause A B -LCtrl", {0x3002}, false},
+  };
+  for (const LockAndAddedKeyCase& c : cases) {
+    pc::testing::ResetMachine();
+    const pc::KeyScript script = pc::ParseKeyScript(std::string("0:") + c.events);
+    for (const pc::ScriptEvent& event : script.at(0).events)
+      pc::TheMachine().HostKey(*event.key, event.action);
+    EXPECT_EQ(Buffer(), c.buffer) << c.events;
+    EXPECT_EQ(pc::TheMachine().bios.Held(), c.held) << c.events;
+  }
 }
 
 TEST_F(KeyboardTest, KeysWaitInTheKeyboardWhileInterruptsAreDisabled) {

@@ -218,6 +218,33 @@ TEST_F(WindowRunTest, WhileTheProgramWaitsForAKeyTheWindowIsRedrawnAndCanBeClose
   EXPECT_TRUE(r["keyboard_buffer"].empty());  // the wait took the Esc of the close
 }
 
+TEST_F(WindowRunTest, PauseHoldsTheProgramWhileTheWindowIsStillServedAndAStopStillEndsIt) {
+  BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_REPORT", report}});
+  const unsigned long window = WaitForWindow("flow16", program);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
+
+  ASSERT_TRUE(Type(window, "Pause"));
+  std::this_thread::sleep_for(300ms);
+  const RgbImage held = display.Screenshot(window);
+  display.DestroyWindow(display.OpenOtherWindow());
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(display.Screenshot(window).pixels == held.pixels) << "the held picture changed";
+
+  // The next key press lets it go on and is not stored, so it does not end flow16.
+  ASSERT_TRUE(Type(window, "a"));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(program.Running()) << program.Err();
+  EXPECT_FALSE(display.Screenshot(window).pixels == held.pixels) << "it did not go on";
+
+  ASSERT_TRUE(Type(window, "Pause"));
+  std::this_thread::sleep_for(300ms);
+  program.Signal(SIGTERM);
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  EXPECT_EQ(program.Err(), "");
+  EXPECT_EQ(flowtest::ReadJson(report)["keyboard_buffer"], std::vector<int>{0x011B});
+}
+
 enum class Stop { CloseTheWindow, CtrlC };
 
 class WindowStopTest : public WindowRunTest, public ::testing::WithParamInterface<Stop> {};
@@ -262,7 +289,8 @@ TEST_P(NoDisplayTest, EndsWithOneLineAndCode1AndWritesNothing) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_TRUE(result.err.starts_with("flow32: no window could be opened (")) << result.err;
-  EXPECT_TRUE(result.err.ends_with("); FLOW_VIDEO=headless runs without one\n")) << result.err;
+  EXPECT_TRUE(result.err.ends_with("); --video=headless --keys=100:Esc runs without one\n"))
+      << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
