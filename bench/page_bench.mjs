@@ -1,15 +1,16 @@
 // The page in headless Chromium beside the native programs, on this machine in the same run:
 // for each program the page's load time to its first frame, and the frames per second at
 // speed=max of the page and of a native headless run of as many frames, as medians.
-// Needs build-web/site (scripts/web.sh --build-only) and the native build in build/.
-// Usage: node bench/page_bench.mjs [REPETITIONS]
+// Needs build-web/site (scripts/web.sh --build-only) and a native build.
+// Usage: node bench/page_bench.mjs NATIVE_BUILD_FOLDER [REPETITIONS]
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { openSite, untilRunning } from '../tests/web/browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const repetitions = Number(process.argv[2] ?? 5);
+const [nativeBuild, repetitionsGiven] = process.argv.slice(2);
+const repetitions = Number(repetitionsGiven ?? 5);
 const SampleMs = 3000;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -34,7 +35,7 @@ async function pageRun(site, program) {
 
 function nativeRate(program, frames) {
   const start = process.hrtime.bigint();
-  execFileSync(path.join(root, 'build', program, program), [], {
+  execFileSync(path.join(nativeBuild, program, program), [], {
     env: { ...process.env, FLOW_VIDEO: 'headless', FLOW_KEYS: `${frames}:Esc` },
     stdio: 'ignore',
   });

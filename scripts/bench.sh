@@ -5,7 +5,9 @@
 #  - a headless run of the built program at FLOW_SPEED=max, its frame rate against the rate the
 #    benchmark predicts, and its peak resident memory;
 # all as medians of repetitions run in random order, so that a busy machine slows all alike;
-#  - its peak resident memory in a window (under Xvfb when there is no display).
+#  - its peak resident memory in a window (under Xvfb when there is no display);
+#  - its page in headless Chromium: the load time to the first frame, and the frame rate at
+#    speed=max beside a native headless run of as many frames, as medians of 5.
 # Usage: scripts/bench.sh [REPETITIONS]   (default 40)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,3 +51,9 @@ for program in flow32 flow16; do
   fi
   rm -f "$usage" "$errors"
 done
+
+# The page, built for the browser in its Release build, beside the native Release build.
+echo
+scripts/web.sh --build-only >/dev/null
+npm ci --prefix tests/web --no-audit --no-fund >/dev/null
+node bench/page_bench.mjs "$build"

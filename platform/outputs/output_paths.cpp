@@ -84,6 +84,22 @@ bool IsCaptureName(const Output& output, const std::string& folder, std::string_
 }  // namespace
 
 void CheckOutputPaths(const Settings& settings, std::string_view program) {
+  // A capture replaces what its name holds, so only a name that holds something is checked.
+  if (settings.capture_folder) {
+    std::vector<std::string> names;
+    for (uint64_t frame : settings.capture_frames.numbers)
+      names.push_back(std::to_string(frame));
+    if (settings.capture_frames.last)
+      names.push_back("last");
+    for (const std::string& name : names) {
+      const std::string path =
+          *settings.capture_folder + "/" + std::string(program) + "-" + name + ".png";
+      std::error_code error;
+      if (std::filesystem::symlink_status(path, error).type() !=
+          std::filesystem::file_type::not_found)
+        Checked("FLOW_CAPTURE", path);
+    }
+  }
   std::vector<Output> outputs;
   if (settings.record_path)
     outputs.push_back(Checked("FLOW_RECORD", *settings.record_path));

@@ -63,6 +63,11 @@ TEST_P(CommandLineTest, OptionsRunTheProgramAndBeatTheirVariables) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(flowtest::ReadJson(report)["frames"], 5);
   EXPECT_TRUE(std::filesystem::exists(dir + "/" + Name() + "-3.png"));
+
+  const std::string script = dir + "/keys.txt";
+  std::ofstream(script) << "2:LShift RShift,\n7:Esc\n";
+  ASSERT_EQ(Run({}, {"--keys=@" + script, "--report", report}).exit_code, 0);
+  EXPECT_EQ(flowtest::ReadJson(report)["frames"], 7);
 }
 
 TEST_P(CommandLineTest, AWrongOptionOrAUselessSettingEndsBeforeAnythingRunsWithCode2) {

@@ -59,20 +59,22 @@ TEST(TerminalRun, GivesTheTerminalBackOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.way_out);
-    // A folder in the place of frame 30's capture makes that capture fail during the run.
+    // The capture folder removed once the picture shows makes frame 300's capture fail during
+    // the run.
+    const std::string folder = flowtest::MakeTempDir();
     const std::string captures = flowtest::MakeTempDir();
-    std::filesystem::create_directory(captures + "/pc_demo-30.png");
     const bool late_failure = c.exit_code == 4;
     const ShellRun run(
-        Program, "FLOW_VIDEO=terminal FLOW_REPORT=" + captures + "/report.json" +
-                     (late_failure ? " FLOW_CAPTURE=" + captures + " FLOW_CAPTURE_FRAMES=30" : ""));
-    if (!late_failure) {
-      ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
-      if (!c.keys.empty())
-        run.pane().SendKeys(c.keys);
-      if (c.signal_number != 0)
-        kill(run.ProgramPid(), c.signal_number);
-    }
+        Program,
+        "FLOW_VIDEO=terminal FLOW_REPORT=" + folder + "/report.json" +
+            (late_failure ? " FLOW_CAPTURE=" + captures + " FLOW_CAPTURE_FRAMES=300" : ""));
+    ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
+    if (late_failure)
+      std::filesystem::remove_all(captures);
+    if (!c.keys.empty())
+      run.pane().SendKeys(c.keys);
+    if (c.signal_number != 0)
+      kill(run.ProgramPid(), c.signal_number);
     ASSERT_TRUE(run.Finished());
     EXPECT_EQ(run.ExitCode(), c.exit_code);
     std::vector<std::string> lines = {flowtest::ShellScreenMarker};

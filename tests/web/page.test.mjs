@@ -183,3 +183,19 @@ test('save picture downloads the Screen as a 320x200 PNG', async () => {
   rmSync(path.dirname(file), { recursive: true, force: true });
   await page.close();
 });
+
+test('the choice of program and restart load the page again with the same settings', async () => {
+  const { page, errors } = await open('?speed=max&keys=64:Esc');
+  await ended(page);
+  await Promise.all([page.waitForNavigation(), page.selectOption('#program', 'flow16')]);
+  assert.equal(new URL(page.url()).search, '?program=flow16&speed=max&keys=64:Esc');
+  assert.equal(await ended(page), 'ended, exit code 0');
+  assertSamePixels(await canvasRgb(page), nativeCaptureRgb('flow16', '64:Esc', 64));
+  await page.evaluate(() => { window.beforeRestart = true; });
+  await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+  assert.equal(await page.evaluate(() => window.beforeRestart), undefined);
+  assert.equal(await ended(page), 'ended, exit code 0');
+  assert.equal(await page.inputValue('#program'), 'flow16');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
