@@ -24,18 +24,21 @@ namespace {
   std::exit(code);
 }
 
-[[noreturn]] void Answer(const std::string& text) {
+// The usage or the version on standard output, and exit.
+[[noreturn]] void Answer(const char* program_name, const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : ExitOutputFailed);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    FailBeforeStart(program_name, ExitOutputFailed, "cannot write to standard output");
+  std::exit(0);
 }
 
 // The environment's variables, then the options, which therefore win.
 Settings ReadAllSettings(const Program& program, int argc, const char* const* argv) {
   const CommandLine line = ReadCommandLine(argc, argv);
   if (line.request == Request::Help)
-    Answer(UsageText(program));
+    Answer(program.name, UsageText(program));
   if (line.request == Request::Version)
-    Answer(VersionText(program));
+    Answer(program.name, VersionText(program));
   std::vector<NamedValue> values = EnvironmentValues(environ);
   values.insert(values.end(), line.options.begin(), line.options.end());
   return ReadSettings(values);

@@ -30,6 +30,8 @@ std::string UsageText(const Program& program) {
           "  3    headless, the program waits for a key and the key script has no more\n"
           "  4    a capture, the recording or the report could not be written\n"
           "  203  flow16's run-time ran out of DOS memory\n"
+          "  129, 130, 143\n"
+          "       a second SIGHUP, Ctrl+C (SIGINT) or SIGTERM ended the run at once\n"
           "\nExamples:\n"
           "  " +
           name +

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -143,12 +144,15 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
   struct Case {
     const char* variable;
     const char* option;
-    const char* value;
+    std::string value;
   };
+  const std::string script = testing::TempDir() + "/keys.txt";
+  std::ofstream(script) << "3:A B,\n5:+LShift -LShift Esc\n";
   const Case cases[] = {
       {"FLOW_VIDEO", "--video", "terminal"},
       {"FLOW_SPEED", "--speed", "35.5"},
       {"FLOW_KEYS", "--keys", "3:A B,5:+LShift -LShift Esc"},
+      {"FLOW_KEYS", "--keys", "@" + script},
       {"FLOW_CAPTURE", "--capture", "/tmp"},
       {"FLOW_RECORD", "--record", "/tmp/run.gif"},
       {"FLOW_REPORT", "--report", "/tmp/report.json"},
@@ -157,7 +161,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_FULLSCREEN", "--fullscreen", "yes"},
       {"FLOW_ASPECT", "--aspect", "square"},
   };
-  ASSERT_EQ(std::size(cases) + 1, pc::AllSettings().size());  // and --capture-frames below
+  ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     const pc::Settings by_variable = ReadBoth({std::string(c.variable) + "=" + c.value}, {});
@@ -165,6 +169,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
     EXPECT_EQ(ReadBoth({}, {std::string(c.option) + "=" + c.value}), by_variable);
     EXPECT_EQ(ReadBoth({}, {c.option, c.value}), by_variable);
   }
+  EXPECT_EQ(ReadBoth({}, {"--keys=@" + script}), ReadBoth({}, {"--keys", cases[2].value}));
   const pc::Settings frames = ReadBoth({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=4,2"}, {});
   EXPECT_EQ(ReadBoth({}, {"--capture=/tmp", "--capture-frames", "4,2"}), frames);
   EXPECT_EQ(frames.capture_frames.numbers, (std::set<uint64_t>{2, 4}));

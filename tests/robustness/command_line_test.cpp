@@ -63,6 +63,12 @@ TEST_P(CommandLineTest, OptionsRunTheProgramAndBeatTheirVariables) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(flowtest::ReadJson(report)["frames"], 5);
   EXPECT_TRUE(std::filesystem::exists(dir + "/" + Name() + "-3.png"));
+
+  const std::string script = dir + "/keys.txt";
+  std::ofstream(script) << "2:LShift RShift,\n7:Esc\n";
+  const flowtest::RunResult from_file = Run({}, {"--keys=@" + script, "--report", report});
+  ASSERT_EQ(from_file.exit_code, 0) << from_file.err;
+  EXPECT_EQ(flowtest::ReadJson(report)["frames"], 7);
 }
 
 TEST_P(CommandLineTest, AWrongOptionOrAUselessSettingEndsBeforeAnythingRunsWithCode2) {
