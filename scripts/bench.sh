@@ -17,8 +17,9 @@ repetitions=${1:-40}
   exit 2
 }
 
-# The Release build, as the README's install section makes it, in a folder of its own.
-build=build-release
+# The Release build, as the README's install section makes it, in a folder of its own so that
+# the install build keeps its settings.
+build=build-bench
 scripts/install-deps.sh test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOW_TESTS=ON >/dev/null
 cmake --build "$build" --target flow32_bench flow16_bench flow32 flow16

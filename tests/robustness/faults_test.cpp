@@ -189,6 +189,20 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
   }
 }
 
+TEST(Faults, TwoNamesOfOneFileInTheCurrentFolderAreOneOutput) {
+  const std::string dir = flowtest::MakeTempDir();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  const flowtest::RunResult result = flowtest::RunProgram(
+      FLOW32_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", "x.gif"}, {"FLOW_REPORT", "./x.gif"}});
+  fs::current_path(before);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("FLOW_REPORT must name a file of its own, not \"./x.gif\""),
+            std::string::npos)
+      << result.err;
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
 // Standard output or error a pipe that nobody reads any more: the exit code is still the one
 // documented, and the report still says it.
 TEST(Faults, AClosedPipeLeavesTheExitCodeAlone) {
