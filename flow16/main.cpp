@@ -2,8 +2,7 @@
 #include "platform/pc/pc.h"
 
 int main(int argc, char** argv) {
-  pc::Run({"flow16",
-           "light wells up in the valleys of a terrain while sparks fly over it, at 160x100 cells",
-           "any key ends it", pc::InterruptsAtEntry::Enabled, &flow16::Flow16Main},
+  pc::Run({"flow16", "Light wells up in a terrain's valleys while sparks fly over it, at 160x100.",
+           "Any key ends it", pc::InterruptsAtEntry::Enabled, &flow16::Flow16Main},
           argc, argv);
 }

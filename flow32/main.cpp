@@ -3,7 +3,7 @@
 
 int main(int argc, char** argv) {
   pc::Run(
-      {"flow32", "light wells up in the valleys of a terrain and creeps up its slopes, at 320x200",
-       "Esc ends it when released", pc::InterruptsAtEntry::Disabled, &Flow32Main},
+      {"flow32", "Light wells up in the valleys of a terrain and climbs its slopes, at 320x200.",
+       "Esc ends it on release", pc::InterruptsAtEntry::Disabled, &Flow32Main},
       argc, argv);
 }

@@ -15,6 +15,7 @@ struct ViewOptions {
   bool fullscreen = false;
   Aspect aspect = Aspect::FourThree;
   Scaling scaling = Scaling::Integer;
+  bool operator==(const ViewOptions&) const = default;
 };
 
 }  // namespace pc

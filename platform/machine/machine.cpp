@@ -209,6 +209,8 @@ void Machine::Finish(int code) {
   }
   recording_.reset();  // and with it what a recording that failed left
   backend_->Close();
+  if (const std::optional<std::string> warning = captures_.MissedFramesWarning(frames_))
+    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), warning->c_str());
   if (report_path_) {
     try {
       WriteReport(*report_path_, {program_name_, exit_code, frames_, video.mode(),

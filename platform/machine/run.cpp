@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signals.h"
 #include "platform/machine/usage.h"
+#include "platform/outputs/output_paths.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/command_line.h"
 #include "platform/settings/settings.h"
@@ -22,18 +24,21 @@ namespace {
   std::exit(code);
 }
 
-[[noreturn]] void Answer(const std::string& text) {
+// The usage or the version on standard output, and exit.
+[[noreturn]] void Answer(const char* program_name, const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : ExitOutputFailed);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    FailBeforeStart(program_name, ExitOutputFailed, "cannot write to standard output");
+  std::exit(0);
 }
 
 // The environment's variables, then the options, which therefore win.
 Settings ReadAllSettings(const Program& program, int argc, const char* const* argv) {
   const CommandLine line = ReadCommandLine(argc, argv);
   if (line.request == Request::Help)
-    Answer(UsageText(program));
+    Answer(program.name, UsageText(program));
   if (line.request == Request::Version)
-    Answer(VersionText(program));
+    Answer(program.name, VersionText(program));
   std::vector<NamedValue> values = EnvironmentValues(environ);
   values.insert(values.end(), line.options.begin(), line.options.end());
   return ReadSettings(values);
@@ -42,9 +47,14 @@ Settings ReadAllSettings(const Program& program, int argc, const char* const* ar
 }  // namespace
 
 void Run(const Program& program, int argc, const char* const* argv) {
+  // A closed pipe or a file size limit makes the write fail, which is said, rather than ending
+  // the process with no word.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   Settings settings;
   try {
     settings = ReadAllSettings(program, argc, argv);
+    CheckOutputPaths(settings, program.name);
   } catch (const SettingError& error) {
     FailBeforeStart(program.name, ExitBadSetting,
                     (error.what() + std::string("; see --help")).c_str());

@@ -131,15 +131,16 @@ const std::vector<PcKey>& AllKeys() {
 
 const PcKey* FindKey(std::string_view name) {
   const auto& keys = AllKeys();
-  auto it = std::ranges::find_if(
-      keys, [&](const PcKey& key) { return EqualsIgnoringCase(key.name, name); });
+  auto it = std::find_if(keys.begin(), keys.end(),
+                         [&](const PcKey& key) { return EqualsIgnoringCase(key.name, name); });
   return it == keys.end() ? nullptr : &*it;
 }
 
 const PcKey* FindKeyByCode(uint8_t make, bool extended) {
   const auto& keys = AllKeys();
-  auto it = std::ranges::find_if(
-      keys, [&](const PcKey& key) { return key.make == make && key.extended == extended; });
+  auto it = std::find_if(keys.begin(), keys.end(), [&](const PcKey& key) {
+    return key.make == make && key.extended == extended;
+  });
   return it == keys.end() ? nullptr : &*it;
 }
 

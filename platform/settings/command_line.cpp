@@ -23,12 +23,14 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     const auto equals = argument.find('=');
     const std::string_view option = argument.substr(0, equals);
     const SettingInfo* setting = &SettingNamed(option);
+    const bool next_is_value =
+        i + 1 < argc && (setting->bare_value.empty() || argv[i + 1][0] != '-');
     if (equals != std::string_view::npos) {
       line.options.push_back({std::string(option), std::string(argument.substr(equals + 1))});
+    } else if (next_is_value) {
+      line.options.push_back({std::string(option), argv[++i]});
     } else if (!setting->bare_value.empty()) {
       line.options.push_back({std::string(option), std::string(setting->bare_value)});
-    } else if (i + 1 < argc) {
-      line.options.push_back({std::string(option), argv[++i]});
     } else {
       throw SettingError(std::string(option) + " needs a value: " + std::string(option) + "=" +
                          std::string(setting->values));

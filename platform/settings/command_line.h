@@ -15,9 +15,10 @@ struct CommandLine {
 };
 
 // argv[1] onwards: --help or -h, --version or -V, and each setting's option as --name=value or
-// --name value (an option with a bare value, such as --fullscreen, takes its value only after
-// '='). The first --help or --version answers alone. An unknown option, an argument that is not
-// an option or a missing value throws a SettingError; values are checked by ReadSettings.
+// --name value; an option that has a bare value, such as --fullscreen, stands alone when no
+// value follows it. The first --help or --version answers alone. An unknown option, an argument
+// that is not an option or a missing value throws a SettingError; values are checked by
+// ReadSettings.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 
 }  // namespace pc

@@ -2,13 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <locale>
 #include <map>
 #include <sstream>
 
 #include "platform/pc/text.h"
+#include "platform/settings/quoted.h"
 
 namespace pc {
 
@@ -18,8 +24,8 @@ constexpr double MaxSpeed = 1e6;
 constexpr int MaxScale = 16;
 
 [[noreturn]] void Reject(std::string_view name, std::string_view accepts, std::string_view got) {
-  throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not \"" +
-                     std::string(got) + "\"");
+  throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not " +
+                     Quoted(got));
 }
 
 // A setting's value that is one of a few words, whatever their case.
@@ -98,13 +104,39 @@ void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
   s.speed = fps;
 }
 
+// FLOW_KEYS=@PATH: a script longer than the environment takes, from a file in which line
+// breaks separate like spaces.
+std::string KeyScriptFile(std::string_view name, std::string_view path) {
+  const auto cannot_read = [&](int error) {
+    return SettingError(std::string(name) + "=@PATH must name a file that can be read, not " +
+                        Quoted(path) + " (" + std::strerror(error) + ")");
+  };
+  std::FILE* file = std::fopen(std::string(path).c_str(), "rb");
+  if (file == nullptr)
+    throw cannot_read(errno);
+  std::string text;
+  std::array<char, 1 << 16> buffer;
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+    text.append(buffer.data(), n);
+  const int error = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  if (error != 0)
+    throw cannot_read(error);
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
 void ReadKeys(Settings& s, std::string_view name, std::string_view value) {
+  const bool from_file = value.starts_with('@');
+  const std::string text = from_file ? KeyScriptFile(name, value.substr(1)) : std::string(value);
   try {
-    s.keys = ParseKeyScript(value);
+    s.keys = ParseKeyScript(text);
   } catch (const std::invalid_argument& error) {
     throw SettingError(std::string(name) +
                        " must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but " +
-                       error.what());
+                       (from_file ? "in " + Quoted(value.substr(1)) + " " : "") + error.what());
   }
 }
 
@@ -210,33 +242,32 @@ const std::vector<SettingInfo>& AllSettings() {
   static const std::string scaling_values = Usage(ScalingWords);
   static const std::vector<SettingInfo> settings = {
       {"FLOW_VIDEO", "--video", video_values,
-       "where the Screen is shown; auto: a window where a display is available, else the "
-       "terminal",
-       "", ReadVideo},
+       "where the Screen is shown; auto: a window, else the terminal", "", ReadVideo},
       {"FLOW_SPEED", "--speed", "FPS|max",
-       "frames per second of the PC; default 70 in a window or the terminal, max headless", "",
-       ReadSpeed},
-      {"FLOW_KEYS", "--keys", "SCRIPT",
-       "key events by frame, such as \"100:+Esc,101:-Esc\"; default none", "", ReadKeys},
-      {"FLOW_CAPTURE", "--capture", "FOLDER", "write captured frames into FOLDER as PNG images", "",
-       ReadCaptureFolder},
+       "frames per second; default 70 in a window or the terminal, max headless", "", ReadSpeed},
+      {"FLOW_KEYS", "--keys", "SCRIPT|@FILE",
+       "keys to press by frame, such as \"100:+Esc,101:-Esc\", or those in FILE; default none", "",
+       ReadKeys},
+      {"FLOW_CAPTURE", "--capture", "FOLDER",
+       "write the captured frames into FOLDER as PNG images; default none", "", ReadCaptureFolder},
       {"FLOW_CAPTURE_FRAMES", "--capture-frames", "N,...,last",
-       "the frames --capture writes; default last, the Screen at the switch to text mode", "",
+       "the frames to capture; default last, the Screen when the text mode is set", "",
        ReadCaptureFrames},
-      {"FLOW_RECORD", "--record", "FILE.gif", "record the run as an animated GIF", "", ReadRecord},
-      {"FLOW_REPORT", "--report", "FILE", "write a JSON report of the run at its exit", "",
-       ReadReport},
+      {"FLOW_RECORD", "--record", "FILE.gif", "record the run as an animated GIF; default none", "",
+       ReadRecord},
+      {"FLOW_REPORT", "--report", "FILE",
+       "write a JSON report of the run at its exit; default none", "", ReadReport},
       {"FLOW_MEMORY", "--memory", "BYTES",
        "DOS memory for flow16's run-time, 0 to 655360; default 491520", "", ReadMemory},
-      {"FLOW_SCALE", "--scale", "1..16", "window size in whole multiples; default: fit the screen",
-       "", ReadScale},
+      {"FLOW_SCALE", "--scale", "1..16",
+       "the window's size in whole multiples; default: the largest that fits", "", ReadScale},
       {"FLOW_FULLSCREEN", "--fullscreen", "[=yes|no]", "start in full screen; default no", "yes",
        ReadFullscreen},
       {"FLOW_ASPECT", "--aspect", aspect_values,
-       "pixel shape; default 4:3, as a VGA monitor showed 320x200", "", ReadAspect},
+       "the pixels' shape; default 4:3, as a VGA monitor showed 320x200", "", ReadAspect},
       {"FLOW_SCALING", "--scaling", scaling_values,
-       "integer: the picture's height a whole multiple of its 200 rows, so all rows are as tall; "
-       "fit: as large as the window; default integer",
+       "integer: the picture's height a whole multiple of its 200 rows, so that all rows are "
+       "as tall; fit: as large as the window allows; default integer",
        "", ReadScaling},
   };
   return settings;
@@ -252,7 +283,7 @@ const SettingInfo& SettingNamed(std::string_view name) {
     known += option ? setting.option : setting.variable;
   }
   throw SettingError(
-      std::string(name) +
+      Escaped(name) +
       (option ? " is not an option; the options are " : " is not a setting; the settings are ") +
       known);
 }

@@ -24,6 +24,7 @@ inline constexpr std::size_t MaxDosMemoryBytes = 655360;      // 640 KB
 struct CaptureFrames {
   std::set<uint64_t> numbers;
   bool last = true;
+  bool operator==(const CaptureFrames&) const = default;
 };
 
 struct Settings {
@@ -37,6 +38,7 @@ struct Settings {
   std::optional<std::string> report_path;
   std::size_t dos_memory_bytes = DefaultDosMemoryBytes;
   ViewOptions view;
+  bool operator==(const Settings&) const = default;
 };
 
 // A setting that cannot be understood; what() is the one line to show.

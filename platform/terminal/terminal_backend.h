@@ -33,11 +33,18 @@ class TerminalBackend final : public Backend {
   void Close() override;
 
  private:
+  // Raw modes, the alternate screen, no cursor: at the start and on every resume.
+  void TakeTerminal();
+  // The terminal as it was found: at the end and before a suspend.
+  void GiveBack();
+  void Suspend();
+  void Retake();
   TerminalSize MeasureSize() const;
   // Sends what it can of the output queued, without waiting; true when all of it is out.
   bool SendQueued();
 
   int fd_;
+  termios modes_found_;
   TerminalAbilities abilities_;
   Aspect aspect_;
   TerminalKeyDecoder decoder_;

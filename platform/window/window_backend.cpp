@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/backend/held_keys.h"
 #include "platform/pc/pc.h"
-#include "platform/window/held_keys.h"
 #include "platform/window/window_scancodes.h"
 #include "platform/window/window_view.h"
 

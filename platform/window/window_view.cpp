@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pc/pc.h"
+#include "platform/window/captured_stderr.h"
 #include "platform/window/window_layout.h"
 
 namespace pc {
@@ -43,7 +44,8 @@ std::string VisibleDrivers() {
   return list;
 }
 
-PixelSize StartSize(const ViewOptions& settings, const char* program_name) {
+// The window's size at the start; `note` says when the one asked for does not fit the screen.
+PixelSize StartSize(const ViewOptions& settings, const char* program_name, std::string& note) {
   SDL_Rect usable{};
   const bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
   if (!settings.scale) {
@@ -52,24 +54,21 @@ PixelSize StartSize(const ViewOptions& settings, const char* program_name) {
   }
   const PixelSize size = WindowSize(settings.aspect, *settings.scale);
   if (usable_known && (size.width > usable.w || size.height > usable.h)) {
-    std::fprintf(stderr,
-                 "%s: FLOW_SCALE=%d asks for a %dx%d window, larger than the %dx%d the screen "
-                 "has room for; FLOW_SCALE=%d fits\n",
-                 program_name, *settings.scale, size.width, size.height, usable.w, usable.h,
-                 FittingScale(settings.aspect, {usable.w, usable.h}));
+    note = std::string(program_name) + ": scale " + std::to_string(*settings.scale) +
+           " asks for a " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+           " window, larger than the " + std::to_string(usable.w) + "x" + std::to_string(usable.h) +
+           " the screen has room for; scale " +
+           std::to_string(FittingScale(settings.aspect, {usable.w, usable.h})) + " fits";
   }
   return size;
 }
 
-// Why SDL could not start, in words that say what is missing.
-std::string NoVideoReason() {
+// Neither an X nor a Wayland display is named, so no window can be opened at all.
+bool NoDisplayNamed() {
   const char* x_display = std::getenv("DISPLAY");
   const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-  if ((x_display == nullptr || *x_display == '\0') &&
-      (wayland_display == nullptr || *wayland_display == '\0')) {
-    return "no display: DISPLAY and WAYLAND_DISPLAY are not set";
-  }
-  return SDL_GetError();
+  return (x_display == nullptr || *x_display == '\0') &&
+         (wayland_display == nullptr || *wayland_display == '\0');
 }
 
 // The window surface's own pixels when they are the 32-bit pixels the picture is drawn in.
@@ -86,6 +85,7 @@ constexpr int IconSize = ScreenHeight / IconStep;
 WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLostHandler lost)
     : aspect_(settings.aspect), scaling_(settings.scaling) {
   CatchX11Errors(lost);
+  std::optional<CapturedStderr> library_messages(std::in_place);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's surface straight from the video driver (shared memory under X11): SDL would
@@ -95,30 +95,38 @@ WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLo
   // SDL_VIDEODRIVER, when set, still wins over this.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    FailToOpen(NoVideoReason());
-  const PixelSize size = StartSize(settings, title);
+    FailToOpen(*library_messages);
+  std::string scale_note;
+  const PixelSize size = StartSize(settings, title, scale_note);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, flags);
   if (window_ == nullptr)
-    FailToOpen(SDL_GetError());
+    FailToOpen(*library_messages);
   // The picture is drawn into the window's own surface: under software rendering that is the
   // cheapest way to the screen, and it leaves the scaling exact.
   if (SDL_GetWindowSurface(window_) == nullptr)
-    FailToOpen(SDL_GetError());
+    FailToOpen(*library_messages);
+  library_messages.reset();
+  if (!scale_note.empty())
+    std::fprintf(stderr, "%s\n", scale_note.c_str());
 }
 
 WindowView::~WindowView() {
   Release();
 }
 
-void WindowView::FailToOpen(const std::string& reason) {
+void WindowView::FailToOpen(const CapturedStderr& library_messages) {
+  const std::string library_reason = library_messages.FirstLine();
+  const std::string reason =
+      NoDisplayNamed() ? "no display: DISPLAY and WAYLAND_DISPLAY are not set"
+                       : SDL_GetError() + (library_reason.empty() ? "" : ": " + library_reason);
   Release();
   throw BackendUnavailable("no window could be opened (" + reason +
-                           "); FLOW_VIDEO=terminal shows the effect in this terminal, "
-                           "FLOW_VIDEO=headless runs without showing it");
+                           "); --video=terminal shows it in a terminal, "
+                           "--video=headless --keys=100:Esc runs without showing it");
 }
 
 void WindowView::Release() {

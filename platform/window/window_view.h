@@ -18,10 +18,13 @@ struct SDL_Surface;
 
 namespace pc {
 
+class CapturedStderr;
+
 class WindowView {
  public:
   // Starts SDL's video and opens the window; throws BackendUnavailable, with the reason, when no
-  // window can be opened here. `lost` is called when the display goes away, and must not return.
+  // window can be opened here; what the libraries under it say is part of that reason. `lost` is
+  // called when the display goes away, and must not return.
   WindowView(const ViewOptions& view, const char* title, DisplayLostHandler lost);
   ~WindowView();
   WindowView(const WindowView&) = delete;
@@ -40,7 +43,7 @@ class WindowView {
   std::chrono::steady_clock::duration RefreshInterval() const;
 
  private:
-  [[noreturn]] void FailToOpen(const std::string& reason);
+  [[noreturn]] void FailToOpen(const CapturedStderr& library_messages);
   void Release();
 
   Aspect aspect_;

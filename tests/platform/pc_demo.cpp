@@ -32,7 +32,7 @@ void DemoMain() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::Run({"pc_demo", "a test of the stand-in PC", "Esc ends it when released",
+  pc::Run({"pc_demo", "A test of the stand-in PC.", "Esc ends it on release",
            pc::InterruptsAtEntry::Disabled, &DemoMain},
           argc, argv);
 }

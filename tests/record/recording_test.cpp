@@ -159,4 +159,25 @@ TEST_F(RecordingTest, AStopSignalEndsTheWaitForASlowPollAtOnceKeepingTheOutputs)
   EXPECT_EQ(flowtest::ReadGif(gif).frames.size(), 3u);
 }
 
+TEST_F(RecordingTest, ASecondStopSignalLeavesTheFramesSoFarAsAValidGif) {
+  using std::chrono::milliseconds;
+  // Stopped, the process holds both signals, so the second is handled before the first could
+  // end the run.
+  const auto result = RunProgram(
+      PC_DEMO_PATH, {{"FLOW_SPEED", "20"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_RECORD", gif}},
+      std::chrono::seconds(20),
+      {{milliseconds(500), SIGSTOP},
+       {milliseconds(500), SIGINT},
+       {milliseconds(500), SIGTERM},
+       {milliseconds(500), SIGCONT}});
+  EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
+      << result.exit_code;
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
+  // About ten frames were counted; all but the one still being shown are written.
+  EXPECT_GE(decoded.frames.size(), 5u);
+  for (std::size_t n = 0; n < decoded.frames.size(); ++n)
+    EXPECT_EQ(decoded.frames[n].indices.front(), n + 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "a temporary left";
+}
+
 }  // namespace

@@ -61,12 +61,17 @@ class TempDirs {
 }  // namespace
 
 RunResult RunProgram(const std::string& executable, const SettingList& settings,
-                     std::chrono::seconds timeout, std::vector<TimedSignal> signals) {
+                     std::chrono::seconds timeout, std::vector<TimedSignal> signals,
+                     const std::vector<std::string>& arguments) {
   std::vector<std::string> environment = ChildEnvironment(settings);
   std::vector<char*> envp;
   for (std::string& variable : environment)
     envp.push_back(variable.data());
   envp.push_back(nullptr);
+  std::vector<char*> argv = {const_cast<char*>(executable.c_str())};
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
 
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
@@ -81,8 +86,7 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
     close(err_pipe[0]);
     const int null_input = open("/dev/null", O_RDONLY);
     dup2(null_input, STDIN_FILENO);
-    char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
-    execve(executable.c_str(), argv, envp.data());
+    execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(out_pipe[1]);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/held_keys.h"
 #include "platform/pc/keys.h"
-#include "platform/window/held_keys.h"
 #include "platform/window/window_scancodes.h"
 
 namespace {

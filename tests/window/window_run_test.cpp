@@ -309,8 +309,8 @@ TEST_P(NoDisplayTest, EndsWithOneLineAndCode1AndWritesNothing) {
       "flow32: no window could be opened (no display: DISPLAY and WAYLAND_DISPLAY are not set)"))
       << result.err;
   EXPECT_TRUE(
-      result.err.ends_with("); FLOW_VIDEO=terminal shows the effect in this terminal, "
-                           "FLOW_VIDEO=headless runs without showing it\n"))
+      result.err.ends_with("); --video=terminal shows it in a terminal, "
+                           "--video=headless --keys=100:Esc runs without showing it\n"))
       << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir));
