@@ -33,7 +33,9 @@ std::string FolderOf(const std::string& path) {
 
 std::string OutputTarget(const std::string& path) {
   std::error_code error;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  // Absolute first: of a relative name that does not exist yet, weakly_canonical keeps "./".
+  const std::filesystem::path target =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
   return error ? path : target.string();
 }
 

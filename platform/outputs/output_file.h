@@ -37,7 +37,7 @@ class OutputFile {
   int fd_ = -1;
 };
 
-// The file a write to `path` replaces: the target of a link, else `path` itself.
+// The file a write to `path` replaces, as an absolute path without links.
 std::string OutputTarget(const std::string& path);
 
 }  // namespace pc

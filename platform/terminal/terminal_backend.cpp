@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
@@ -24,10 +25,10 @@ namespace {
 
 constexpr double RefreshRateHz = 70.0;  // one frame per refresh of mode 13h
 // At most about 30 pictures a second, so that a terminal at the end of a slow link keeps up; and
-// drawing takes at most half the time, so that the machine keeps its pace when pictures are
-// dear (a large image for an image protocol takes tens of milliseconds to make).
+// drawing takes at most a sixth of the processor: watching should not take the machine, and
+// when pictures are dear (a large terminal, an image for an image protocol) there are fewer.
 constexpr std::chrono::microseconds MinDrawInterval{33333};
-constexpr int IntervalPerDrawTime = 2;
+constexpr int IntervalPerDrawTime = 6;
 constexpr TerminalSize SizeWhenUntold{80, 24, 0, 0};
 // How long the rest of a picture may take to go out before the terminal is given back: a
 // terminal that has stopped reading (a stopped ssh, a frozen pane) must not hold up the exit.
@@ -37,6 +38,14 @@ constexpr std::string_view EnterAlternateScreen = "\x1b[?1049h";
 constexpr std::string_view LeaveAlternateScreen = "\x1b[?1049l";
 
 std::atomic<bool> resize_pending{false};
+
+// The processor time this thread has used: what drawing costs, whatever else the host runs.
+std::chrono::steady_clock::duration ThreadProcessorTime() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec));
+}
 
 void OnResize(int) {
   resize_pending.store(true);
@@ -85,12 +94,14 @@ std::string Sequences(const ChafaTermInfo* info, std::initializer_list<EmitFunct
 TerminalBackend::TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities,
                                  Aspect aspect)
     : fd_(fd), modes_found_(modes_found), abilities_(std::move(abilities)), aspect_(aspect) {
+  // chafa's threads cost more processor time than they save for pictures this small.
+  chafa_set_n_threads(1);
   const ChafaTermInfo* info = abilities_.term_info.get();
   KeepTerminalRestore(
       fd_, modes_found,
       Sequences(info, {chafa_term_info_emit_reset_attributes, chafa_term_info_emit_enable_wrap,
                        chafa_term_info_emit_enable_cursor}) +
-          std::string(LeaveAlternateScreen));
+          std::string(abilities_.alternate_screen ? LeaveAlternateScreen : ""));
   SetEmergencyRestore(RestoreTerminal);
 
   std::fflush(stdout);
@@ -133,7 +144,7 @@ void TerminalBackend::Pump(KeySink& keys) {
     return;
   for (const TerminalInput& input : decoder_.Decode(bytes, Clock::now())) {
     if (input.key == nullptr)
-      std::raise(SIGINT);  // the terminal's raw mode turned Ctrl+C into a byte: the same stop
+      std::raise(input.signal_number);  // what the terminal would have sent but for raw mode
     else
       keys.HostKey(*input.key, input.action);
   }
@@ -151,11 +162,13 @@ bool TerminalBackend::Show(const Display& display) {
              std::equal(screen_drawn_.begin(), screen_drawn_.end(), display.screen)) {
     return false;
   }
+  const Clock::duration processor_before = ThreadProcessorTime();
   queued_ = picture_->Draw(display.screen, display.palette);
   screen_drawn_.assign(display.screen, display.screen + ScreenBytes);
   palette_generation_drawn_ = display.palette_generation;
   next_draw_ =
-      now + std::max<Clock::duration>(MinDrawInterval, IntervalPerDrawTime * (Clock::now() - now));
+      now + std::max<Clock::duration>(
+                MinDrawInterval, IntervalPerDrawTime * (ThreadProcessorTime() - processor_before));
   SendQueued();
   return true;
 }
@@ -193,7 +206,7 @@ void TerminalBackend::TakeTerminal() {
   termios raw = modes_found_;
   cfmakeraw(&raw);
   tcsetattr(fd_, TCSANOW, &raw);
-  queued_ = std::string(EnterAlternateScreen) +
+  queued_ = std::string(abilities_.alternate_screen ? EnterAlternateScreen : "") +
             Sequences(abilities_.term_info.get(),
                       {chafa_term_info_emit_disable_cursor, chafa_term_info_emit_disable_wrap});
   SendQueued();

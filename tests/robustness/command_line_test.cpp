@@ -66,7 +66,8 @@ TEST_P(CommandLineTest, OptionsRunTheProgramAndBeatTheirVariables) {
 
   const std::string script = dir + "/keys.txt";
   std::ofstream(script) << "2:LShift RShift,\n7:Esc\n";
-  ASSERT_EQ(Run({}, {"--keys=@" + script, "--report", report}).exit_code, 0);
+  const flowtest::RunResult from_file = Run({}, {"--keys=@" + script, "--report", report});
+  ASSERT_EQ(from_file.exit_code, 0) << from_file.err;
   EXPECT_EQ(flowtest::ReadJson(report)["frames"], 7);
 }
 

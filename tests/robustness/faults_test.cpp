@@ -156,6 +156,12 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
        std::nullopt,
        2,
        "not \"" + std::string(80, '9') + "...\""},
+      {"a key script file that never ends",
+       nullptr,
+       {{"FLOW_KEYS", "@/dev/zero"}},
+       std::nullopt,
+       2,
+       "FLOW_KEYS=@PATH must name a file that can be read, not \"/dev/zero\" (longer than 16 MiB)"},
       {"a key script file that is missing",
        nullptr,
        {{"FLOW_KEYS", "@{dir}/keys"}},
@@ -187,6 +193,20 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "an escape reached the terminal";
     EXPECT_EQ(FilesIn(dir), before) << "a file was left or removed";
   }
+}
+
+TEST(Faults, TwoNamesOfOneFileInTheCurrentFolderAreOneOutput) {
+  const std::string dir = flowtest::MakeTempDir();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  const flowtest::RunResult result = flowtest::RunProgram(
+      FLOW32_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", "x.gif"}, {"FLOW_REPORT", "./x.gif"}});
+  fs::current_path(before);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("FLOW_REPORT must name a file of its own, not \"./x.gif\""),
+            std::string::npos)
+      << result.err;
+  EXPECT_TRUE(fs::is_empty(dir));
 }
 
 // Standard output or error a pipe that nobody reads any more: the exit code is still the one

@@ -76,6 +76,10 @@ void TmuxPane::Resize(int columns, int rows) const {
   Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void TmuxPane::CopyOutputTo(const std::string& path) const {
+  Tmux("pipe-pane -O " + ShellQuote("cat > " + ShellQuote(path)));
+}
+
 std::string TmuxPane::CaptureUntil(const std::function<bool(const std::string&)>& done,
                                    std::chrono::seconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
