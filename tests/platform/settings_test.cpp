@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/settings/command_line.h"
+#include "run_program.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
     const char* option;
     std::string value;
   };
-  const std::string script = testing::TempDir() + "/keys.txt";
+  const std::string script = flowtest::MakeTempDir() + "/keys.txt";
   std::ofstream(script) << "3:A B,\n5:+LShift -LShift Esc\n";
   const Case cases[] = {
       {"FLOW_VIDEO", "--video", "terminal"},
