@@ -199,6 +199,8 @@ TEST_F(WindowRunTest, TheWindowsOwnKeysCaptureAndToggleFullScreenWithoutReaching
     }
   }
   ASSERT_FALSE(capture.empty()) << "F12 wrote no capture; " << program.Err();
+  // The title tells what was saved, for a moment.
+  EXPECT_NE(display.WaitForWindow("flow16 - saved " + capture.string(), 1s), 0u);
   ASSERT_TRUE(Type(window, "F11 F11 alt+Return alt+Return"));
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(program.Running()) << "a window key reached the program";
