@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   git cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config
   libsdl2-dev libpng-dev libgif-dev nlohmann-json3-dev libchafa-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps imagemagick tmux libx11-dev time
 )

@@ -108,8 +108,8 @@ std::string WritableFilePath(std::string_view name, std::string_view value) {
 
 void ReadRecord(Settings& s, std::string_view name, std::string_view value) {
   const std::string path = WritableFilePath(name, value);
-  if (!path.ends_with(".gif"))
-    Reject(name, "a file path ending in .gif", value);
+  if (!path.ends_with(".gif") && !path.ends_with(".mp4") && !path.ends_with(".webm"))
+    Reject(name, "a file path ending in .gif, .mp4 or .webm", value);
   s.record_path = path;
 }
 

@@ -40,8 +40,7 @@ TEST_F(RecordingTest, AHeadlessRunHoldsEveryFrameAsCapturedSeventyToTheSecond) {
     const flowtest::GifFrame& frame = decoded.frames[n - 1];
     const flowtest::IndexedImage capture =
         flowtest::ReadIndexedPng(dir + "/pc_demo-" + std::to_string(n) + ".png");
-    ASSERT_EQ(frame.indices, capture.pixels) << "frame " << n;
-    ASSERT_EQ(frame.colours, capture.palette) << "frame " << n;
+    ASSERT_EQ(frame.picture, flowtest::Shown(capture.pixels, capture.palette)) << "frame " << n;
     // Frame n is shown from (n - 1) / 70 s to n / 70 s, in whole hundredths from the start.
     EXPECT_EQ(frame.delay_cs, std::lround(n * 100 / 70.0) - std::lround((n - 1) * 100 / 70.0))
         << "frame " << n;
@@ -76,7 +75,8 @@ TEST_F(RecordingTest, AHeadlessRunIsTimedAtFlowSpeed) {
 }
 
 TEST_F(RecordingTest, ARecordingPathThatCannotBeWrittenIsRejectedBeforeAnythingRuns) {
-  for (const std::string& path : {std::string("/no/such/folder/run.gif"), dir + "/run.png", dir}) {
+  for (const std::string& path : {std::string("/no/such/folder/run.gif"),
+                                  std::string("/no/such/folder/run.mp4"), dir + "/run.png", dir}) {
     const auto result = RunProgram(
         PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", path}, {"FLOW_REPORT", report}});
     EXPECT_EQ(result.exit_code, 2) << path;
@@ -123,15 +123,15 @@ TEST_F(RecordingTest, TheEffectsRecordedHeadlessAreTheirCapturedFrames) {
     const auto result = RunProgram(path, {{"FLOW_KEYS", std::to_string(Frames) + ":Esc"},
                                           {"FLOW_RECORD", gif},
                                           {"FLOW_CAPTURE", dir},
-                                          {"FLOW_CAPTURE_FRAMES", "1,2,75,149,150"}});
+                                          {"FLOW_CAPTURE_FRAMES", FrameList(Frames)}});
     ASSERT_EQ(result.exit_code, 0) << name << ": " << result.err;
     const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
     ASSERT_EQ(decoded.frames.size(), static_cast<std::size_t>(Frames)) << name;
-    for (int n : {1, 2, 75, 149, 150}) {
+    for (int n = 1; n <= Frames; ++n) {
       const flowtest::IndexedImage capture =
           flowtest::ReadIndexedPng(dir + "/" + name + "-" + std::to_string(n) + ".png");
-      EXPECT_EQ(decoded.frames[n - 1].indices, capture.pixels) << name << " frame " << n;
-      EXPECT_EQ(decoded.frames[n - 1].colours, capture.palette) << name << " frame " << n;
+      ASSERT_EQ(decoded.frames[n - 1].picture, flowtest::Shown(capture.pixels, capture.palette))
+          << name << " frame " << n;
     }
     // The border cells never change, so no frame after the first stores the whole Screen.
     for (std::size_t i = 1; i < decoded.frames.size(); ++i) {

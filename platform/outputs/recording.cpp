@@ -1,0 +1,47 @@
+#include "platform/outputs/recording.h"
+
+#include <stdexcept>
+
+#include "platform/outputs/gif_recorder.h"
+#include "platform/outputs/video_recorder.h"
+
+namespace pc {
+
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
+  if (path.ends_with(".gif"))
+    return std::make_unique<GifRecorder>(path);
+  if (path.ends_with(".mp4"))
+    return std::make_unique<VideoRecorder>(path, VideoFormat::Mp4);
+  if (path.ends_with(".webm"))
+    return std::make_unique<VideoRecorder>(path, VideoFormat::WebM);
+  throw std::runtime_error("cannot record into " + path + ": it must end in .gif, .mp4 or .webm");
+}
+
+Recording::Recording(const std::string& path, std::optional<double> frames_per_second)
+    : recorder_(OpenRecorder(path)), frames_per_second_(frames_per_second) {}
+
+void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette) {
+  if (frames_per_second_) {
+    recorder_->AddFrame(screen, palette, Seconds((frame - 1) / *frames_per_second_));
+    return;
+  }
+  if (!shown)
+    return;
+  if (!start_)
+    start_ = std::chrono::steady_clock::now();
+  recorder_->AddFrame(screen, palette, SinceStart());
+}
+
+void Recording::Finish(uint64_t frames, const uint8_t* screen, const DacPalette& palette) {
+  if (!recorder_->has_frames())
+    recorder_->AddFrame(screen, palette, Seconds(0));
+  recorder_->Finish(frames_per_second_ ? Seconds(frames / *frames_per_second_) : SinceStart());
+}
+
+Seconds Recording::SinceStart() const {
+  if (!start_)
+    return Seconds(0);
+  return std::chrono::steady_clock::now() - *start_;
+}
+
+}  // namespace pc
