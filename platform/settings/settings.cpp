@@ -218,6 +218,12 @@ void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
   s.view.aspect = ReadWord(name, value, AspectWords);
 }
 
+constexpr Word<Scaling> ScalingWords[] = {{"integer", Scaling::Integer}, {"fit", Scaling::Fit}};
+
+void ReadScaling(Settings& s, std::string_view name, std::string_view value) {
+  s.view.scaling = ReadWord(name, value, ScalingWords);
+}
+
 // Settings that would do nothing, or a run that could never end.
 void CheckTogether(const Settings& settings,
                    const std::map<const SettingInfo*, NamedValue>& given) {
@@ -239,6 +245,7 @@ void CheckTogether(const Settings& settings,
 const std::vector<SettingInfo>& AllSettings() {
   static const std::string video_values = Usage(VideoWords);
   static const std::string aspect_values = Usage(AspectWords);
+  static const std::string scaling_values = Usage(ScalingWords);
   static const std::vector<SettingInfo> settings = {
       {"FLOW_VIDEO", "--video", video_values,
        "where the Screen is shown; auto: a window, else the terminal", "", ReadVideo},
@@ -264,6 +271,10 @@ const std::vector<SettingInfo>& AllSettings() {
        ReadFullscreen},
       {"FLOW_ASPECT", "--aspect", aspect_values,
        "the pixels' shape; default 4:3, as a VGA monitor showed 320x200", "", ReadAspect},
+      {"FLOW_SCALING", "--scaling", scaling_values,
+       "integer: the picture's height a whole multiple of its 200 rows, so that all rows are "
+       "as tall; fit: as large as the window allows; default integer",
+       "", ReadScaling},
   };
   return settings;
 }
