@@ -27,8 +27,7 @@ constexpr int16_t WarmUpBias = 4;
 constexpr int16_t FadeBias = -2;
 constexpr int WarmUpFrames = 50;
 constexpr int LitFrames = 100;
-constexpr int HeadlessRunFrames = 12000;  // start-up is then under 1 % of the run  // after the
-                                          // warm-up, so that the sparks have spread light
+constexpr int HeadlessRunFrames = 12000;  // start-up is then under 1 % of the run
 
 // The heights the slope codes came from: the program's own copy becomes the read-back array.
 std::array<uint8_t, CellCount> Heights;
@@ -51,15 +50,6 @@ void StartProgram() {
     StampFlickers();
     FrameStep();
   }
-}
-
-// The light of the next frame, drawn outside the timing as the main loop draws it before each
-// frame step.
-void DrawSparks(benchmark::State& state) {
-  state.PauseTiming();
-  MoveSparks();
-  StampFlickers();
-  state.ResumeTiming();
 }
 
 uint16_t CellScreenOffset(int row, int col) {
@@ -106,8 +96,9 @@ int WalkLists() {
   return cells;
 }
 
-// Reads every cell's pixel pair into the cell array and writes both pixels of every interior
-// cell from it, whole rows at a time and with no work but the doubling of each byte.
+// The loads and stores that no frame step can do without, with no work between them: every
+// cell's pixel pair read into the cell array, as the read-back does, and both pixels of every
+// interior cell written from it.
 void TouchStepBytes(uint8_t* __restrict screen, uint8_t* __restrict cells) {
   for (int row = 0; row < GridRows; ++row) {
     for (int col = 0; col < GridColumns; ++col) {
@@ -117,18 +108,19 @@ void TouchStepBytes(uint8_t* __restrict screen, uint8_t* __restrict cells) {
     }
   }
   for (int row = 1; row < GridRows - 1; ++row) {
-    uint16_t pixel_pairs[GridColumns];
-    for (int col = 0; col < GridColumns; ++col) {
-      pixel_pairs[col] = static_cast<uint16_t>(cells[row * GridColumns + col] * 0x0101);
+    uint8_t* const pixels = screen + CellScreenOffset(row, 0);
+    const uint8_t* const row_cells = cells + row * GridColumns;
+    for (int col = 1; col < GridColumns - 1; ++col) {
+      pixels[2 * col] = row_cells[col];
+      pixels[2 * col + 1] = row_cells[col];
     }
-    std::memcpy(screen + CellScreenOffset(row, 1), pixel_pairs + 1,
-                (GridColumns - 2) * sizeof pixel_pairs[0]);
   }
 }
 
+// The timed loops run frame steps only: the picture fades as no sparks are drawn, and a frame
+// step's work does not depend on the brightness it carries (a black Screen times the same).
 void Flow16FrameStep(benchmark::State& state) {
   for (auto _ : state) {
-    DrawSparks(state);
     FrameStep();
   }
   flowbench::CountInteriorCells(state, InteriorCells);
@@ -137,7 +129,6 @@ void Flow16FrameStep(benchmark::State& state) {
 void Flow16Direct(benchmark::State& state) {
   uint8_t* const screen = pc::Screen();
   for (auto _ : state) {
-    DrawSparks(state);
     DirectFrameStep(screen);
     benchmark::ClobberMemory();
   }
@@ -165,7 +156,6 @@ void Flow16ListWalk(benchmark::State& state) {
 void Flow16Floor(benchmark::State& state) {
   uint8_t* const screen = pc::Screen();
   for (auto _ : state) {
-    DrawSparks(state);
     TouchStepBytes(screen, CellGrid.data());
     benchmark::ClobberMemory();
   }

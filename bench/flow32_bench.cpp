@@ -19,9 +19,8 @@ namespace {
 
 constexpr int InteriorCells = (GridWidth - 2) * (GridHeight - 2);
 constexpr int32_t FlowBias = 4;
-constexpr int WarmFrames = 300;
-constexpr int HeadlessRunFrames = 3000;  // start-up is then under 1 % of the run  // from black, so
-                                         // that the frames hold a picture like a run's
+constexpr int WarmFrames = 300;  // from black, so that the frames hold a picture like a run's
+constexpr int HeadlessRunFrames = 3000;  // start-up is then under 1 % of the run
 
 // The program's own buffers and Screen, their roles swapped after every frame as in its loop.
 struct FrameRoles {

@@ -5,7 +5,9 @@
 #  - a headless run of the built program at FLOW_SPEED=max, its frame rate against the rate the
 #    benchmark predicts, and its peak resident memory;
 # all as medians of repetitions run in random order, so that a busy machine slows all alike;
-#  - its peak resident memory in a window (under Xvfb when there is no display).
+#  - its peak resident memory in a window (under Xvfb when there is no display);
+#  - its page in headless Chromium: the load time to the first frame, and the frame rate at
+#    speed=max beside a native headless run of as many frames, as medians of 5.
 # Usage: scripts/bench.sh [REPETITIONS]   (default 40)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,16 +17,21 @@ repetitions=${1:-40}
   exit 2
 }
 
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target flow32_bench flow16_bench
+# The Release build, as the README's install section makes it, in a folder of its own so that
+# the install build keeps its settings.
+build=build-bench
+scripts/install-deps.sh test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOW_TESTS=ON >/dev/null
+cmake --build "$build" --target flow32_bench flow16_bench flow32 flow16
 
 model=$(lscpu | sed -n 's/^Model name: *//p')
 echo "machine: $model, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+echo "build: Release ($build/), $("$compiler" --version | head -n 1)"
 
 for program in flow32 flow16; do
   echo
-  "build/bench/${program}_bench" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+  "$build/bench/${program}_bench" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
     --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true
 done
 
@@ -36,7 +43,7 @@ for program in flow32 flow16; do
   [[ -z "${DISPLAY:-}" ]] && wrapper=(xvfb-run -a)
   usage=$(mktemp) errors=$(mktemp)
   if FLOW_VIDEO=window FLOW_KEYS="300:Esc" "${wrapper[@]}" \
-    /usr/bin/time -f '%M' -o "$usage" "build/$program/$program" >/dev/null 2>"$errors"; then
+    /usr/bin/time -f '%M' -o "$usage" "$build/$program/$program" >/dev/null 2>"$errors"; then
     awk -v p="$program" '{printf "%s in a window: peak memory %.1f MB\n", p, $1 / 1024}' \
       <(tail -n 1 "$usage")
   else
@@ -44,3 +51,9 @@ for program in flow32 flow16; do
   fi
   rm -f "$usage" "$errors"
 done
+
+# The page, built for the browser in its Release build, beside the native Release build.
+echo
+scripts/web.sh --build-only >/dev/null
+npm ci --prefix tests/web --no-audit --no-fund >/dev/null
+node bench/page_bench.mjs "$build"

@@ -8,9 +8,9 @@ seconds=${1:-30}
 
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFLOW_WARNINGS_AS_ERRORS=ON -DFLOW_FUZZ=ON >/dev/null
-cmake --build build-fuzz --target settings_fuzz key_script_fuzz
+cmake --build build-fuzz --target settings_fuzz key_script_fuzz terminal_keys_fuzz outputs_fuzz
 
-for target in settings key_script; do
+for target in settings key_script terminal_keys outputs; do
   work="build-fuzz/findings/$target"
   rm -rf "$work" && mkdir -p "$work/corpus"
   echo "fuzzing $target for $seconds s"

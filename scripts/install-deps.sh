@@ -1,14 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages that are missing from one set:
+#   scripts/install-deps.sh run|package|test
+# `run` is what building and running the programs need; `package` adds what `cpack -G DEB` needs;
+# `test` adds the tools of the tests, benchmarks, fuzzing, pictures and the package's checks.
 set -euo pipefail
 
-packages=(
-  git cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config
-  libsdl2-dev libpng-dev libgif-dev nlohmann-json3-dev libchafa-dev
+run_packages=(
+  cmake ninja-build g++ pkg-config
+  libsdl2-dev libpng-dev libgif-dev nlohmann-json3-dev libchafa-dev libncurses-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps imagemagick tmux libx11-dev time
 )
+package_packages=(dpkg-dev)
+test_packages=(
+  git clang libclang-rt-14-dev clang-format
+  libgtest-dev libgmock-dev libbenchmark-dev libglib2.0-dev
+  xvfb xdotool x11-apps imagemagick tmux libx11-dev libxdamage-dev time openbox
+  lintian desktop-file-utils bash-completion man-db debootstrap
+  emscripten node-acorn chromium python3
+)
+# The page's tests run under Node with npm; a Node installed otherwise brings its own npm.
+command -v npm >/dev/null || test_packages+=(nodejs npm)
+
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "install-deps.sh: the set must be run, package or test, not \"${1:-}\"" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

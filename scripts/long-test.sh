@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 CXX=clang++ cmake -S . -B build-clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-clang --target flow32 flow16
 cmake -S . -B build-long -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOW_LONG_TESTS=ON \

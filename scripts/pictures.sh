@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Renders the README's pictures into docs/ from headless runs: captures of each program at a few
 # telling moments (FLOW_CAPTURE) and a short animation of each, cut from its recording
-# (FLOW_RECORD) to every 7th frame (10 a second, still at the programs' own pace) at half size,
-# so that each GIF stays a few hundred KB.
+# (FLOW_RECORD) to every 7th frame (10 a second, still at the programs' own pace), so that each
+# GIF stays a few hundred KB. Both are scaled as the window shows the Screen: 4:3, every row kept
+# and repeated a whole number of times (three for the captures, once for the animations), the
+# columns by nearest neighbour. The desktop icons in packaging/icons/ are a square of the display
+# (240 of the 320 columns, shown 4:3) cut from one of the captures, of flow16's only the rows it
+# draws.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target flow32 flow16
 
@@ -15,6 +19,8 @@ trap 'rm -rf "$work"' EXIT
 
 frames_per_second=70  # a headless recording's pace
 step=7                # every 7th frame: one GIF frame per 1/10 s
+capture_size=800x600  # 4:3, three pixel rows per Screen row
+gif_size=267x200      # 4:3, one pixel row per Screen row
 
 # render PROGRAM GIF_FRAMES CAPTURED_FRAMES...: one run of GIF_FRAMES frames, ended by Esc.
 render() {
@@ -27,20 +33,39 @@ render() {
     FLOW_CAPTURE_FRAMES="$(IFS=,; echo "${captured[*]}")" FLOW_RECORD="$work/$program.gif" \
     "build/$program/$program"
   for frame in "${captured[@]}"; do
-    # Already viewable: 8-bit indexed PNGs with the DAC's palette.
-    cp "$work/$program-$frame.png" "docs/$program-$frame.png"
+    # -sample is nearest neighbour; the colours stay the DAC's, so the PNG stays indexed.
+    convert "$work/$program-$frame.png" -sample "$capture_size!" "PNG8:docs/$program-$frame.png"
   done
   local drop
   drop=$(seq 0 $((last - 1)) | awk -v gif_frames="$gif_frames" -v step="$step" \
     '$1 >= gif_frames || $1 % step' | paste -sd,)
-  convert "$work/$program.gif" -coalesce -delete "$drop" -sample 50% \
+  convert "$work/$program.gif" -coalesce -delete "$drop" -sample "$gif_size!" \
     -set delay $((step * 100 / frames_per_second)) -loop 0 -layers Optimize "docs/$program.gif"
   echo "docs/$program.gif: $(identify "docs/$program.gif" | wc -l) frames," \
     "$(($(stat -c %s "docs/$program.gif") / 1024)) KB"
 }
 
-mkdir -p docs
+# icon PROGRAM FRAME ROWS: the desktop icons of PROGRAM, from its capture of FRAME, which draws
+# every row (200) or every other one (100).
+icon() {
+  local program=$1 frame=$2 rows=$3
+  for size in 48 128 256; do
+    convert "$work/$program-$frame.png" -sample "320x$rows!" -gravity center \
+      -crop "240x$rows+0+0" +repage -resize "${size}x${size}!" -strip \
+      "packaging/icons/$program-$size.png"
+  done
+}
+
+mkdir -p docs packaging/icons
 # flow32: the light wells up in the valleys, creeps up the slopes, has climbed them.
 render flow32 280 60 150 300
 # flow16: the glow of the warm-up, the sparks bursting out, the sparks flying.
 render flow16 210 1 20 250
+icon flow32 150 200
+icon flow16 250 100
+
+# The page in headless Chromium, flow32 some 150 frames in.
+scripts/web.sh --build-only
+npm ci --prefix tests/web --no-audit --no-fund >/dev/null
+node tests/web/page_picture.mjs build-web/site docs/page.png
+echo "docs/page.png: $(identify -format '%wx%h' docs/page.png)"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the programs and runs one of them: scripts/run.sh [flow32|flow16].
+# Builds the programs and runs one of them: scripts/run.sh [flow32|flow16 [OPTION]...].
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +9,8 @@ case "$program" in
   *) echo "run.sh: the program must be flow32 or flow16, not \"$program\"" >&2; exit 2 ;;
 esac
 
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target "$program"
-exec "build/$program/$program"
+scripts/install-deps.sh run
+# A folder of its own: without the tests, which need packages that running does not.
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOW_TESTS=OFF >/dev/null
+cmake --build build-run --target "$program"
+exec "build-run/$program/$program" "${@:2}"

@@ -1,6 +1,7 @@
 // The boundary between the stand-in PC and the host it is shown on.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -26,6 +27,9 @@ class KeySink {
   // A person asked for a capture of the Screen (F12). Returns the file written; throws
   // std::runtime_error with the reason when it cannot be written.
   virtual std::string SnapshotRequested() = 0;
+  // The host's display went away: the run ends with this reason as its one line, what it writes
+  // still written, and exit code 1.
+  [[noreturn]] virtual void HostLost(const std::string& reason) = 0;
 
  protected:
   ~KeySink() = default;
@@ -42,6 +46,8 @@ struct Display {
 
 class Backend {
  public:
+  using Clock = std::chrono::steady_clock;
+
   virtual ~Backend() = default;
 
   // Pace when FLOW_SPEED is not given; none for as fast as the host runs.
@@ -56,8 +62,13 @@ class Backend {
   // Called at every keyboard poll; shows the Screen when a new picture is due. True when this
   // call put a new picture on the host's display (so a recording can hold what was seen).
   virtual bool Show(const Display& display) = 0;
-  // Waits briefly for host events while a program waits for a key, keeping the picture shown.
-  virtual void Wait(KeySink& keys, const Display& display) = 0;
+  // Waits on the host until `deadline` (none: as long as nothing happens), handling its events
+  // as they come, keys to `keys` as they are pressed, and redrawing the picture when the host
+  // asks. Returns at the deadline or earlier: when the host wake descriptor (host_wake.h) is
+  // readable, after host events, or after a short while; the caller checks what it waits for
+  // and calls again.
+  virtual void WaitUntil(KeySink& keys, const Display& display,
+                         std::optional<Clock::time_point> deadline) = 0;
   // Gives the host back what the back end took (the window, the terminal's modes).
   virtual void Close() = 0;
 };

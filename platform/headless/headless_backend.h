@@ -12,7 +12,9 @@ class HeadlessBackend final : public Backend {
   bool ShowsPictures() const override { return false; }
   void Pump(KeySink&) override {}
   bool Show(const Display&) override { return false; }
-  void Wait(KeySink&, const Display&) override {}
+  // Only a signal can end the wait early.
+  void WaitUntil(KeySink& keys, const Display& display,
+                 std::optional<Clock::time_point> deadline) override;
   void Close() override {}
 };
 

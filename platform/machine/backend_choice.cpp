@@ -1,12 +1,34 @@
 #include "platform/machine/backend_choice.h"
 
+#include "platform/headless/headless_backend.h"
+
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_backend.h"
+#else
 #include <unistd.h>
 
-#include "platform/headless/headless_backend.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/window/window_backend.h"
+#endif
 
 namespace pc {
+
+std::unique_ptr<Backend> OpenHeadlessBackend() {
+  return std::make_unique<HeadlessBackend>();
+}
+
+#ifdef __EMSCRIPTEN__
+
+// In the browser the page is the only host there is.
+std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name) {
+  return OpenWebBackend(settings.view, program_name);
+}
+
+std::string BackendLibraryVersions() {
+  return "the browser's own canvas";
+}
+
+#else
 
 namespace {
 
@@ -24,8 +46,8 @@ std::unique_ptr<Backend> OpenAutomatically(const Settings& settings, const char*
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenHeadlessBackend() {
-  return std::make_unique<HeadlessBackend>();
+std::string BackendLibraryVersions() {
+  return WindowLibraryVersion() + ", " + TerminalLibraryVersion();
 }
 
 std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name) {
@@ -41,5 +63,7 @@ std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* progr
   }
   return nullptr;
 }
+
+#endif
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/backend/backend.h"
 #include "platform/settings/settings.h"
@@ -10,6 +11,9 @@ namespace pc {
 
 // Also the back end of a machine that no program has started (tests).
 std::unique_ptr<Backend> OpenHeadlessBackend();
+// The libraries of the back ends, for --version: "SDL 2.26.5, chafa 1.12.4".
+std::string BackendLibraryVersions();
+
 std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name);
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/backend/host_wake.h"
 #include "platform/machine/backend_choice.h"
 #include "platform/machine/stop_signals.h"
 #include "platform/outputs/report.h"
@@ -31,6 +32,7 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   recording_.reset();
   report_path_.reset();
   frames_ = 0;
+  stop_keys_due_ = 0;
   finishing_ = false;
 }
 
@@ -65,13 +67,30 @@ void Machine::HostKey(const PcKey& key, KeyAction action) {
 }
 
 void Machine::StopRequested() {
-  const PcKey& esc = *FindKey("Esc");
-  HostKey(esc, KeyAction::Press);
-  HostKey(esc, KeyAction::Release);
+  pacer_.Stop();
+  bios.EndHold();  // so that the Esc press reaches the program
+  if (stop_keys_due_ == 0) {
+    stop_keys_due_ = 2;
+    last_stop_key_frame_.reset();
+  }
+}
+
+void Machine::DeliverStopKey() {
+  // Each of the stop's Esc press and release comes last at a poll of its own, so that no key the
+  // host sends with the stop (the Alt release of an Alt+F4) is what the program reads instead.
+  if (stop_keys_due_ == 0 || last_stop_key_frame_ == frames_)
+    return;
+  HostKey(*FindKey("Esc"), stop_keys_due_ == 2 ? KeyAction::Press : KeyAction::Release);
+  --stop_keys_due_;
+  last_stop_key_frame_ = frames_;
 }
 
 std::string Machine::SnapshotRequested() {
   return snapshots_.CaptureFrame(frames_, video.screen(), dac.palette());
+}
+
+void Machine::HostLost(const std::string& reason) {
+  Fatal(ExitNoWindow, reason);
 }
 
 void Machine::DeliverEntry(const ScriptEntry& entry) {
@@ -86,17 +105,45 @@ void Machine::DeliverDueEntries() {
   }
 }
 
-void Machine::ServicePoint() {
+void Machine::PumpHost() {
   backend_->Pump(*this);
+  ClearHostWake();
   if (TakeStopSignal())
     StopRequested();
+}
+
+void Machine::ServicePoint() {
+  PumpHost();
   DeliverDueEntries();
+  if (bios.Held())
+    Hold();
+}
+
+void Machine::Hold() {
+  const Pacer::Clock::time_point held_since = Pacer::Clock::now();
+  while (bios.Held()) {
+    if (next_entry_ < script_.size()) {
+      // No poll counts frames while the program is held, so the next entry arrives now.
+      DeliverEntry(script_[next_entry_++]);
+    } else if (backend_->HasLiveKeys()) {
+      // The Screen as it stands, as a monitor shows video memory; drawn when a picture is due.
+      backend_->Show(CurrentDisplay());
+      backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
+      PumpHost();
+    } else {
+      Fatal(ExitScriptOutOfKeys,
+            "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
+            "key press such as \"Enter\"");
+    }
+  }
+  pacer_.Hold(Pacer::Clock::now() - held_since);
 }
 
 void Machine::KeyboardPoll() {
   ++frames_;
-  pacer_.AwaitPoll(frames_);
+  AwaitPoll();
   ServicePoint();
+  DeliverStopKey();
   if (captures_.WantsFrame(frames_)) {
     try {
       captures_.CaptureFrame(frames_, video.screen(), dac.palette());
@@ -109,15 +156,26 @@ void Machine::KeyboardPoll() {
     recording_->Poll(frames_, shown, video.screen(), dac.palette());
 }
 
+void Machine::AwaitPoll() {
+  // A stop request during the wait ends the pacing, and with it the wait.
+  std::optional<Pacer::Clock::time_point> due;
+  while ((due = pacer_.DueTime(frames_)) && Pacer::Clock::now() < *due) {
+    backend_->WaitUntil(*this, CurrentDisplay(), *due);
+    ServicePoint();
+  }
+}
+
 uint16_t Machine::WaitForKeystroke() {
   ServicePoint();
+  DeliverStopKey();
   while (bios.Empty()) {
     if (next_entry_ < script_.size()) {
       // No poll counts frames while the program waits, so the next entry arrives now.
       DeliverEntry(script_[next_entry_++]);
     } else if (backend_->HasLiveKeys()) {
-      backend_->Wait(*this, CurrentDisplay());
+      backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
       ServicePoint();
+      DeliverStopKey();
     } else {
       Fatal(ExitScriptOutOfKeys,
             "waits for a key (BIOS keyboard service) but FLOW_KEYS has no more; end the key "
@@ -139,16 +197,9 @@ Display Machine::CurrentDisplay() const {
   return {video.screen(), dac.palette(), dac.generation(), video.mode(), frames_};
 }
 
-void Machine::Finish(int code, bool take_last_capture) {
+void Machine::Finish(int code) {
   finishing_ = true;
   int exit_code = code;
-  try {
-    if (take_last_capture)
-      captures_.CaptureLast(video.screen(), dac.palette());
-  } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
-    exit_code = ExitOutputFailed;
-  }
   try {
     if (recording_)
       recording_->Finish(frames_, video.screen(), dac.palette());
@@ -156,7 +207,10 @@ void Machine::Finish(int code, bool take_last_capture) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
     exit_code = ExitOutputFailed;
   }
+  recording_.reset();  // and with it what a recording that failed left
   backend_->Close();
+  if (const std::optional<std::string> warning = captures_.MissedFramesWarning(frames_))
+    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), warning->c_str());
   if (report_path_) {
     try {
       WriteReport(*report_path_, {program_name_, exit_code, frames_, video.mode(),
@@ -173,14 +227,14 @@ void Machine::Finish(int code, bool take_last_capture) {
 void Machine::Exit(int code) {
   if (finishing_)
     std::_Exit(code);
-  Finish(code, true);
+  Finish(code);
 }
 
 void Machine::Fatal(int code, const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
   if (finishing_)
     std::_Exit(code);
-  Finish(code, false);
+  Finish(code);
 }
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,7 +54,7 @@ class Machine final : private KeySink {
   // The BIOS keyboard service's wait: until a keystroke is in the buffer, then removes it.
   uint16_t WaitForKeystroke();
 
-  void TextModeSet();  // the moment of the `last` capture
+  void TextModeSet();  // the moment of the `last` capture; a run that never sets it has none
 
   [[noreturn]] void Exit(int code);
   // The one fatal path: one line on standard error, the host given back, the exit code.
@@ -62,10 +63,18 @@ class Machine final : private KeySink {
  private:
   void StopRequested() override;
   std::string SnapshotRequested() override;
+  [[noreturn]] void HostLost(const std::string& reason) override;
+  void DeliverStopKey();
+  // Until the poll just counted is due, handling the host as it goes.
+  void AwaitPoll();
+  // Host events and stop signals, without waiting.
+  void PumpHost();
   void DeliverEntry(const ScriptEntry& entry);
   void DeliverDueEntries();
+  // Pause: the program waits here until the next key press while the host is still served.
+  void Hold();
   Display CurrentDisplay() const;
-  [[noreturn]] void Finish(int code, bool take_last_capture);
+  [[noreturn]] void Finish(int code);
 
   std::string program_name_ = "pc";
   std::unique_ptr<Backend> backend_;
@@ -77,6 +86,8 @@ class Machine final : private KeySink {
   std::optional<Recording> recording_;
   std::optional<std::string> report_path_;
   uint64_t frames_ = 0;
+  int stop_keys_due_ = 0;  // of the Esc press and release a stop request sends
+  std::optional<uint64_t> last_stop_key_frame_;
   bool finishing_ = false;
 };
 

@@ -1,20 +1,17 @@
 #include "platform/machine/pacer.h"
 
-#include <thread>
-
 namespace pc {
 
-void Pacer::AwaitPoll(uint64_t frame) {
+std::optional<Pacer::Clock::time_point> Pacer::DueTime(uint64_t frame) {
   if (!frames_per_second_)
-    return;
+    return std::nullopt;
   if (frame <= 1) {
-    start_ = std::chrono::steady_clock::now();
-    return;
+    start_ = Clock::now();
+    return std::nullopt;
   }
   // Each poll's time is counted from the first, so rounding never accumulates.
   const std::chrono::duration<double> since_start((frame - 1) / *frames_per_second_);
-  std::this_thread::sleep_until(
-      start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(since_start));
+  return start_ + std::chrono::duration_cast<Clock::duration>(since_start);
 }
 
 }  // namespace pc

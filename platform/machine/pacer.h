@@ -9,15 +9,22 @@ namespace pc {
 
 class Pacer {
  public:
+  using Clock = std::chrono::steady_clock;
+
   explicit Pacer(std::optional<double> frames_per_second = std::nullopt)
       : frames_per_second_(frames_per_second) {}
 
-  // Waits until poll `frame` is due: poll 1 sets the start, poll N comes (N - 1) / fps later.
-  void AwaitPoll(uint64_t frame);
+  // When poll `frame` is due: poll 1 sets the start and is due at once, poll N comes
+  // (N - 1) / fps later; none when polls are not paced.
+  std::optional<Clock::time_point> DueTime(uint64_t frame);
+  // No poll waits any more: a program asked to stop reaches its exit at once.
+  void Stop() { frames_per_second_.reset(); }
+  // The machine was held (Pause) this long: the polls after it come that much later.
+  void Hold(Clock::duration held) { start_ += held; }
 
  private:
   std::optional<double> frames_per_second_;
-  std::chrono::steady_clock::time_point start_;
+  Clock::time_point start_;
 };
 
 }  // namespace pc

@@ -1,12 +1,18 @@
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/machine/backend_choice.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signals.h"
+#include "platform/machine/usage.h"
+#include "platform/outputs/output_paths.h"
 #include "platform/pc/pc.h"
+#include "platform/settings/command_line.h"
 #include "platform/settings/settings.h"
 
 namespace pc {
@@ -18,14 +24,40 @@ namespace {
   std::exit(code);
 }
 
+// The usage or the version on standard output, and exit.
+[[noreturn]] void Answer(const char* program_name, const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    FailBeforeStart(program_name, ExitOutputFailed, "cannot write to standard output");
+  std::exit(0);
+}
+
+// The environment's variables, then the options, which therefore win.
+Settings ReadAllSettings(const Program& program, int argc, const char* const* argv) {
+  const CommandLine line = ReadCommandLine(argc, argv);
+  if (line.request == Request::Help)
+    Answer(program.name, UsageText(program));
+  if (line.request == Request::Version)
+    Answer(program.name, VersionText(program));
+  std::vector<NamedValue> values = EnvironmentValues(environ);
+  values.insert(values.end(), line.options.begin(), line.options.end());
+  return ReadSettings(values);
+}
+
 }  // namespace
 
-void Run(const Program& program) {
+void Run(const Program& program, int argc, const char* const* argv) {
+  // A closed pipe or a file size limit makes the write fail, which is said, rather than ending
+  // the process with no word.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   Settings settings;
   try {
-    settings = ReadSettings(environ);
+    settings = ReadAllSettings(program, argc, argv);
+    CheckOutputPaths(settings, program.name);
   } catch (const SettingError& error) {
-    FailBeforeStart(program.name, ExitBadSetting, error.what());
+    FailBeforeStart(program.name, ExitBadSetting,
+                    (error.what() + std::string("; see --help")).c_str());
   }
   InstallStopSignals();  // before a back end takes the terminal, which they give back
   std::unique_ptr<Backend> backend;

@@ -6,6 +6,8 @@
 #include <csignal>
 
 #include "platform/backend/emergency_restore.h"
+#include "platform/backend/host_wake.h"
+#include "platform/outputs/signal_close.h"
 
 namespace pc {
 
@@ -16,15 +18,18 @@ std::atomic<bool> stop_pending{false};
 
 void OnStopSignal(int signal_number) {
   if (signals_seen.fetch_add(1) > 0) {
+    CloseRecordingAtSignal();
     RunEmergencyRestore();
     _exit(128 + signal_number);
   }
   stop_pending.store(true);
+  WakeHost();
 }
 
 }  // namespace
 
 void InstallStopSignals() {
+  OpenHostWake();
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

@@ -1,5 +1,5 @@
-// SIGINT, SIGTERM and SIGHUP ask the program to end through its own exit; a second one gives the
-// terminal back and ends the process at once.
+// SIGINT, SIGTERM and SIGHUP ask the program to end through its own exit; a second one closes the
+// recording with the frames so far, gives the terminal back and ends the process at once.
 #pragma once
 
 namespace pc {

@@ -19,6 +19,22 @@ void Captures::CaptureLast(const uint8_t* screen, const DacPalette& palette) {
   Write("last", screen, palette);
 }
 
+std::optional<std::string> Captures::MissedFramesWarning(uint64_t frames_counted) const {
+  if (!folder_)
+    return std::nullopt;
+  std::string missed;
+  int count = 0;
+  for (auto frame = frames_.numbers.upper_bound(frames_counted); frame != frames_.numbers.end();
+       ++frame, ++count) {
+    missed += (missed.empty() ? "" : ", ") + std::to_string(*frame);
+  }
+  if (count == 0)
+    return std::nullopt;
+  return std::string(count == 1 ? "warning: frame " : "warning: frames ") + missed +
+         (count == 1 ? " was" : " were") + " not captured: the run ended after " +
+         std::to_string(frames_counted) + " frames";
+}
+
 std::string Captures::Write(const std::string& suffix, const uint8_t* screen,
                             const DacPalette& palette) const {
   std::string path = *folder_ + "/" + program_ + "-" + suffix + ".png";

@@ -1,8 +1,6 @@
 #include "platform/outputs/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/outputs/signal_close.h"
 #include "platform/pc/dac_levels.h"
 #include "platform/pc/pc.h"
 
@@ -20,7 +19,6 @@ namespace {
 
 constexpr int64_t MaxDelayCs = 65535;  // the GIF's delay field is 16 bits of 1/100 s
 constexpr int DacBitsPerPrimary = 6;   // what the VGA DAC can produce
-constexpr int OpenedFileMode = 0666;   // less the umask, as for any new file
 
 // Rounded from the time since the start, so the rounding of one delay never adds up.
 int64_t Centiseconds(Seconds since_start) {
@@ -207,24 +205,29 @@ std::string Reason(int gif_error, int saved_errno) {
 }  // namespace
 
 GifRecorder::GifRecorder(std::string path)
-    : path_(std::move(path)), pending_(ScreenBytes), entries_(ScreenBytes), written_(ScreenBytes) {
-  // Opened here rather than by giflib, which would make the file readable by its owner only.
-  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, OpenedFileMode);
-  if (fd < 0)
-    throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+    : file_(std::move(path)), pending_(ScreenBytes), entries_(ScreenBytes), written_(ScreenBytes) {
   int error = 0;
-  gif_ = EGifOpenFileHandle(fd, &error);
-  if (gif_ == nullptr) {
-    const int saved_errno = errno;
-    close(fd);
-    throw std::runtime_error("cannot write " + path_ + ": " + Reason(error, saved_errno));
-  }
+  gif_ = EGifOpen(this, Output, &error);
+  if (gif_ == nullptr)
+    throw std::runtime_error(file_.Error(Reason(error, write_errno_)));
   EGifSetGifVersion(gif_, true);  // delays and looping need GIF89a
+  ArmSignalClose(file_);
 }
 
 GifRecorder::~GifRecorder() {
+  DisarmSignalClose();
   if (gif_ != nullptr)
     EGifCloseFile(gif_, nullptr);
+}
+
+int GifRecorder::Output(GifFileType* gif, const uint8_t* bytes, int size) {
+  auto* recorder = static_cast<GifRecorder*>(gif->UserData);
+  if (!recorder->file_.Write(bytes, static_cast<std::size_t>(size))) {
+    recorder->write_errno_ = errno;
+    return 0;
+  }
+  recorder->bytes_written_ += static_cast<uint64_t>(size);
+  return size;
 }
 
 void GifRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) {
@@ -255,15 +258,15 @@ void GifRecorder::Finish(Seconds end) {
   if (!error_ && has_pending_) {
     WritePending(std::max<int64_t>(Centiseconds(end) - pending_start_cs_, 1));
   }
+  DisarmSignalClose();
   int error = 0;
   const int result = EGifCloseFile(gif_, &error);
-  const int saved_errno = errno;
   gif_ = nullptr;
-  if (result == GIF_ERROR && !error_) {
-    error_ = "cannot write " + path_ + ": " + Reason(error, saved_errno);
-  }
+  if (result == GIF_ERROR && !error_)
+    error_ = file_.Error(Reason(error, write_errno_));
   if (error_)
     throw std::runtime_error(*error_);
+  file_.Commit();
 }
 
 void GifRecorder::WritePending(int64_t delay_cs) {
@@ -299,14 +302,15 @@ void GifRecorder::WritePending(int64_t delay_cs) {
   written_.swap(entries_);
   written_palette_ = pending_palette_;
   has_written_ = true;
+  if (!error_)
+    MarkCompleteForSignalClose(bytes_written_);
 }
 
 bool GifRecorder::Check(bool written) {
   if (written)
     return true;
-  const int saved_errno = errno;
   if (!error_)
-    error_ = "cannot write " + path_ + ": " + Reason(gif_->Error, saved_errno);
+    error_ = file_.Error(Reason(gif_->Error, write_errno_));
   return false;
 }
 

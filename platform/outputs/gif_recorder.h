@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/outputs/output_file.h"
 #include "platform/outputs/recorder.h"
 #include "platform/pc/dac.h"
 
@@ -18,11 +19,12 @@ class GifColourTable;
 
 // The GIF file itself. Each frame lasts until the next one that differs from it; the colour
 // table holds the DAC's colours, and a frame carries its own table only when the DAC differs from
-// the first frame's. After the first frame only the rectangle that changed is stored, and within it
-// the pixels that did not change are transparent.
+// the first frame's. After the first frame only the rectangle that changed is stored, and within
+// it the pixels that did not change are transparent.
 class GifRecorder final : public Recorder {
  public:
-  // Creates the file; throws std::runtime_error naming it and the reason when it cannot.
+  // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
+  // and the reason when it cannot.
   explicit GifRecorder(std::string path);
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
@@ -33,11 +35,14 @@ class GifRecorder final : public Recorder {
   void Finish(Seconds end) override;
 
  private:
+  static int Output(GifFileType* gif, const uint8_t* bytes, int size);
   void WritePending(int64_t delay_cs);
   // False, and the first failure kept for Finish, when giflib could not write.
   bool Check(bool written);
 
-  std::string path_;
+  OutputFile file_;
+  uint64_t bytes_written_ = 0;
+  int write_errno_ = 0;  // why the system refused the last write
   GifFileType* gif_ = nullptr;
   std::optional<std::string> error_;
   DacPalette global_palette_{};  // the first frame's

@@ -3,11 +3,11 @@
 #include <png.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <csetjmp>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
+#include "platform/outputs/output_file.h"
 #include "platform/pc/dac_levels.h"
 #include "platform/pc/pc.h"
 
@@ -20,28 +20,46 @@ namespace {
 constexpr png_uint_32 PixelsPerUnitX = 6;
 constexpr png_uint_32 PixelsPerUnitY = 5;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// What libpng is given in place of its own handlers, which print to standard error.
+struct PngWrite {
+  OutputFile& file;
+  std::string reason;  // why the write stopped, once it has
 };
+
+void WriteBytes(png_structp png, png_bytep bytes, png_size_t size) {
+  auto* write = static_cast<PngWrite*>(png_get_io_ptr(png));
+  if (!write->file.Write(bytes, size)) {
+    write->reason = std::strerror(errno);
+    png_longjmp(png, 1);
+  }
+}
+
+void Flush(png_structp) {}
+
+void Fail(png_structp png, png_const_charp message) {
+  auto* write = static_cast<PngWrite*>(png_get_error_ptr(png));
+  write->reason = message;
+  png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
 void WriteIndexedPng(const std::string& path, const uint8_t* screen, const DacPalette& palette) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  OutputFile file(path);
+  PngWrite write{file, {}};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &write, Fail, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("cannot write " + path + ": libpng could not start");
+    throw std::runtime_error(file.Error("out of memory"));
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("cannot write " + path + ": libpng failed");
+    throw std::runtime_error(file.Error(write.reason));
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &write, WriteBytes, Flush);
   png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[DacEntries];
@@ -56,9 +74,7 @@ void WriteIndexedPng(const std::string& path, const uint8_t* screen, const DacPa
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-    throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  }
+  file.Commit();
 }
 
 }  // namespace pc

@@ -1,21 +1,6 @@
 #include "platform/outputs/recording.h"
 
-#include <stdexcept>
-
-#include "platform/outputs/gif_recorder.h"
-#include "platform/outputs/video_recorder.h"
-
 namespace pc {
-
-std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
-  if (path.ends_with(".gif"))
-    return std::make_unique<GifRecorder>(path);
-  if (path.ends_with(".mp4"))
-    return std::make_unique<VideoRecorder>(path, VideoFormat::Mp4);
-  if (path.ends_with(".webm"))
-    return std::make_unique<VideoRecorder>(path, VideoFormat::WebM);
-  throw std::runtime_error("cannot record into " + path + ": it must end in .gif, .mp4 or .webm");
-}
 
 Recording::Recording(const std::string& path, std::optional<double> frames_per_second)
     : recorder_(OpenRecorder(path)), frames_per_second_(frames_per_second) {}

@@ -2,9 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include "platform/outputs/output_file.h"
 
 namespace pc {
 
@@ -19,12 +20,11 @@ void WriteReport(const std::string& path, const ExitReport& report) {
       {"port60", report.port60},   {"keyboard_buffer", report.keyboard_buffer},
       {"palette", palette},
   };
-  std::ofstream out(path);
-  out << json.dump(2) << '\n';
-  out.close();
-  if (!out) {
-    throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-  }
+  const std::string text = json.dump(2) + '\n';
+  OutputFile out(path);
+  if (!out.Write(text.data(), text.size()))
+    throw std::runtime_error(out.Error(std::strerror(errno)));
+  out.Commit();
 }
 
 }  // namespace pc

@@ -13,6 +13,7 @@ extern "C" {
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/outputs/signal_close.h"
 #include "platform/pc/dac_levels.h"
 #include "platform/pc/pc.h"
 
@@ -92,7 +93,7 @@ std::array<uint32_t, DacEntries> PaletteColours(const DacPalette& palette) {
 
 }  // namespace
 
-VideoRecorder::VideoRecorder(std::string path, VideoFormat format) : path_(std::move(path)) {
+VideoRecorder::VideoRecorder(std::string path, VideoFormat format) : file_(std::move(path)) {
   // The libraries' progress notes would fill the run's standard error; what fails, Finish says.
   av_log_set_level(AV_LOG_QUIET);
   try {
@@ -112,7 +113,7 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   width_ = ScreenWidth * encoding.scale;
   height_ = ScreenHeight * encoding.scale;
   const auto fail = [&](const std::string& reason) {
-    throw std::runtime_error("cannot write " + path_ + ": " + reason);
+    throw std::runtime_error(file_.Error(reason));
   };
   const auto check = [&](int result) {
     if (result < 0)
@@ -121,7 +122,9 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   const AVCodec* codec = avcodec_find_encoder_by_name(encoding.encoder);
   if (codec == nullptr)
     fail(std::string("this FFmpeg has no ") + encoding.encoder + " encoder");
-  check(avformat_alloc_output_context2(&container_, nullptr, encoding.container, path_.c_str()));
+  // The muxer writes the temporary by its name, as it reads the file back for the MP4's index.
+  const char* written_name = file_.temporary_path().c_str();
+  check(avformat_alloc_output_context2(&container_, nullptr, encoding.container, written_name));
   stream_ = avformat_new_stream(container_, nullptr);
   encoder_ = avcodec_alloc_context3(codec);
   picture_ = av_frame_alloc();
@@ -165,14 +168,14 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   if (scaler_ == nullptr)
     fail("the scaler cannot convert the Screen");
 
-  check(avio_open(&container_->pb, path_.c_str(), AVIO_FLAG_WRITE));
+  check(avio_open(&container_->pb, written_name, AVIO_FLAG_WRITE));
   AVDictionary* container_options = nullptr;
   if (encoding.movie_flags != nullptr)
     av_dict_set(&container_options, "movflags", encoding.movie_flags, 0);
   const int written = avformat_write_header(container_, &container_options);
   av_dict_free(&container_options);
   check(written);
-  header_written_ = true;
+  ArmSignalClose(file_);
 }
 
 void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) {
@@ -205,9 +208,9 @@ void VideoRecorder::Finish(Seconds end) {
     EncodePending(next_pts_ == 0 ? std::max<int64_t>(end_frame - pending_start_, 1)
                                  : end_frame - pending_start_);
   }
+  DisarmSignalClose();
   if (!error_ && Encode(nullptr))
     Check(av_write_trailer(container_));
-  header_written_ = false;
   if (container_ != nullptr && container_->pb != nullptr) {
     const int flushed = container_->pb->error;
     Check(flushed < 0 ? flushed : avio_closep(&container_->pb));
@@ -215,6 +218,7 @@ void VideoRecorder::Finish(Seconds end) {
   Close();
   if (error_)
     throw std::runtime_error(*error_);
+  file_.Commit();
 }
 
 void VideoRecorder::EncodePending(int64_t count) {
@@ -244,7 +248,7 @@ bool VideoRecorder::Check(int result) {
   if (result >= 0)
     return true;
   if (!error_)
-    error_ = "cannot write " + path_ + ": " + Reason(result);
+    error_ = file_.Error(Reason(result));
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/outputs/output_file.h"
 #include "platform/outputs/recorder.h"
 #include "platform/pc/dac.h"
 
@@ -29,7 +30,8 @@ inline constexpr int VideoFramesPerSecond = 70;  // the refresh of the 320x200 m
 // monitor shows them.
 class VideoRecorder final : public Recorder {
  public:
-  // Creates the file; throws std::runtime_error naming it and the reason when it cannot.
+  // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
+  // and the reason when it cannot.
   VideoRecorder(std::string path, VideoFormat format);
   ~VideoRecorder() override;
   VideoRecorder(const VideoRecorder&) = delete;
@@ -49,7 +51,7 @@ class VideoRecorder final : public Recorder {
   bool Check(int result);
   void Close();
 
-  std::string path_;
+  OutputFile file_;
   int width_ = 0, height_ = 0;  // of the video's pictures
   AVFormatContext* container_ = nullptr;
   AVCodecContext* encoder_ = nullptr;
@@ -58,7 +60,6 @@ class VideoRecorder final : public Recorder {
   AVFrame* picture_ = nullptr;  // the pending frame, scaled and converted
   AVPacket* packet_ = nullptr;
   std::optional<std::string> error_;
-  bool header_written_ = false;
 
   int64_t pending_start_ = 0;  // in frames since the start
   bool has_pending_ = false;

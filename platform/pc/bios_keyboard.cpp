@@ -12,10 +12,19 @@ constexpr uint8_t RightShiftMake = 0x36;
 constexpr uint8_t CtrlMake = 0x1D;
 constexpr uint8_t AltMake = 0x38;
 constexpr uint8_t CapsLockMake = 0x3A;
+constexpr uint8_t NumLockMake = 0x45;
+constexpr uint8_t ScrollLockMake = 0x46;
+constexpr uint8_t PrintScreenMake = 0x37;  // extended; without 0xE0 it is the keypad's *
 constexpr uint8_t CtrlLetterMask = 0x1F;
 
 bool IsLetter(char c) {
   return c >= 'a' && c <= 'z';
+}
+
+// The digit keys of the number pad (and its period), whose meaning NumLock turns over.
+bool IsNumberPadDigit(uint8_t make, bool extended) {
+  constexpr uint8_t Kp7 = 0x47, KpPeriod = 0x53, KpMinus = 0x4A, KpPlus = 0x4E;
+  return !extended && make >= Kp7 && make <= KpPeriod && make != KpMinus && make != KpPlus;
 }
 
 }  // namespace
@@ -26,6 +35,16 @@ BiosKeyboard::BiosKeyboard() {
 }
 
 void BiosKeyboard::HandleScanByte(uint8_t byte) {
+  if (byte == PausePrefix) {
+    pause_bytes_left_ = 2;
+    return;
+  }
+  if (pause_bytes_left_ > 0) {
+    --pause_bytes_left_;
+    if (byte == NumLockMake)
+      held_ = true;
+    return;
+  }
   if (byte == ExtendedPrefix) {
     extended_next_ = true;
     return;
@@ -51,17 +70,26 @@ void BiosKeyboard::HandleScanByte(uint8_t byte) {
       alt_ = pressed;
       return;
     case CapsLockMake:
-      // An auto-repeat of a held Caps Lock must not toggle it again.
-      if (pressed && !caps_held_)
-        caps_lock_ = !caps_lock_;
-      caps_held_ = pressed;
+      caps_lock_.Key(pressed);
+      return;
+    case NumLockMake:
+      num_lock_.Key(pressed);
+      return;
+    case ScrollLockMake:
+      scroll_lock_.Key(pressed);
       return;
     default:
       break;
   }
-  if (pressed) {
-    Append(Keystroke(make, extended));
+  if (!pressed)
+    return;
+  if (held_) {
+    held_ = false;  // the key that ends a Pause is not stored
+    return;
   }
+  if (extended && make == PrintScreenMake)
+    return;  // the BIOS prints the screen and stores nothing
+  Append(Keystroke(make, extended));
 }
 
 uint16_t BiosKeyboard::Keystroke(uint8_t make, bool extended) const {
@@ -70,8 +98,10 @@ uint16_t BiosKeyboard::Keystroke(uint8_t make, bool extended) const {
   if (key != nullptr && !alt_) {
     const bool shift = left_shift_ || right_shift_;
     c = shift ? key->shifted : key->plain;
+    if (IsNumberPadDigit(make, extended))
+      c = (shift != num_lock_.on) ? key->shifted : key->plain;
     if (IsLetter(key->plain)) {
-      c = (shift != caps_lock_) ? key->shifted : key->plain;
+      c = (shift != caps_lock_.on) ? key->shifted : key->plain;
       if (ctrl_)
         c = static_cast<char>(key->plain & CtrlLetterMask);
     }

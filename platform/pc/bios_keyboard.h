@@ -20,6 +20,11 @@ class BiosKeyboard {
   // The keyboard interrupt handler, run for each byte the keyboard sends.
   void HandleScanByte(uint8_t byte);
 
+  // Pause was pressed: the BIOS holds the program until the next key press, which it does not
+  // store.
+  bool Held() const { return held_; }
+  void EndHold() { held_ = false; }
+
   bool Empty() const;
   // Function 0 once a keystroke is waiting: removes and returns the oldest.
   uint16_t RemoveOldest();
@@ -32,10 +37,23 @@ class BiosKeyboard {
   void SetDataWord(uint16_t offset, uint16_t value);
   uint16_t Keystroke(uint8_t make, bool extended) const;
 
+  // A lock key flips its state when pressed, not again while auto-repeated.
+  struct Lock {
+    bool on = false;
+    bool down = false;
+    void Key(bool pressed) {
+      if (pressed && !down)
+        on = !on;
+      down = pressed;
+    }
+  };
+
   std::array<uint8_t, 256> data_area_{};
   bool extended_next_ = false;
+  int pause_bytes_left_ = 0;
   bool left_shift_ = false, right_shift_ = false, ctrl_ = false, alt_ = false;
-  bool caps_lock_ = false, caps_held_ = false;
+  Lock caps_lock_, num_lock_, scroll_lock_;
+  bool held_ = false;
 };
 
 }  // namespace pc

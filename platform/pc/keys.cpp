@@ -6,6 +6,18 @@
 
 namespace pc {
 
+namespace {
+
+// Print Screen comes wrapped in a shift that the BIOS ignores (E0 2A); Pause sends its press and
+// what would be its release at once, and nothing when it is let go.
+constexpr uint8_t PrintScreenPress[] = {0xE0, 0x2A, 0xE0, 0x37};
+constexpr uint8_t PrintScreenRelease[] = {0xE0, 0xB7, 0xE0, 0xAA};
+constexpr uint8_t PausePress[] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
+constexpr Set1Sequence PrintScreenBytes{PrintScreenPress, PrintScreenRelease};
+constexpr Set1Sequence PauseBytes{PausePress, {}};
+
+}  // namespace
+
 const std::vector<PcKey>& AllKeys() {
   static const std::vector<PcKey> keys = {
       {"Esc", 0x01, false, 0x1B, 0x1B},
@@ -91,6 +103,7 @@ const std::vector<PcKey>& AllKeys() {
       {"Kp3", 0x51, false, 0, '3'},
       {"Kp0", 0x52, false, 0, '0'},
       {"KpPeriod", 0x53, false, 0, '.'},
+      {"IsoBackslash", 0x56, false, '\\', '|'},  // beside the left Shift on an ISO keyboard
       {"F11", 0x57, false, 0, 0},
       {"F12", 0x58, false, 0, 0},
       {"KpEnter", 0x1C, true, 0x0D, 0x0D},
@@ -107,25 +120,36 @@ const std::vector<PcKey>& AllKeys() {
       {"PageDown", 0x51, true, 0, 0},
       {"Insert", 0x52, true, 0, 0},
       {"Delete", 0x53, true, 0, 0},
+      {"LWin", 0x5B, true, 0, 0},
+      {"RWin", 0x5C, true, 0, 0},
+      {"Menu", 0x5D, true, 0, 0},
+      {"PrintScreen", 0x37, true, 0, 0, &PrintScreenBytes},
+      {"Pause", 0x45, false, 0, 0, &PauseBytes},  // the code the BIOS acts on after E1
   };
   return keys;
 }
 
 const PcKey* FindKey(std::string_view name) {
   const auto& keys = AllKeys();
-  auto it = std::ranges::find_if(
-      keys, [&](const PcKey& key) { return EqualsIgnoringCase(key.name, name); });
+  auto it = std::find_if(keys.begin(), keys.end(),
+                         [&](const PcKey& key) { return EqualsIgnoringCase(key.name, name); });
   return it == keys.end() ? nullptr : &*it;
 }
 
 const PcKey* FindKeyByCode(uint8_t make, bool extended) {
   const auto& keys = AllKeys();
-  auto it = std::ranges::find_if(
-      keys, [&](const PcKey& key) { return key.make == make && key.extended == extended; });
+  auto it = std::find_if(keys.begin(), keys.end(), [&](const PcKey& key) {
+    return key.make == make && key.extended == extended;
+  });
   return it == keys.end() ? nullptr : &*it;
 }
 
 std::vector<uint8_t> Set1Bytes(const PcKey& key, KeyAction action) {
+  if (key.sequence != nullptr) {
+    const std::span<const uint8_t> bytes =
+        action == KeyAction::Press ? key.sequence->press : key.sequence->release;
+    return {bytes.begin(), bytes.end()};
+  }
   std::vector<uint8_t> bytes;
   if (key.extended) {
     bytes.push_back(ExtendedPrefix);

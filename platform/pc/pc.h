@@ -26,12 +26,15 @@ enum class InterruptsAtEntry { Disabled, Enabled };
 
 struct Program {
   const char* name;
+  const char* summary;  // what it is, for the usage
+  const char* ending;   // how a person ends it, for the usage
   InterruptsAtEntry interrupts;
   void (*entry)();  // ends through Exit
 };
 
-// Reads the settings, brings up the back end and enters the program. Does not return.
-[[noreturn]] void Run(const Program& program);
+// Reads the settings from the environment and the command line, brings up the back end and
+// enters the program, which gets no arguments. Does not return.
+[[noreturn]] void Run(const Program& program, int argc, const char* const* argv);
 
 void EnableInterrupts();                     // STI
 void SetVideoMode(uint8_t mode);             // INT 10h, AH = 0

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/pc/text.h"
+#include "platform/settings/quoted.h"
 
 namespace pc {
 
@@ -15,8 +16,7 @@ std::vector<ScriptEvent> ParseEvents(std::string_view events, std::string_view e
     const std::string_view name = (sign == '+' || sign == '-') ? word.substr(1) : word;
     const PcKey* key = FindKey(name);
     if (key == nullptr) {
-      throw std::invalid_argument("unknown key \"" + std::string(name) + "\" in entry \"" +
-                                  std::string(entry) + "\"");
+      throw std::invalid_argument("unknown key " + Quoted(name) + " in entry " + Quoted(entry));
     }
     if (sign != '-')
       parsed.push_back({key, KeyAction::Press});
@@ -24,7 +24,7 @@ std::vector<ScriptEvent> ParseEvents(std::string_view events, std::string_view e
       parsed.push_back({key, KeyAction::Release});
   }
   if (parsed.empty()) {
-    throw std::invalid_argument("entry \"" + std::string(entry) + "\" names no key");
+    throw std::invalid_argument("entry " + Quoted(entry) + " names no key");
   }
   return parsed;
 }
@@ -39,16 +39,15 @@ KeyScript ParseKeyScript(std::string_view text) {
     const std::string_view entry = Trim(raw);
     const auto colon = entry.find(':');
     if (colon == std::string_view::npos) {
-      throw std::invalid_argument("entry \"" + std::string(entry) + "\" has no colon");
+      throw std::invalid_argument("entry " + Quoted(entry) + " has no colon");
     }
     const std::optional<uint64_t> frame = ParseCount(Trim(entry.substr(0, colon)));
     if (!frame) {
-      throw std::invalid_argument("entry \"" + std::string(entry) +
-                                  "\" does not start with a frame number");
+      throw std::invalid_argument("entry " + Quoted(entry) + " does not start with a frame number");
     }
     if (!script.empty() && *frame <= script.back().frame) {
-      throw std::invalid_argument("entry \"" + std::string(entry) +
-                                  "\" is not after the frame of the entry before it");
+      throw std::invalid_argument("entry " + Quoted(entry) +
+                                  " is not after the frame of the entry before it");
     }
     script.push_back({*frame, ParseEvents(entry.substr(colon + 1), entry)});
   }

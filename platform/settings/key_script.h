@@ -13,11 +13,13 @@ namespace pc {
 struct ScriptEvent {
   const PcKey* key;
   KeyAction action;
+  bool operator==(const ScriptEvent&) const = default;
 };
 
 struct ScriptEntry {
   uint64_t frame;  // the events arrive just before this poll; 0 means during start-up
   std::vector<ScriptEvent> events;
+  bool operator==(const ScriptEntry&) const = default;
 };
 
 using KeyScript = std::vector<ScriptEntry>;

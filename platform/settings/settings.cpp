@@ -2,12 +2,19 @@
 
 #include <unistd.h>
 
-#include <charconv>
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <locale>
 #include <map>
+#include <sstream>
 
 #include "platform/pc/text.h"
+#include "platform/settings/quoted.h"
 
 namespace pc {
 
@@ -17,8 +24,53 @@ constexpr double MaxSpeed = 1e6;
 constexpr int MaxScale = 16;
 
 [[noreturn]] void Reject(std::string_view name, std::string_view accepts, std::string_view got) {
-  throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not \"" +
-                     std::string(got) + "\"");
+  throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not " +
+                     Quoted(got));
+}
+
+// A setting's value that is one of a few words, whatever their case.
+template <typename T>
+struct Word {
+  std::string_view word;
+  T value;
+};
+
+template <typename T, std::size_t N>
+std::string Alternatives(const Word<T> (&words)[N], std::string_view between,
+                         std::string_view before_last) {
+  std::string text;
+  for (std::size_t i = 0; i < N; ++i) {
+    text += i == 0 ? "" : (i + 1 == N ? before_last : between);
+    text += words[i].word;
+  }
+  return text;
+}
+
+template <typename T, std::size_t N>
+T ReadWord(std::string_view name, std::string_view value, const Word<T> (&words)[N]) {
+  for (const Word<T>& word : words) {
+    if (EqualsIgnoringCase(word.word, value))
+      return word.value;
+  }
+  Reject(name, Alternatives(words, ", ", " or "), value);
+}
+
+template <typename T, std::size_t N>
+std::string Usage(const Word<T> (&words)[N]) {
+  return Alternatives(words, "|", "|");
+}
+
+// Decimal only, whatever the host's locale says a number looks like.
+std::optional<double> ParseDecimal(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
+    return std::nullopt;
+  std::istringstream stream{std::string(text)};
+  stream.imbue(std::locale::classic());
+  double value = 0;
+  stream >> value;
+  if (stream.fail() || stream.peek() != std::char_traits<char>::eof())
+    return std::nullopt;
+  return value;
 }
 
 bool IsWritableFolder(const std::string& path) {
@@ -31,43 +83,66 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
+constexpr Word<VideoChoice> VideoWords[] = {{"auto", VideoChoice::Auto},
+                                            {"window", VideoChoice::Window},
+                                            {"terminal", VideoChoice::Terminal},
+                                            {"headless", VideoChoice::Headless}};
+
 void ReadVideo(Settings& s, std::string_view name, std::string_view value) {
-  static const std::map<std::string_view, VideoChoice> choices = {
-      {"auto", VideoChoice::Auto},
-      {"window", VideoChoice::Window},
-      {"terminal", VideoChoice::Terminal},
-      {"headless", VideoChoice::Headless}};
-  const auto it = choices.find(value);
-  if (it == choices.end())
-    Reject(name, "auto, window, terminal or headless", value);
-  s.video = it->second;
+  s.video = ReadWord(name, value, VideoWords);
 }
 
 void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
-  constexpr std::string_view accepts =
-      "a number of frames per second from 0.001 to 1000000, or max";
   s.speed_given = true;
-  if (value == "max") {
+  if (EqualsIgnoringCase(value, "max")) {
     s.speed.reset();
     return;
   }
-  double fps = 0;
-  const char* end = value.data() + value.size();
-  const auto [ptr, error] = std::from_chars(value.data(), end, fps);
-  if (value.empty() || error != std::errc() || ptr != end || !std::isfinite(fps) || fps < 0.001 ||
-      fps > MaxSpeed) {
-    Reject(name, accepts, value);
-  }
+  const std::optional<double> fps = ParseDecimal(value);
+  if (!fps || !std::isfinite(*fps) || *fps < 0.001 || *fps > MaxSpeed)
+    Reject(name, "a number of frames per second from 0.001 to 1000000, or max", value);
   s.speed = fps;
 }
 
+// FLOW_KEYS=@PATH: a script longer than the environment takes, from a file in which line
+// breaks separate like spaces.
+std::string KeyScriptFile(std::string_view name, std::string_view path) {
+  // Far more than any script needs, and a bound for a file that never ends (/dev/zero).
+  constexpr std::size_t MaxScriptBytes = 16 << 20;
+  const auto cannot_read = [&](const std::string& why) {
+    return SettingError(std::string(name) + "=@PATH must name a file that can be read, not " +
+                        Quoted(path) + " (" + why + ")");
+  };
+  std::FILE* file = std::fopen(std::string(path).c_str(), "rb");
+  if (file == nullptr)
+    throw cannot_read(std::strerror(errno));
+  std::string text;
+  std::array<char, 1 << 16> buffer;
+  std::size_t n = 0;
+  while (text.size() <= MaxScriptBytes &&
+         (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+    text.append(buffer.data(), n);
+  }
+  const int error = std::ferror(file) ? errno : 0;
+  std::fclose(file);
+  if (error != 0)
+    throw cannot_read(std::strerror(error));
+  if (text.size() > MaxScriptBytes)
+    throw cannot_read("longer than 16 MiB");
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
 void ReadKeys(Settings& s, std::string_view name, std::string_view value) {
+  const bool from_file = value.starts_with('@');
+  const std::string text = from_file ? KeyScriptFile(name, value.substr(1)) : std::string(value);
   try {
-    s.keys = ParseKeyScript(value);
+    s.keys = ParseKeyScript(text);
   } catch (const std::invalid_argument& error) {
     throw SettingError(std::string(name) +
                        " must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but " +
-                       error.what());
+                       (from_file ? "in " + Quoted(value.substr(1)) + " " : "") + error.what());
   }
 }
 
@@ -84,7 +159,7 @@ void ReadCaptureFrames(Settings& s, std::string_view name, std::string_view valu
   CaptureFrames frames{{}, false};
   for (std::string_view item : Split(value, ',')) {
     item = Trim(item);
-    if (item == "last") {
+    if (EqualsIgnoringCase(item, "last")) {
       frames.last = true;
       continue;
     }
@@ -131,69 +206,126 @@ void ReadScale(Settings& s, std::string_view name, std::string_view value) {
   s.view.scale = static_cast<int>(*scale);
 }
 
+constexpr Word<bool> YesNoWords[] = {{"yes", true}, {"no", false}, {"1", true}, {"0", false}};
+
 void ReadFullscreen(Settings& s, std::string_view name, std::string_view value) {
-  if (value == "1" || value == "yes") {
-    s.view.fullscreen = true;
-  } else if (value == "0" || value == "no") {
-    s.view.fullscreen = false;
-  } else {
-    Reject(name, "yes, no, 1 or 0", value);
-  }
+  s.view.fullscreen = ReadWord(name, value, YesNoWords);
 }
+
+constexpr Word<Aspect> AspectWords[] = {{"4:3", Aspect::FourThree}, {"square", Aspect::Square}};
 
 void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
-  if (value == "4:3") {
-    s.view.aspect = Aspect::FourThree;
-  } else if (value == "square") {
-    s.view.aspect = Aspect::Square;
-  } else {
-    Reject(name, "4:3 or square", value);
-  }
+  s.view.aspect = ReadWord(name, value, AspectWords);
 }
 
-using Reader = void (*)(Settings&, std::string_view, std::string_view);
+constexpr Word<Scaling> ScalingWords[] = {{"integer", Scaling::Integer}, {"fit", Scaling::Fit}};
 
-const std::map<std::string_view, Reader>& Readers() {
-  static const std::map<std::string_view, Reader> readers = {
-      {"FLOW_VIDEO", ReadVideo},
-      {"FLOW_SPEED", ReadSpeed},
-      {"FLOW_KEYS", ReadKeys},
-      {"FLOW_CAPTURE", ReadCaptureFolder},
-      {"FLOW_CAPTURE_FRAMES", ReadCaptureFrames},
-      {"FLOW_RECORD", ReadRecord},
-      {"FLOW_REPORT", ReadReport},
-      {"FLOW_MEMORY", ReadMemory},
-      {"FLOW_SCALE", ReadScale},
-      {"FLOW_FULLSCREEN", ReadFullscreen},
-      {"FLOW_ASPECT", ReadAspect},
-  };
-  return readers;
+void ReadScaling(Settings& s, std::string_view name, std::string_view value) {
+  s.view.scaling = ReadWord(name, value, ScalingWords);
+}
+
+// Settings that would do nothing, or a run that could never end.
+void CheckTogether(const Settings& settings,
+                   const std::map<const SettingInfo*, NamedValue>& given) {
+  const SettingInfo* frames = &SettingNamed("FLOW_CAPTURE_FRAMES");
+  if (given.contains(frames) && !settings.capture_folder) {
+    throw SettingError(given.at(frames).name +
+                       " chooses frames to capture but nothing captures them; give a folder "
+                       "with --capture=FOLDER or FLOW_CAPTURE");
+  }
+  if (settings.video == VideoChoice::Headless && settings.keys.empty()) {
+    throw SettingError(
+        "a headless run has no keys but a key script's, so with none it could never end; give "
+        "one such as --keys=100:Esc or FLOW_KEYS=100:Esc");
+  }
 }
 
 }  // namespace
 
-Settings ReadSettings(const char* const* environment) {
-  Settings settings;
+const std::vector<SettingInfo>& AllSettings() {
+  static const std::string video_values = Usage(VideoWords);
+  static const std::string aspect_values = Usage(AspectWords);
+  static const std::string scaling_values = Usage(ScalingWords);
+  static const std::vector<SettingInfo> settings = {
+      {"FLOW_VIDEO", "--video", video_values,
+       "where the Screen is shown; auto: a window, else the terminal", "", ReadVideo},
+      {"FLOW_SPEED", "--speed", "FPS|max",
+       "frames per second; default 70 in a window or the terminal, max headless", "", ReadSpeed},
+      {"FLOW_KEYS", "--keys", "SCRIPT|@FILE",
+       "keys to press by frame, such as \"100:+Esc,101:-Esc\", or those in FILE; default none", "",
+       ReadKeys},
+      {"FLOW_CAPTURE", "--capture", "FOLDER",
+       "write the captured frames into FOLDER as PNG images; default none", "", ReadCaptureFolder},
+      {"FLOW_CAPTURE_FRAMES", "--capture-frames", "N,...,last",
+       "the frames to capture; default last, the Screen when the text mode is set", "",
+       ReadCaptureFrames},
+      {"FLOW_RECORD", "--record", "FILE.gif", "record the run as an animated GIF; default none", "",
+       ReadRecord},
+      {"FLOW_REPORT", "--report", "FILE",
+       "write a JSON report of the run at its exit; default none", "", ReadReport},
+      {"FLOW_MEMORY", "--memory", "BYTES",
+       "DOS memory for flow16's run-time, 0 to 655360; default 491520", "", ReadMemory},
+      {"FLOW_SCALE", "--scale", "1..16",
+       "the window's size in whole multiples; default: the largest that fits", "", ReadScale},
+      {"FLOW_FULLSCREEN", "--fullscreen", "[=yes|no]", "start in full screen; default no", "yes",
+       ReadFullscreen},
+      {"FLOW_ASPECT", "--aspect", aspect_values,
+       "the pixels' shape; default 4:3, as a VGA monitor showed 320x200", "", ReadAspect},
+      {"FLOW_SCALING", "--scaling", scaling_values,
+       "integer: the picture's height a whole multiple of its 200 rows, so that all rows are "
+       "as tall; fit: as large as the window allows; default integer",
+       "", ReadScaling},
+  };
+  return settings;
+}
+
+const SettingInfo& SettingNamed(std::string_view name) {
+  const bool option = name.starts_with("--");
+  std::string known = option ? "--help, --version" : "";
+  for (const SettingInfo& setting : AllSettings()) {
+    if (name == (option ? setting.option : setting.variable))
+      return setting;
+    known += known.empty() ? "" : ", ";
+    known += option ? setting.option : setting.variable;
+  }
+  throw SettingError(
+      Escaped(name) +
+      (option ? " is not an option; the options are " : " is not a setting; the settings are ") +
+      known);
+}
+
+std::vector<NamedValue> EnvironmentValues(const char* const* environment) {
+  std::vector<NamedValue> values;
   for (const char* const* variable = environment; *variable != nullptr; ++variable) {
     const std::string_view text(*variable);
     if (!text.starts_with("FLOW_"))
       continue;
     const auto equals = text.find('=');
-    const std::string_view name = text.substr(0, equals);
     const std::string_view value =
         equals == std::string_view::npos ? std::string_view{} : text.substr(equals + 1);
-    const auto reader = Readers().find(name);
-    if (reader == Readers().end()) {
-      std::string known;
-      for (const auto& [known_name, unused] : Readers()) {
-        known += known.empty() ? "" : ", ";
-        known += known_name;
-      }
-      throw SettingError(std::string(name) + " is not a setting; the settings are " + known);
-    }
-    reader->second(settings, name, value);
+    values.push_back({std::string(text.substr(0, equals)), std::string(value)});
   }
+  return values;
+}
+
+Settings ReadSettings(const std::vector<NamedValue>& values) {
+  std::map<const SettingInfo*, NamedValue> given;
+  for (const NamedValue& value : values) {
+    const SettingInfo* setting = &SettingNamed(value.name);
+    if (value.value.empty() && !value.name.starts_with("--"))
+      given.erase(setting);
+    else
+      given.insert_or_assign(setting, value);
+  }
+  Settings settings;
+  for (const auto& [setting, value] : given)
+    setting->read(settings, value.name, value.value);
+  CheckTogether(settings, given);
   return settings;
+}
+
+Settings ReadSettings(const char* const* environment) {
+  return ReadSettings(EnvironmentValues(environment));
 }
 
 }  // namespace pc

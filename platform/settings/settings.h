@@ -1,4 +1,5 @@
-// The stand-in PC's settings, read from FLOW_ variables of the environment.
+// The stand-in PC's settings: FLOW_ variables of the environment and long options of the command
+// line, one table of them and one reader for each.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/backend/view_options.h"
 #include "platform/settings/key_script.h"
@@ -21,6 +24,7 @@ inline constexpr std::size_t MaxDosMemoryBytes = 655360;      // 640 KB
 struct CaptureFrames {
   std::set<uint64_t> numbers;
   bool last = true;
+  bool operator==(const CaptureFrames&) const = default;
 };
 
 struct Settings {
@@ -34,6 +38,7 @@ struct Settings {
   std::optional<std::string> report_path;
   std::size_t dos_memory_bytes = DefaultDosMemoryBytes;
   ViewOptions view;
+  bool operator==(const Settings&) const = default;
 };
 
 // A setting that cannot be understood; what() is the one line to show.
@@ -42,7 +47,36 @@ class SettingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads every FLOW_ variable of `environment` (as environ holds it) and checks it.
+// One setting: its variable, its option, what the usage says of it and the one function that
+// reads its value. `name` in messages is the variable or the option, whichever was given.
+struct SettingInfo {
+  std::string_view variable;    // FLOW_CAPTURE_FRAMES
+  std::string_view option;      // --capture-frames
+  std::string_view values;      // what the usage shows after the option: "FPS|max"
+  std::string_view meaning;     // one line for the usage, with the default
+  std::string_view bare_value;  // the value of the option given alone; empty: it needs one
+  void (*read)(Settings& settings, std::string_view name, std::string_view value);
+};
+
+const std::vector<SettingInfo>& AllSettings();  // in the order the usage lists them
+// The setting of a variable or option name; throws a SettingError that lists the known names.
+const SettingInfo& SettingNamed(std::string_view name);
+
+// A value as it was given: `name` is FLOW_SPEED or --speed.
+struct NamedValue {
+  std::string name;
+  std::string value;
+};
+
+// The FLOW_ variables of `environment` (as environ holds it), in its order.
+std::vector<NamedValue> EnvironmentValues(const char* const* environment);
+
+// Checks `values` and makes the settings. For each setting the last value given wins, so
+// options placed after variables beat them; an empty variable is unset. Unknown names and bad
+// values throw a SettingError, as do settings that could do nothing.
+Settings ReadSettings(const std::vector<NamedValue>& values);
+
+// Reads every FLOW_ variable of `environment` and checks it.
 Settings ReadSettings(const char* const* environment);
 
 }  // namespace pc

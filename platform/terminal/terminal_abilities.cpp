@@ -1,6 +1,11 @@
 #include "platform/terminal/terminal_abilities.h"
 
+#include <term.h>
+
+#include <string>
 #include <string_view>
+
+#include "platform/backend/backend.h"
 
 namespace pc {
 
@@ -15,9 +20,41 @@ std::string_view Variable(char** environment, std::string_view name) {
   return {};
 }
 
+// What the terminal's description says it lacks; a terminal that has no description here (a
+// newer terminal over a remote link, say) lacks nothing as far as is known.
+struct Lacks {
+  bool cursor_addressing = false, colours = false, alternate_screen = false;
+};
+
+Lacks LacksOf(const std::string& term) {
+  if (term.empty())
+    return {true, true, true};
+  int found = 0;
+  TERMINAL* before = cur_term;
+  if (setupterm(term.c_str(), -1, &found) != 0 || found != 1)  // 0: OK
+    return {};
+  const auto has = [](const char* capability) {
+    char* text = tigetstr(capability);
+    return text != nullptr && text != reinterpret_cast<char*>(-1);
+  };
+  const Lacks lacks{!has("cup"), tigetnum("colors") < 8, !has("smcup")};
+  del_curterm(set_curterm(before));
+  return lacks;
+}
+
 }  // namespace
 
 TerminalAbilities DetectTerminal(char** environment) {
+  const std::string term(Variable(environment, "TERM"));
+  const Lacks lacks = LacksOf(term);
+  const std::string named = term.empty() ? "no TERM" : "TERM=" + term;
+  if (lacks.cursor_addressing || lacks.colours) {
+    throw BackendUnavailable(
+        "FLOW_VIDEO=terminal needs a terminal that can place the cursor and show colours, and " +
+        named + " " + (lacks.cursor_addressing ? "cannot place the cursor" : "has no colours") +
+        "; FLOW_VIDEO=window shows it in a window, FLOW_VIDEO=headless runs without a display");
+  }
+
   TermInfoPtr info(chafa_term_db_detect(chafa_term_db_get_default(), environment));
   const std::string_view colorterm = Variable(environment, "COLORTERM");
   const bool says_true_colour = colorterm == "truecolor" || colorterm == "24bit";
@@ -30,16 +67,13 @@ TerminalAbilities DetectTerminal(char** environment) {
     colours = CHAFA_CANVAS_MODE_INDEXED_240;  // the first 16 follow the user's colour theme
 
   ChafaPixelMode graphics = CHAFA_PIXEL_MODE_SYMBOLS;
-  if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+  const bool in_tmux = !Variable(environment, "TMUX").empty();  // its pane would stay blank
+  if (!in_tmux &&
+      chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
     graphics = CHAFA_PIXEL_MODE_KITTY;
-  else if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
+  else if (!in_tmux && chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
     graphics = CHAFA_PIXEL_MODE_SIXELS;
-
-  // The Linux console's font has the half blocks but none of the finer block elements.
-  const bool console = Variable(environment, "TERM").starts_with("linux");
-  const auto symbols = static_cast<ChafaSymbolTags>(
-      CHAFA_SYMBOL_TAG_SPACE | (console ? CHAFA_SYMBOL_TAG_HALF : CHAFA_SYMBOL_TAG_BLOCK));
-  return {std::move(info), colours, graphics, symbols};
+  return {std::move(info), colours, graphics, !lacks.alternate_screen};
 }
 
 }  // namespace pc

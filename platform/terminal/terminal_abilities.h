@@ -16,11 +16,14 @@ struct TerminalAbilities {
   TermInfoPtr term_info;  // the terminal's control sequences
   ChafaCanvasMode colours;
   ChafaPixelMode graphics;  // an image protocol, or character cells
-  ChafaSymbolTags symbols;  // the characters its font is sure to have
+  bool alternate_screen;    // a screen of its own for the picture, the shell's kept apart
 };
 
-// From TERM and the variables terminals set (chafa's terminal database); true colour only where
-// COLORTERM says so, since many terminals that claim xterm's name have 256 colours only.
+// From TERM and the variables terminals set: the terminal's description (terminfo) for what it
+// lacks, chafa's terminal database for what it has; true colour only where COLORTERM says so,
+// since many terminals that claim xterm's name have 256 colours only. Inside tmux, character
+// cells: tmux does not pass images on. Throws BackendUnavailable for a terminal that cannot
+// show a picture: one with no cursor addressing (TERM=dumb) or no colours.
 TerminalAbilities DetectTerminal(char** environment);
 
 }  // namespace pc

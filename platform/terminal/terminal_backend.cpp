@@ -12,8 +12,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/backend/emergency_restore.h"
+#include "platform/backend/host_wake.h"
 #include "platform/pc/pc.h"
 #include "platform/terminal/terminal_restore.h"
 
@@ -23,19 +25,53 @@ namespace {
 
 constexpr double RefreshRateHz = 70.0;  // one frame per refresh of mode 13h
 // At most about 30 pictures a second, so that a terminal at the end of a slow link keeps up; and
-// drawing takes at most half the time, so that the machine keeps its pace when pictures are
-// dear (a large image for an image protocol takes tens of milliseconds to make).
+// drawing takes at most a sixth of the processor: watching should not take the machine, and
+// when pictures are dear (a large terminal, an image for an image protocol) there are fewer.
 constexpr std::chrono::microseconds MinDrawInterval{33333};
-constexpr int IntervalPerDrawTime = 2;
+constexpr int IntervalPerDrawTime = 6;
 constexpr TerminalSize SizeWhenUntold{80, 24, 0, 0};
+// How long the rest of a picture may take to go out before the terminal is given back: a
+// terminal that has stopped reading (a stopped ssh, a frozen pane) must not hold up the exit.
+constexpr std::chrono::milliseconds GiveBackWait{250};
 
 constexpr std::string_view EnterAlternateScreen = "\x1b[?1049h";
 constexpr std::string_view LeaveAlternateScreen = "\x1b[?1049l";
 
 std::atomic<bool> resize_pending{false};
 
+// The processor time this thread has used: what drawing costs, whatever else the host runs.
+std::chrono::steady_clock::duration ThreadProcessorTime() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec));
+}
+
 void OnResize(int) {
   resize_pending.store(true);
+  WakeHost();
+}
+
+// A suspend (SIGTSTP) and the resume after any stop (SIGCONT), handled at the next service point.
+std::atomic<bool> suspend_pending{false};
+std::atomic<bool> resume_pending{false};
+
+void OnSuspend(int) {
+  suspend_pending.store(true);
+  WakeHost();
+}
+
+void OnResume(int) {
+  resume_pending.store(true);
+  WakeHost();
+}
+
+void Handle(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal_number, &action, nullptr);
 }
 
 // Text written to standard output or standard error while the picture is up would vanish with
@@ -57,33 +93,26 @@ std::string Sequences(const ChafaTermInfo* info, std::initializer_list<EmitFunct
 
 TerminalBackend::TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities,
                                  Aspect aspect)
-    : fd_(fd), abilities_(std::move(abilities)), aspect_(aspect) {
+    : fd_(fd), modes_found_(modes_found), abilities_(std::move(abilities)), aspect_(aspect) {
+  // chafa's threads cost more processor time than they save for pictures this small.
+  chafa_set_n_threads(1);
   const ChafaTermInfo* info = abilities_.term_info.get();
   KeepTerminalRestore(
       fd_, modes_found,
       Sequences(info, {chafa_term_info_emit_reset_attributes, chafa_term_info_emit_enable_wrap,
                        chafa_term_info_emit_enable_cursor}) +
-          std::string(LeaveAlternateScreen));
+          std::string(abilities_.alternate_screen ? LeaveAlternateScreen : ""));
   SetEmergencyRestore(RestoreTerminal);
-  termios raw = modes_found;
-  cfmakeraw(&raw);
-  tcsetattr(fd_, TCSANOW, &raw);
 
   std::fflush(stdout);
   std::fflush(stderr);
   std::setvbuf(stdout, held_output, _IOFBF, sizeof held_output);
   std::setvbuf(stderr, held_errors, _IOFBF, sizeof held_errors);
 
-  struct sigaction action {};
-  action.sa_handler = OnResize;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
-
-  queued_ =
-      std::string(EnterAlternateScreen) +
-      Sequences(info, {chafa_term_info_emit_disable_cursor, chafa_term_info_emit_disable_wrap});
-  SendQueued();
+  Handle(SIGWINCH, OnResize);
+  Handle(SIGTSTP, OnSuspend);
+  Handle(SIGCONT, OnResume);
+  TakeTerminal();
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -95,6 +124,10 @@ std::optional<double> TerminalBackend::DefaultSpeed() const {
 }
 
 void TerminalBackend::Pump(KeySink& keys) {
+  if (suspend_pending.exchange(false))
+    Suspend();
+  if (resume_pending.exchange(false))
+    Retake();
   std::string bytes;
   std::array<char, 256> buffer;
   while (input_open_) {
@@ -111,7 +144,7 @@ void TerminalBackend::Pump(KeySink& keys) {
     return;
   for (const TerminalInput& input : decoder_.Decode(bytes, Clock::now())) {
     if (input.key == nullptr)
-      std::raise(SIGINT);  // the terminal's raw mode turned Ctrl+C into a byte: the same stop
+      std::raise(input.signal_number);  // what the terminal would have sent but for raw mode
     else
       keys.HostKey(*input.key, input.action);
   }
@@ -129,24 +162,31 @@ bool TerminalBackend::Show(const Display& display) {
              std::equal(screen_drawn_.begin(), screen_drawn_.end(), display.screen)) {
     return false;
   }
+  const Clock::duration processor_before = ThreadProcessorTime();
   queued_ = picture_->Draw(display.screen, display.palette);
   screen_drawn_.assign(display.screen, display.screen + ScreenBytes);
   palette_generation_drawn_ = display.palette_generation;
   next_draw_ =
-      now + std::max<Clock::duration>(MinDrawInterval, IntervalPerDrawTime * (Clock::now() - now));
+      now + std::max<Clock::duration>(
+                MinDrawInterval, IntervalPerDrawTime * (ThreadProcessorTime() - processor_before));
   SendQueued();
   return true;
 }
 
-void TerminalBackend::Wait(KeySink& keys, const Display& display) {
-  auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(MinDrawInterval);
-  if (const auto deadline = decoder_.Deadline()) {
-    timeout =
-        std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()),
-                   std::chrono::milliseconds(0), timeout);
-  }
-  pollfd input{input_open_ ? fd_ : -1, POLLIN, 0};
-  poll(&input, 1, static_cast<int>(timeout.count()));
+void TerminalBackend::WaitUntil(KeySink& keys, const Display& display,
+                                std::optional<Clock::time_point> deadline) {
+  // At most a draw interval, so that a resize is drawn in time even if its wake was missed.
+  Clock::time_point until = Clock::now() + MinDrawInterval;
+  if (deadline)
+    until = std::min(until, *deadline);
+  if (const auto key_deadline = decoder_.Deadline())
+    until = std::min(until, *key_deadline);
+  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  std::array<pollfd, 2> waits{{
+      {input_open_ ? fd_ : -1, static_cast<short>(POLLIN | (queued_.empty() ? 0 : POLLOUT)), 0},
+      {HostWakeDescriptor(), POLLIN, 0},
+  }};
+  poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(timeout, 0)));
   Pump(keys);
   Show(display);
 }
@@ -155,15 +195,50 @@ void TerminalBackend::Close() {
   if (closed_)
     return;
   closed_ = true;
-  // The rest of the last picture first, so that the undo does not land inside one of its
-  // sequences.
-  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  SendQueued();
-  RestoreTerminal();
+  GiveBack();
   signal(SIGWINCH, SIG_DFL);
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGCONT, SIG_DFL);
   close(fd_);
+}
+
+void TerminalBackend::TakeTerminal() {
+  termios raw = modes_found_;
+  cfmakeraw(&raw);
+  tcsetattr(fd_, TCSANOW, &raw);
+  queued_ = std::string(abilities_.alternate_screen ? EnterAlternateScreen : "") +
+            Sequences(abilities_.term_info.get(),
+                      {chafa_term_info_emit_disable_cursor, chafa_term_info_emit_disable_wrap});
+  SendQueued();
+}
+
+void TerminalBackend::GiveBack() {
+  // The rest of the last picture first, so that the undo does not land inside one of its
+  // sequences; but only for a short while.
+  const Clock::time_point until = Clock::now() + GiveBackWait;
+  while (!SendQueued()) {
+    pollfd ready{fd_, POLLOUT, 0};
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0 || (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR))
+      queued_.clear();
+  }
+  RestoreTerminal();
   std::fflush(stdout);
   std::fflush(stderr);
+}
+
+void TerminalBackend::Suspend() {
+  GiveBack();
+  signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);  // the process stops here until it is continued
+  Handle(SIGTSTP, OnSuspend);
+}
+
+void TerminalBackend::Retake() {
+  RearmTerminalRestore();
+  TakeTerminal();
+  picture_.reset();  // the whole picture again, on whatever the screen shows now
+  next_draw_ = {};
 }
 
 TerminalSize TerminalBackend::MeasureSize() const {

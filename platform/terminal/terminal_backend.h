@@ -28,17 +28,23 @@ class TerminalBackend final : public Backend {
   bool ShowsPictures() const override { return true; }
   void Pump(KeySink& keys) override;
   bool Show(const Display& display) override;
-  void Wait(KeySink& keys, const Display& display) override;
+  void WaitUntil(KeySink& keys, const Display& display,
+                 std::optional<Clock::time_point> deadline) override;
   void Close() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-
+  // Raw modes, the alternate screen, no cursor: at the start and on every resume.
+  void TakeTerminal();
+  // The terminal as it was found: at the end and before a suspend.
+  void GiveBack();
+  void Suspend();
+  void Retake();
   TerminalSize MeasureSize() const;
   // Sends what it can of the output queued, without waiting; true when all of it is out.
   bool SendQueued();
 
   int fd_;
+  termios modes_found_;
   TerminalAbilities abilities_;
   Aspect aspect_;
   TerminalKeyDecoder decoder_;
@@ -53,5 +59,7 @@ class TerminalBackend final : public Backend {
 
 // FLOW_VIDEO=terminal: the terminal on standard output, or BackendUnavailable.
 std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view, const char* program_name);
+
+std::string TerminalLibraryVersion();  // the chafa built against, for --version
 
 }  // namespace pc

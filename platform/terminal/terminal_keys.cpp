@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_keys.h"
 
 #include <charconv>
+#include <csignal>
 
 #include "platform/pc/text.h"
 
@@ -9,7 +10,9 @@ namespace pc {
 namespace {
 
 constexpr char Escape = 0x1B;
+// The bytes the terminal's raw mode no longer turns into signals.
 constexpr char CtrlC = 0x03;
+constexpr char CtrlZ = 0x1A;
 constexpr char Delete = 0x7F;
 constexpr char CtrlToChar = 0x40;  // a control byte is its character minus 40h
 
@@ -52,7 +55,10 @@ void TapChar(std::vector<TerminalInput>& out, char c, int modifiers) {
 void DecodeByte(std::vector<TerminalInput>& out, char c, int modifiers) {
   switch (c) {
     case CtrlC:
-      out.push_back({nullptr, KeyAction::Press});
+      out.push_back({nullptr, KeyAction::Press, SIGINT});
+      return;
+    case CtrlZ:
+      out.push_back({nullptr, KeyAction::Press, SIGTSTP});
       return;
     case '\r':
       return TapNamed(out, "Enter", modifiers);

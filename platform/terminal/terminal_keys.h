@@ -13,8 +13,9 @@
 namespace pc {
 
 struct TerminalInput {
-  const PcKey* key;  // nullptr for Ctrl+C, which asks the run to stop
+  const PcKey* key;  // nullptr for a byte that asks the host for a signal instead of a key
   KeyAction action;
+  int signal_number = 0;  // with no key: SIGINT for Ctrl+C (stop), SIGTSTP for Ctrl+Z (suspend)
 };
 
 class TerminalKeyDecoder {

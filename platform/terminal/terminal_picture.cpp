@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "platform/pc/dac_levels.h"
 #include "platform/pc/pc.h"
+#include "platform/terminal/terminal_colours.h"
 
 namespace pc {
 
@@ -13,6 +17,17 @@ namespace {
 constexpr int RgbBytes = 3;
 constexpr float UsualCellWidthToHeight = 0.5f;  // where the terminal gives no pixel sizes
 constexpr int FourThreeHeight = ScreenWidth * 3 / 4;
+
+// The terminal holds what follows until the end, then shows it whole; terminals that do not
+// know the mode ignore it.
+constexpr std::string_view BeginSynchronizedUpdate = "\x1b[?2026h";
+constexpr std::string_view EndSynchronizedUpdate = "\x1b[?2026l";
+
+constexpr gunichar Space = ' ';
+constexpr gunichar FullBlock = 0x2588;
+// In true colour, levels this close are not told apart (the DAC itself steps by 4): keeping the
+// colour the terminal already has saves most of the bytes of a picture's smooth gradients.
+constexpr int TrueColourTolerance = 3;
 
 using TermSequence = std::array<char, CHAFA_TERM_SEQ_LENGTH_MAX>;
 
@@ -44,25 +59,23 @@ TerminalPicture::TerminalPicture(const TerminalAbilities& abilities, const Termi
              size.cell_height_px > 0),
       area_(FitPicture(size, aspect, image_)),
       rgb_(ScreenBytes * RgbBytes) {
+  if (!image_) {
+    cells_ = std::make_unique<TerminalCells>(abilities, area_.columns, area_.rows);
+    return;
+  }
   ChafaCanvasConfig* config = chafa_canvas_config_new();
   chafa_canvas_config_set_geometry(config, area_.columns, area_.rows);
   chafa_canvas_config_set_canvas_mode(config, colours_);
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);  // the DAC's colours as they are
-  if (image_) {
-    chafa_canvas_config_set_pixel_mode(config, abilities.graphics);
-    chafa_canvas_config_set_cell_geometry(config, size.cell_width_px, size.cell_height_px);
-  } else {
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, abilities.symbols);
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_symbol_map_unref(symbols);
-  }
-  canvas_ = chafa_canvas_new(config);
+  chafa_canvas_config_set_pixel_mode(config, abilities.graphics);
+  chafa_canvas_config_set_cell_geometry(config, size.cell_width_px, size.cell_height_px);
+  image_canvas_ = chafa_canvas_new(config);
   chafa_canvas_config_unref(config);
 }
 
 TerminalPicture::~TerminalPicture() {
-  chafa_canvas_unref(canvas_);
+  if (image_canvas_ != nullptr)
+    chafa_canvas_unref(image_canvas_);
 }
 
 std::string TerminalPicture::Draw(const uint8_t* screen, const DacPalette& palette) {
@@ -73,41 +86,57 @@ std::string TerminalPicture::Draw(const uint8_t* screen, const DacPalette& palet
   for (int p = 0; p < ScreenBytes; ++p) {
     std::copy_n(colours[screen[p]].data(), RgbBytes, &rgb_[p * RgbBytes]);
   }
-  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), ScreenWidth, ScreenHeight,
-                               ScreenWidth * RgbBytes);
-
-  std::string out;
-  TermSequence sequence;
   const bool first = shown_.empty();
+  if (!first && rgb_ == rgb_drawn_)
+    return {};
+  rgb_drawn_ = rgb_;
+
+  std::string out(BeginSynchronizedUpdate);
+  TermSequence sequence;
   if (first) {
     Append(out, sequence, chafa_term_info_emit_reset_attributes(term_info_, sequence.data()));
     Append(out, sequence, chafa_term_info_emit_clear(term_info_, sequence.data()));
   }
-  if (image_) {
-    shown_.resize(1);  // an image is sent whole every time
-    Append(out, sequence,
-           chafa_term_info_emit_cursor_to_pos(term_info_, sequence.data(), area_.left, area_.top));
-    GString* image = chafa_canvas_print(canvas_, term_info_);
-    out.append(image->str, image->len);
-    g_string_free(image, TRUE);
-  } else {
+  if (image_)
+    AppendImage(out);
+  else
     AppendChangedCells(out);
-  }
+  if (out.size() == BeginSynchronizedUpdate.size())
+    return {};
+  out += EndSynchronizedUpdate;
   return out;
+}
+
+void TerminalPicture::AppendImage(std::string& out) {
+  chafa_canvas_draw_all_pixels(image_canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), ScreenWidth,
+                               ScreenHeight, ScreenWidth * RgbBytes);
+  shown_.resize(1);  // an image is sent whole every time
+  TermSequence sequence;
+  Append(out, sequence,
+         chafa_term_info_emit_cursor_to_pos(term_info_, sequence.data(), area_.left, area_.top));
+  GString* image = chafa_canvas_print(image_canvas_, term_info_);
+  out.append(image->str, image->len);
+  g_string_free(image, TRUE);
 }
 
 void TerminalPicture::AppendChangedCells(std::string& out) {
   const bool whole = shown_.empty();
   shown_.resize(static_cast<std::size_t>(area_.columns) * area_.rows);
+  const std::vector<bool>& rows_made = cells_->Update(rgb_.data());
   TermSequence sequence;
-  const Cell* pen = nullptr;  // the colours this output set last
+  std::optional<gint> pen_foreground, pen_background;  // as this output set them last
   for (int y = 0; y < area_.rows; ++y) {
+    if (!rows_made[y])
+      continue;
     bool cursor_here = false;  // the cursor stands at cell (x, y) after the last one written
     for (int x = 0; x < area_.columns; ++x) {
-      Cell cell{chafa_canvas_get_char_at(canvas_, x, y), 0, 0};
-      chafa_canvas_get_raw_colors_at(canvas_, x, y, &cell.foreground, &cell.background);
-      Cell& held = shown_[static_cast<std::size_t>(y) * area_.columns + x];
-      if (!whole && cell == held) {
+      TerminalCell cell = Pens(cells_->At(x, y));
+      TerminalCell& held = shown_[static_cast<std::size_t>(y) * area_.columns + x];
+      const bool foreground_seen = cell.symbol != Space;
+      const bool background_seen = cell.symbol != FullBlock;
+      if (!whole && cell.symbol == held.symbol &&
+          (!foreground_seen || Near(cell.foreground, held.foreground)) &&
+          (!background_seen || Near(cell.background, held.background))) {
         cursor_here = false;
         continue;
       }
@@ -117,37 +146,79 @@ void TerminalPicture::AppendChangedCells(std::string& out) {
                                                   area_.top + y));
         cursor_here = true;
       }
-      if (pen == nullptr || pen->foreground != cell.foreground ||
-          pen->background != cell.background)
-        AppendColours(out, cell);
+      const bool set_foreground =
+          foreground_seen && !(pen_foreground && Near(*pen_foreground, cell.foreground));
+      const bool set_background =
+          background_seen && !(pen_background && Near(*pen_background, cell.background));
+      AppendColours(out, cell, set_foreground, set_background);
+      if (set_foreground)
+        pen_foreground = cell.foreground;
+      else if (pen_foreground)
+        cell.foreground = *pen_foreground;
+      if (set_background)
+        pen_background = cell.background;
+      else if (pen_background)
+        cell.background = *pen_background;
       std::array<gchar, 6> utf8;
       out.append(utf8.data(),
                  static_cast<std::size_t>(g_unichar_to_utf8(cell.symbol, utf8.data())));
       held = cell;
-      pen = &held;
     }
   }
 }
 
-void TerminalPicture::AppendColours(std::string& out, const Cell& cell) const {
+bool TerminalPicture::Near(gint a, gint b) const {
+  if (colours_ != CHAFA_CANVAS_MODE_TRUECOLOR)
+    return a == b;
+  for (int shift : {16, 8, 0}) {
+    if (std::abs((a >> shift & 0xFF) - (b >> shift & 0xFF)) > TrueColourTolerance)
+      return false;
+  }
+  return true;
+}
+
+TerminalCell TerminalPicture::Pens(TerminalCell cell) const {
+  if (colours_ != CHAFA_CANVAS_MODE_INDEXED_240)
+    return cell;
+  const auto entry = [](gint rgb) {
+    return static_cast<gint>(
+        Xterm256Index({static_cast<uint8_t>(rgb >> 16 & 0xFF),
+                       static_cast<uint8_t>(rgb >> 8 & 0xFF), static_cast<uint8_t>(rgb & 0xFF)}));
+  };
+  return {cell.symbol, entry(cell.foreground), entry(cell.background)};
+}
+
+void TerminalPicture::AppendColours(std::string& out, const TerminalCell& cell, bool foreground,
+                                    bool background) const {
+  if (!foreground && !background)
+    return;
   TermSequence sequence;
   const auto level = [](gint rgb, int shift) { return static_cast<guint8>(rgb >> shift & 0xFF); };
   const auto pen = [](gint index) { return static_cast<guint8>(index); };
-  char* end = sequence.data();
+  const gint fg = cell.foreground, bg = cell.background;
+  gchar* at = sequence.data();
+  gchar* end = at;
   switch (colours_) {
     case CHAFA_CANVAS_MODE_TRUECOLOR:
-      end = chafa_term_info_emit_set_color_fgbg_direct(
-          term_info_, sequence.data(), level(cell.foreground, 16), level(cell.foreground, 8),
-          level(cell.foreground, 0), level(cell.background, 16), level(cell.background, 8),
-          level(cell.background, 0));
+      end = !background   ? chafa_term_info_emit_set_color_fg_direct(term_info_, at, level(fg, 16),
+                                                                     level(fg, 8), level(fg, 0))
+            : !foreground ? chafa_term_info_emit_set_color_bg_direct(term_info_, at, level(bg, 16),
+                                                                     level(bg, 8), level(bg, 0))
+                          : chafa_term_info_emit_set_color_fgbg_direct(
+                                term_info_, at, level(fg, 16), level(fg, 8), level(fg, 0),
+                                level(bg, 16), level(bg, 8), level(bg, 0));
       break;
     case CHAFA_CANVAS_MODE_INDEXED_240:
-      end = chafa_term_info_emit_set_color_fgbg_256(term_info_, sequence.data(),
-                                                    pen(cell.foreground), pen(cell.background));
+      end = !background ? chafa_term_info_emit_set_color_fg_256(term_info_, at, pen(fg))
+            : !foreground
+                ? chafa_term_info_emit_set_color_bg_256(term_info_, at, pen(bg))
+                : chafa_term_info_emit_set_color_fgbg_256(term_info_, at, pen(fg), pen(bg));
       break;
     default:
-      end = chafa_term_info_emit_set_color_fgbg_16(term_info_, sequence.data(),
-                                                   pen(cell.foreground), pen(cell.background));
+      end = !background ? chafa_term_info_emit_set_color_fg_16(term_info_, at, pen(fg))
+            : !foreground
+                ? chafa_term_info_emit_set_color_bg_16(term_info_, at, pen(bg))
+                : chafa_term_info_emit_set_color_fgbg_16(term_info_, at, pen(fg), pen(bg));
       break;
   }
   Append(out, sequence, end);

@@ -5,12 +5,14 @@
 #include <chafa.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/backend/view_options.h"
 #include "platform/pc/dac.h"
 #include "platform/terminal/terminal_abilities.h"
+#include "platform/terminal/terminal_cells.h"
 
 namespace pc {
 
@@ -38,28 +40,32 @@ class TerminalPicture {
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
   // The bytes that take the terminal from the picture drawn last to this Screen: the cells that
-  // changed, or the whole screen the first time.
+  // changed, or the whole screen the first time; empty when nothing changed. The terminal is
+  // asked to show them at once, so that it never shows half of one picture over another.
   std::string Draw(const uint8_t* screen, const DacPalette& palette);
 
   const CellArea& area() const { return area_; }
 
  private:
-  struct Cell {
-    gunichar symbol;
-    gint foreground, background;
-    bool operator==(const Cell&) const = default;
-  };
-
+  void AppendImage(std::string& out);
   void AppendChangedCells(std::string& out);
-  void AppendColours(std::string& out, const Cell& cell) const;
+  // The cell as the terminal is told it: colours as its pens, in 256-colour mode the entries.
+  TerminalCell Pens(TerminalCell cell) const;
+  // True when the terminal shows the two colours alike.
+  bool Near(gint a, gint b) const;
+  // Sets the pens that are asked for to the cell's colours.
+  void AppendColours(std::string& out, const TerminalCell& cell, bool foreground,
+                     bool background) const;
 
   ChafaTermInfo* term_info_;
   ChafaCanvasMode colours_;
   bool image_;
   CellArea area_;
-  ChafaCanvas* canvas_;
+  ChafaCanvas* image_canvas_ = nullptr;   // for an image protocol
+  std::unique_ptr<TerminalCells> cells_;  // for character cells
   std::vector<uint8_t> rgb_;
-  std::vector<Cell> shown_;  // what the terminal holds; empty before the first draw
+  std::vector<uint8_t> rgb_drawn_;
+  std::vector<TerminalCell> shown_;  // what the terminal holds; empty before the first draw
 };
 
 }  // namespace pc

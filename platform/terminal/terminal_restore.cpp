@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_restore.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 
 // Plain static storage: a signal handler may read it, and nothing allocates on the way out.
 constexpr std::size_t UndoBytesMax = 256;
+constexpr int StalledWriteWaitMs = 100;
 int terminal_fd = -1;
 termios modes{};
 char undo_bytes[UndoBytesMax];
@@ -36,13 +38,20 @@ void RestoreTerminal() {
   std::size_t written = 0;
   while (written < undo_length) {
     const ssize_t n = write(terminal_fd, undo_bytes + written, undo_length - written);
+    pollfd ready{terminal_fd, POLLOUT, 0};
     if (n > 0)
       written += static_cast<std::size_t>(n);
-    else if (n < 0 && errno != EINTR && errno != EAGAIN)
-      break;  // the terminal is gone: nothing left to give back
+    else if (n < 0 && errno == EAGAIN && poll(&ready, 1, StalledWriteWaitMs) > 0)
+      continue;
+    else if (n == 0 || errno != EINTR)
+      break;  // the terminal is gone or takes nothing: nothing more to give back
   }
   tcsetattr(terminal_fd, TCSANOW, &modes);
   errno = saved_errno;
+}
+
+void RearmTerminalRestore() {
+  armed.store(true);
 }
 
 }  // namespace pc

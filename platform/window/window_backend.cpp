@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "platform/window/held_keys.h"
+#include "platform/backend/held_keys.h"
+#include "platform/pc/pc.h"
 #include "platform/window/window_scancodes.h"
 #include "platform/window/window_view.h"
 
@@ -17,9 +19,16 @@ namespace pc {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double WindowSpeed = 70;  // one frame per refresh of the 70 Hz mode 13h
+// SDL cannot wait on the host wake descriptor, so a wait is cut into slices this long, and the
+// caller sees a stop signal after one at most.
+constexpr std::chrono::milliseconds WaitSlice{10};
+// How long F12's note stays in the title, and the pointer over a still mouse.
+constexpr std::chrono::seconds NoteTime{2};
+constexpr std::chrono::seconds PointerTime{2};
+// The window's icon is the picture as it stands this far into the run, when it has taken shape.
+constexpr uint64_t IconFrame = 350;
+constexpr int ExitDisplayLost = 1;  // before the PC runs, as when no window opens
 
 class WindowBackend final : public Backend {
  public:
@@ -30,7 +39,8 @@ class WindowBackend final : public Backend {
   bool ShowsPictures() const override { return true; }
   void Pump(KeySink& keys) override;
   bool Show(const Display& display) override;
-  void Wait(KeySink& keys, const Display& display) override;
+  void WaitUntil(KeySink& keys, const Display& display,
+                 std::optional<Clock::time_point> deadline) override;
   void Close() override { view_.reset(); }
 
  private:
@@ -38,51 +48,113 @@ class WindowBackend final : public Backend {
   void HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys);
   void HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys);
   void SaveSnapshot(KeySink& keys);
+  // What keeps time apart from the picture: the title's note, the pointer, the icon.
+  void Tend(const Display& display);
+  [[noreturn]] static void DisplayLost();
 
   std::string program_name_;
   std::optional<WindowView> view_;
   HeldKeys held_;
   Clock::duration refresh_interval_;
   Clock::time_point next_redraw_{};
+  bool redraw_asked_ = false;  // the window was uncovered or resized since it was last drawn
+  std::optional<Clock::time_point> note_until_;
+  Clock::time_point last_motion_ = Clock::now();
+  bool pointer_shown_ = true;
+  bool icon_set_ = false;
+  KeySink* keys_ = nullptr;  // the last given, for a display that goes away at any moment
 };
+
+WindowBackend* shown_backend = nullptr;  // the one whose display Xlib may lose
 
 WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
     : program_name_(program_name),
-      view_(std::in_place, view, program_name),
-      refresh_interval_(view_->RefreshInterval()) {}
+      view_(std::in_place, view, program_name, DisplayLost),
+      refresh_interval_(view_->RefreshInterval()) {
+  shown_backend = this;
+}
+
+void WindowBackend::DisplayLost() {
+  const char* name = std::getenv("DISPLAY");
+  const std::string line =
+      std::string("the display ") + (name != nullptr ? name : "") + " went away";
+  WindowBackend* backend = shown_backend;
+  if (backend != nullptr && backend->view_)
+    backend->view_->Abandon();
+  if (backend != nullptr && backend->keys_ != nullptr)
+    backend->keys_->HostLost(line);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::_Exit(ExitDisplayLost);
+}
 
 void WindowBackend::Pump(KeySink& keys) {
+  keys_ = &keys;
   SDL_Event event;
   while (SDL_PollEvent(&event))
     Handle(event, keys);
 }
 
 bool WindowBackend::Show(const Display& display) {
+  Tend(display);
   const Clock::time_point now = Clock::now();
+  // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
+  // second on a 60 Hz display one in seven is left out, evenly.
   if (now < next_redraw_)
     return false;
+  const bool drawn = view_->Draw(display, redraw_asked_);
+  redraw_asked_ = false;
+  if (!drawn)
+    return false;  // the same picture: the next change may be shown at once
   // Redraws keep to the refresh grid, so a program paced near the refresh rate is not halved.
   next_redraw_ += refresh_interval_;
   if (next_redraw_ <= now)
     next_redraw_ = now + refresh_interval_;
-  view_->Draw(display);
   return true;
 }
 
-void WindowBackend::Wait(KeySink& keys, const Display& display) {
-  const auto until_redraw =
-      std::chrono::duration_cast<std::chrono::milliseconds>(next_redraw_ - Clock::now()).count();
+void WindowBackend::Tend(const Display& display) {
+  const Clock::time_point now = Clock::now();
+  if (note_until_ && now >= *note_until_) {
+    view_->SetTitle(program_name_);
+    note_until_.reset();
+  }
+  const bool pointer_wanted = !view_->Fullscreen() && now - last_motion_ < PointerTime;
+  if (pointer_wanted != pointer_shown_) {
+    SDL_ShowCursor(pointer_wanted ? SDL_ENABLE : SDL_DISABLE);
+    pointer_shown_ = pointer_wanted;
+  }
+  if (!icon_set_ && display.frame >= IconFrame && display.video_mode == GraphicsMode13h) {
+    view_->SetIcon(display);
+    icon_set_ = true;
+  }
+}
+
+void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
+                              std::optional<Clock::time_point> deadline) {
+  keys_ = &keys;
+  Clock::time_point until = Clock::now() + WaitSlice;
+  if (deadline)
+    until = std::min(until, *deadline);
+  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(until_redraw, 1)))) {
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(timeout, 0)))) {
     Handle(event, keys);
     Pump(keys);
   }
-  Show(display);
+  if (!view_)
+    return;
+  Tend(display);
+  if (redraw_asked_) {
+    view_->Draw(display, true);
+    redraw_asked_ = false;
+  }
 }
 
 void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
   switch (event.type) {
     case SDL_QUIT:  // the window was closed
+      // The Alt of an Alt+F4 is still down on the PC: the stop's Esc must not come with it.
+      held_.ReleaseAll(keys);
       keys.StopRequested();
       break;
     case SDL_KEYDOWN:
@@ -94,6 +166,9 @@ void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
       break;
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window, keys);
+      break;
+    case SDL_MOUSEMOTION:
+      last_motion_ = Clock::now();
       break;
     default:
       break;
@@ -130,6 +205,7 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& key
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       next_redraw_ = Clock::now();
+      redraw_asked_ = true;
       break;
     default:
       break;
@@ -137,12 +213,16 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& key
 }
 
 void WindowBackend::SaveSnapshot(KeySink& keys) {
+  std::string note;
   try {
-    keys.SnapshotRequested();
+    note = "saved " + keys.SnapshotRequested();
   } catch (const std::runtime_error& error) {
     // A failed snapshot is told, but does not end the run the person is watching.
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
+    note = error.what();
   }
+  view_->SetTitle(program_name_ + " - " + note);
+  note_until_ = Clock::now() + NoteTime;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
@@ -10,5 +11,7 @@ namespace pc {
 
 // Throws BackendUnavailable, with SDL's reason, when no window can be opened here.
 std::unique_ptr<Backend> OpenWindowBackend(const ViewOptions& view, const char* program_name);
+
+std::string WindowLibraryVersion();  // the SDL in use, for --version
 
 }  // namespace pc

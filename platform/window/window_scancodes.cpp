@@ -65,6 +65,12 @@ constexpr std::pair<SDL_Scancode, std::string_view> NamedKeys[] = {
     {SDL_SCANCODE_PAGEDOWN, "PageDown"},
     {SDL_SCANCODE_INSERT, "Insert"},
     {SDL_SCANCODE_DELETE, "Delete"},
+    {SDL_SCANCODE_NONUSBACKSLASH, "IsoBackslash"},
+    {SDL_SCANCODE_LGUI, "LWin"},
+    {SDL_SCANCODE_RGUI, "RWin"},
+    {SDL_SCANCODE_APPLICATION, "Menu"},
+    {SDL_SCANCODE_PRINTSCREEN, "PrintScreen"},
+    {SDL_SCANCODE_PAUSE, "Pause"},
 };
 
 void AddBlock(ScancodeTable& table, SDL_Scancode first,

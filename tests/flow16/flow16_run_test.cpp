@@ -1,8 +1,13 @@
 // Runs the built flow16 headless and checks what it leaves behind: exit code, report, captures.
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "platform/machine/testing.h"
 #include "platform/pc/pc.h"
 #include "run_program.h"
+#include "screen_digest.h"
 
 namespace {
 
@@ -84,6 +90,34 @@ TEST(Flow16Run, KeyPressedDuringStartUpEndsTheRunAfterOnePass) {
   EXPECT_TRUE(last.pixels == first.pixels);
 }
 
+struct KeyRunCase {
+  const char* keys;
+  int exit_code;
+  int frames;
+  std::vector<int> buffer;
+};
+
+// Lock keys and Print Screen store nothing, so they do not end the run; Pause holds it until the
+// next key press, which is not stored either.
+TEST(Flow16Run, OnlyAStoredKeystrokeEndsTheRun) {
+  const KeyRunCase cases[] = {
+      {"60:NumLock,61:ScrollLock,62:PrintScreen,70:Kp7", 0, 70, {0x4737}},
+      {"60:NumLock,61:NumLock,70:Kp7", 0, 70, {0x4700}},
+      {"60:Pause,61:A,80:B", 0, 80, {0x3062}},
+      {"60:LWin", 0, 60, {0x5B00}},
+      {"60:Pause", 3, 60, {}},
+  };
+  for (const KeyRunCase& c : cases) {
+    const std::string dir = flowtest::MakeTempDir();
+    const flowtest::RunResult result =
+        RunFlow16({{"FLOW_KEYS", c.keys}, {"FLOW_REPORT", dir + "/report.json"}});
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.keys << ": " << result.err;
+    const nlohmann::json report = flowtest::ReadJson(dir + "/report.json");
+    EXPECT_EQ(report["frames"], c.frames) << c.keys;
+    EXPECT_EQ(report["keyboard_buffer"], c.buffer) << c.keys;
+  }
+}
+
 // The ramp as the shared rule gives it: h = i div 2, red h, green h - 32, blue h - 48, in 0..63.
 TEST(Flow16Run, LoadsTheFirePalette) {
   const std::string dir = flowtest::MakeTempDir();
@@ -121,19 +155,57 @@ TEST(Flow16Run, EveryCaptureShowsCellsOnEvenRowsOnly) {
   }
 }
 
+// True when `offset` from the start of the program image at `path` falls in a part of it that
+// holds code.
+bool InProgramCode(const std::string& path, uint64_t offset) {
+  std::ifstream file(path, std::ios::binary);
+  Elf64_Ehdr header{};
+  file.read(reinterpret_cast<char*>(&header), sizeof header);
+  std::vector<Elf64_Phdr> segments(header.e_phnum);
+  file.seekg(static_cast<std::streamoff>(header.e_phoff));
+  file.read(reinterpret_cast<char*>(segments.data()),
+            static_cast<std::streamsize>(segments.size() * sizeof(Elf64_Phdr)));
+  if (!file)
+    return false;
+  std::optional<uint64_t> image_start;
+  for (const Elf64_Phdr& segment : segments) {
+    if (segment.p_type != PT_LOAD)
+      continue;
+    if (!image_start)
+      image_start = segment.p_vaddr & ~(segment.p_align - 1);
+    const uint64_t address = *image_start + offset;
+    if ((segment.p_flags & PF_X) != 0 && address >= segment.p_vaddr &&
+        address < segment.p_vaddr + segment.p_memsz)
+      return true;
+  }
+  return false;
+}
+
+// All three runs fail at the same allocation call, whichever of the nine blocks it is making.
 TEST(Flow16Run, TooLittleMemoryForTheTablesEndsWithRuntimeError203) {
-  const std::regex error_line("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  for (const int bytes : {0, 6 * BlockBytes - 1, 9 * BlockBytes - 1}) {
+  const std::regex error_line("Runtime error 203 at ([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n");
+  std::set<std::string> addresses;
+  for (const int bytes : {0, 6 * BlockBytes - 1, 9 * BlockBytes - 1, 0}) {
     const std::string dir = flowtest::MakeTempDir();
     const flowtest::RunResult result = RunFlow16({{"FLOW_MEMORY", std::to_string(bytes)},
                                                   {"FLOW_KEYS", "0:A"},
-                                                  {"FLOW_REPORT", dir + "/report.json"}});
+                                                  {"FLOW_REPORT", dir + "/report.json"},
+                                                  {"FLOW_CAPTURE", dir}});
     EXPECT_EQ(result.exit_code, 203) << bytes << " bytes";
-    EXPECT_TRUE(std::regex_match(result.out, error_line)) << bytes << " bytes: " << result.out;
+    std::smatch address;
+    ASSERT_TRUE(std::regex_match(result.out, address, error_line))
+        << bytes << " bytes: " << result.out;
+    const uint64_t offset =
+        std::stoul(address[1], nullptr, 16) << 16 | std::stoul(address[2], nullptr, 16);
+    EXPECT_TRUE(InProgramCode(FLOW16_PATH, offset)) << address[0];
+    addresses.insert(address[0]);
     const nlohmann::json report = flowtest::ReadJson(dir + "/report.json");
     EXPECT_EQ(report["video_mode"], GraphicsMode13h) << bytes << " bytes";
     EXPECT_EQ(report["frames"], 0) << bytes << " bytes";
+    // The text mode never came, so there is no `last` capture.
+    EXPECT_FALSE(std::filesystem::exists(dir + "/flow16-last.png")) << bytes << " bytes";
   }
+  EXPECT_EQ(addresses.size(), 1u);
 }
 
 TEST(Flow16Run, NineBlocksAreAllTheMemoryItNeeds) {
@@ -141,6 +213,30 @@ TEST(Flow16Run, NineBlocksAreAllTheMemoryItNeeds) {
       RunFlow16({{"FLOW_MEMORY", std::to_string(9 * BlockBytes)}, {"FLOW_KEYS", "0:A"}});
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_EQ(result.out, "");
+}
+
+struct FrameDigest {
+  const char* frame;
+  const char* sha256;  // of the Screen, checked once by eye and against a replay of its steps
+};
+
+// A fault that builds up over the passes (the sparks against the flickers, the bias switch, the
+// fixed point of the sparks' paths) changes one of these.
+TEST(Flow16Run, LaterFramesAreTheOnesCheckedOnce) {
+  const FrameDigest frames[] = {
+      {"2", "7afcf8c54c7880c5916912cb146f58c84dfb347fdbb2854bfdb64bb44a2c239c"},
+      {"100", "1c3ea818e4870fb571af4cb4ea4b41acf43ca8943d944b9499da20fdaf983f9d"},
+      {"1000", "476c56789e1bb6b1958638751cde59d3d9582f716f0984f6cc73a06ff07bb121"},
+  };
+  const std::string dir = flowtest::MakeTempDir();
+  const flowtest::RunResult result = RunFlow16(
+      {{"FLOW_KEYS", "1000:A"}, {"FLOW_CAPTURE", dir}, {"FLOW_CAPTURE_FRAMES", "2,100,1000"}});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  for (const FrameDigest& f : frames) {
+    const flowtest::IndexedImage image =
+        flowtest::ReadIndexedPng(dir + "/flow16-" + f.frame + ".png");
+    EXPECT_EQ(flowtest::Sha256Hex(image.pixels), f.sha256) << "frame " << f.frame;
+  }
 }
 
 TEST(Flow16Run, TenThousandPassesFinish) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine/machine.h"
@@ -7,6 +10,8 @@
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/keys.h"
 #include "platform/pc/pc.h"
+#include "platform/settings/key_script.h"
+#include "platform/settings/settings.h"
 
 namespace {
 
@@ -106,6 +111,49 @@ TEST_F(KeyboardTest, ShiftAndCapsLockGiveUpperCaseCharacters) {
   EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x1E41, 0x0221, 0x1E61, 0x3042, 0x3062}));
 }
 
+struct LockAndAddedKeyCase {
+  const char* events;  // as in a key script entry
+  std::vector<uint16_t> buffer;
+  bool held;  // by Pause
+};
+
+TEST_F(KeyboardTest, LockKeysToggleAndTheAddedKeysStoreWhatAPcStores) {
+  const LockAndAddedKeyCase cases[] = {
+      {"NumLock ScrollLock", {}, false},
+      {"Kp7 KpPeriod", {0x4700, 0x5300}, false},
+      {"NumLock Kp7 KpPeriod Kp0", {0x4737, 0x532E, 0x5230}, false},
+      {"NumLock +LShift Kp7 -LShift", {0x4700}, false},
+      {"+RShift Kp9 -RShift", {0x4939}, false},
+      {"NumLock NumLock Kp1", {0x4F00}, false},
+      {"+NumLock +NumLock -NumLock Kp1", {0x4F31}, false},  // a repeat does not toggle again
+      {"NumLock KpMinus KpPlus KpMultiply", {0x4A2D, 0x4E2B, 0x372A}, false},
+      {"NumLock Home Up", {0x4700, 0x4800}, false},  // the keys beside the pad do not follow it
+      {"ScrollLock A", {0x1E61}, false},
+      {"PrintScreen", {}, false},
+      {"+LShift PrintScreen A -LShift",
+       {0x1E41},
+       false},  // its wrapping shift bytes do not unshift
+      {"LWin RWin Menu", {0x5B00, 0x5C00, 0x5D00}, false},
+      {"IsoBackslash +LShift IsoBackslash -LShift", {0x565C, 0x567C}, false},
+      {"Pause", {}, true},
+      {"Pause A B", {0x3062}, false},  // the key that ends the hold is not stored
+      {"Pause LShift NumLock ScrollLock", {}, true},
+      {"Pause NumLock A Kp7", {0x4737}, false},
+      {"+Pause -Pause +Pause", {}, true},
+      // Pause's own bytes touch neither NumLock nor Ctrl.
+      {"Pause A Kp7", {0x4700}, false},
+      {"+LCtrl Pause A B -LCtrl", {0x3002}, false},
+  };
+  for (const LockAndAddedKeyCase& c : cases) {
+    pc::testing::ResetMachine();
+    const pc::KeyScript script = pc::ParseKeyScript(std::string("0:") + c.events);
+    for (const pc::ScriptEvent& event : script.at(0).events)
+      pc::TheMachine().HostKey(*event.key, event.action);
+    EXPECT_EQ(Buffer(), c.buffer) << c.events;
+    EXPECT_EQ(pc::TheMachine().bios.Held(), c.held) << c.events;
+  }
+}
+
 TEST_F(KeyboardTest, KeysWaitInTheKeyboardWhileInterruptsAreDisabled) {
   pc::TheMachine().keyboard.SetInterruptsEnabled(false);
   Tap("Esc");
@@ -114,6 +162,46 @@ TEST_F(KeyboardTest, KeysWaitInTheKeyboardWhileInterruptsAreDisabled) {
   pc::EnableInterrupts();
   EXPECT_EQ(Port60(), 0x81);
   EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x011B}));
+}
+
+// A host that asks for a stop at one poll and sends a key of its own at every poll, as a window
+// manager's Alt+F4 brings the Alt release with the close.
+class StoppingHost final : public pc::Backend {
+ public:
+  StoppingHost(uint64_t stop_at, const char* other_key) : stop_at_(stop_at), other_(other_key) {}
+
+  std::optional<double> DefaultSpeed() const override { return std::nullopt; }
+  bool HasLiveKeys() const override { return true; }
+  bool ShowsPictures() const override { return false; }
+  void Pump(pc::KeySink& keys) override {
+    if (++pumps_ == stop_at_)
+      keys.StopRequested();
+    keys.HostKey(*pc::FindKey(other_), pc::KeyAction::Release);
+  }
+  bool Show(const pc::Display&) override { return false; }
+  void WaitUntil(pc::KeySink&, const pc::Display&, std::optional<Clock::time_point>) override {}
+  void Close() override {}
+
+ private:
+  uint64_t pumps_ = 0;
+  const uint64_t stop_at_;
+  const char* other_;
+};
+
+TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends) {
+  const pc::Program program{"test", "", "", pc::InterruptsAtEntry::Enabled, nullptr};
+  for (const char* other : {"LAlt", "A"}) {
+    pc::TheMachine().Start(program, pc::Settings{}, std::make_unique<StoppingHost>(3, other));
+    std::vector<uint8_t> reads;
+    for (int poll = 0; poll < 6; ++poll)
+      reads.push_back(pc::InPort(pc::KeyboardDataPort));
+    const uint8_t other_break = pc::FindKey(other)->make | 0x80;
+    // Poll 3 ends on the Esc press, poll 4 on its release; the host's keys come before each.
+    EXPECT_EQ(reads, (std::vector<uint8_t>{other_break, other_break, 0x01, 0x81, other_break,
+                                           other_break}))
+        << other;
+    EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x011B})) << other;
+  }
 }
 
 }  // namespace

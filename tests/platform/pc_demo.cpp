@@ -31,6 +31,8 @@ void DemoMain() {
 
 }  // namespace
 
-int main() {
-  pc::Run({"pc_demo", pc::InterruptsAtEntry::Disabled, &DemoMain});
+int main(int argc, char** argv) {
+  pc::Run({"pc_demo", "A test of the stand-in PC.", "Esc ends it on release",
+           pc::InterruptsAtEntry::Disabled, &DemoMain},
+          argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "file_size_limit.h"
 #include "images.h"
 #include "run_program.h"
 
@@ -75,15 +76,16 @@ TEST_F(PcDemoTest, ABadSettingEndsBeforeAnythingRunsWithCode2) {
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.err,
             "pc_demo: FLOW_SPEED must be a number of frames per second from 0.001 to 1000000, or "
-            "max, not \"fast\"\n");
+            "max, not \"fast\"; see --help\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
-TEST_F(PcDemoTest, AReportThatCannotBeWrittenIsSaidAndMakesTheExitCodeNonZero) {
-  const auto result =
-      RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", "/dev/full"}});
+TEST_F(PcDemoTest, AReportThatCannotBeWrittenIsSaidMakesTheExitCodeNonZeroAndLeavesNoFile) {
+  const flowtest::FileSizeLimit full_disk(100);
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", report}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_NE(result.err.find("cannot write /dev/full"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err, "pc_demo: cannot write " + report + ": File too large\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 }  // namespace
@@ -98,10 +100,11 @@ TEST_P(PcDemoSignalTest, AStopSignalEndsTheProgramThroughItsOwnExit) {
   const std::string report = flowtest::MakeTempDir() + "/report.json";
   // One frame a second: the signal arrives while the program waits for its second frame.
   const auto result = flowtest::RunProgram(
-      PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_REPORT", report}}, 20s, {{300ms, GetParam()}});
+      PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_REPORT", report}}, 20s,
+      {{300ms, GetParam()}});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const nlohmann::json r = flowtest::ReadJson(report);
-  EXPECT_EQ(r["frames"], 2);
+  EXPECT_EQ(r["frames"], 3);  // the stop's Esc press at the second poll, its release at the third
   EXPECT_EQ(r["port60"], 0x81);
   EXPECT_EQ(r["video_mode"], 3);
   EXPECT_TRUE(r["keyboard_buffer"].empty());  // the exit took the Esc
@@ -109,10 +112,16 @@ TEST_P(PcDemoSignalTest, AStopSignalEndsTheProgramThroughItsOwnExit) {
 
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, PcDemoSignalTest, ::testing::Values(SIGINT, SIGTERM));
 
-TEST(PcDemoSignal, ASecondSigintEndsTheRunAtOnceWith130) {
-  const auto result = flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_SPEED", "1"}}, 20s,
-                                           {{300ms, SIGINT}, {400ms, SIGINT}});
-  EXPECT_EQ(result.exit_code, 130);
+// Stopped, the process holds both signals, so the second is certainly handled before the first
+// could end the run; the one handled second gives the exit code.
+const std::vector<flowtest::TimedSignal> TwoStopSignalsAtOnce = {
+    {300ms, SIGSTOP}, {300ms, SIGINT}, {300ms, SIGTERM}, {300ms, SIGCONT}};
+
+TEST(PcDemoSignal, ASecondStopSignalEndsTheRunAtOnce) {
+  const auto result = flowtest::RunProgram(
+      PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_KEYS", "1000:Esc"}}, 20s, TwoStopSignalsAtOnce);
+  EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
+      << result.exit_code;
 }
 
 }  // namespace

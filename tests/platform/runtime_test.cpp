@@ -59,13 +59,17 @@ TEST(DosMemory, RoundsRequestsUpToEightAndRefusesWhatIsNotLeft) {
   EXPECT_EQ(memory.Allocate(1), nullptr);
 }
 
-TEST(Pacer, SpacesPollsOnTheClockFromTheFirst) {
+TEST(Pacer, SpacesPollsOnTheClockFromTheFirstUntilStopped) {
   pc::Pacer pacer(200.0);
+  EXPECT_FALSE(pacer.DueTime(1));
   const auto start = std::chrono::steady_clock::now();
-  for (uint64_t frame = 1; frame <= 21; ++frame)
-    pacer.AwaitPoll(frame);
-  // Poll 21 is due 20 / 200 s after poll 1; it can come late but never early.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  // Poll 21 is due 20 / 200 s after poll 1, whatever came between.
+  const auto due = pacer.DueTime(21);
+  ASSERT_TRUE(due);
+  EXPECT_GE(*due - start, std::chrono::milliseconds(99));
+  EXPECT_LE(*due - start, std::chrono::milliseconds(101));
+  pacer.Stop();
+  EXPECT_FALSE(pacer.DueTime(22));
 }
 
 }  // namespace

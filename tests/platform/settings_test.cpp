@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/settings/command_line.h"
+#include "run_program.h"
 
 namespace {
 
@@ -24,13 +30,14 @@ TEST(Settings, DefaultsWhenNothingIsSet) {
   EXPECT_TRUE(s.capture_frames.last);
   EXPECT_EQ(s.dos_memory_bytes, pc::DefaultDosMemoryBytes);
   EXPECT_EQ(s.view.aspect, pc::Aspect::FourThree);
+  EXPECT_EQ(s.view.scaling, pc::Scaling::Integer);
 }
 
 TEST(Settings, ReadsGoodValues) {
   const pc::Settings s =
       Read({"FLOW_VIDEO=headless", "FLOW_SPEED=35.5", "FLOW_KEYS=3:Esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
-            "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square"});
+            "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit"});
   EXPECT_EQ(s.video, pc::VideoChoice::Headless);
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
@@ -42,8 +49,9 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_EQ(s.view.scale, 3);
   EXPECT_TRUE(s.view.fullscreen);
   EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
+  EXPECT_EQ(s.view.scaling, pc::Scaling::Fit);
   EXPECT_FALSE(Read({"FLOW_SPEED=max"}).speed);
-  EXPECT_FALSE(Read({"FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
+  EXPECT_FALSE(Read({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
 }
 
 TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
@@ -75,6 +83,7 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
       {"FLOW_SCALE=0", "from 1 to 16", "\"0\""},
       {"FLOW_FULLSCREEN=maybe", "yes, no", "\"maybe\""},
       {"FLOW_ASPECT=16:9", "4:3 or square", "\"16:9\""},
+      {"FLOW_SCALING=smooth", "integer or fit", "\"smooth\""},
   };
   for (const Case& c : cases) {
     const std::string variable = c.variable;
@@ -102,6 +111,147 @@ TEST(Settings, AnUnknownFlowNameIsRejectedAndOtherVariablesAreNot) {
     EXPECT_TRUE(line.starts_with("FLOW_SPEEED is not a setting")) << line;
     EXPECT_NE(line.find("FLOW_SPEED"), std::string::npos) << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings of a command line given after `variables`, as the programs read them.
+pc::Settings ReadBoth(const std::vector<std::string>& variables,
+                      const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv = {"flow32"};
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  const pc::CommandLine line = pc::ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(line.request, pc::Request::Run);
+  std::vector<pc::NamedValue> values;
+  for (const std::string& variable : variables) {
+    const auto equals = variable.find('=');
+    values.push_back({variable.substr(0, equals), variable.substr(equals + 1)});
+  }
+  values.insert(values.end(), line.options.begin(), line.options.end());
+  return pc::ReadSettings(values);
+}
+
+std::string ErrorOf(const std::vector<std::string>& variables,
+                    const std::vector<std::string>& arguments) {
+  try {
+    ReadBoth(variables, arguments);
+  } catch (const pc::SettingError& error) {
+    return error.what();
+  }
+  return "accepted";
+}
+
+TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
+  struct Case {
+    const char* variable;
+    const char* option;
+    std::string value;
+  };
+  const std::string script = flowtest::MakeTempDir() + "/keys.txt";
+  std::ofstream(script) << "3:A B,\n5:+LShift -LShift Esc\n";
+  const Case cases[] = {
+      {"FLOW_VIDEO", "--video", "terminal"},
+      {"FLOW_SPEED", "--speed", "35.5"},
+      {"FLOW_KEYS", "--keys", "3:A B,5:+LShift -LShift Esc"},
+      {"FLOW_KEYS", "--keys", "@" + script},
+      {"FLOW_CAPTURE", "--capture", "/tmp"},
+      {"FLOW_RECORD", "--record", "/tmp/run.gif"},
+      {"FLOW_REPORT", "--report", "/tmp/report.json"},
+      {"FLOW_MEMORY", "--memory", "4096"},
+      {"FLOW_SCALE", "--scale", "3"},
+      {"FLOW_FULLSCREEN", "--fullscreen", "yes"},
+      {"FLOW_ASPECT", "--aspect", "square"},
+      {"FLOW_SCALING", "--scaling", "fit"},
+  };
+  ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    const pc::Settings by_variable = ReadBoth({std::string(c.variable) + "=" + c.value}, {});
+    EXPECT_NE(by_variable, pc::Settings{});
+    EXPECT_EQ(ReadBoth({}, {std::string(c.option) + "=" + c.value}), by_variable);
+    EXPECT_EQ(ReadBoth({}, {c.option, c.value}), by_variable);
+  }
+  EXPECT_EQ(ReadBoth({}, {"--keys=@" + script}), ReadBoth({}, {"--keys", cases[2].value}));
+  const pc::Settings frames = ReadBoth({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=4,2"}, {});
+  EXPECT_EQ(ReadBoth({}, {"--capture=/tmp", "--capture-frames", "4,2"}), frames);
+  EXPECT_EQ(frames.capture_frames.numbers, (std::set<uint64_t>{2, 4}));
+  EXPECT_TRUE(ReadBoth({}, {"--fullscreen"}).view.fullscreen);
+  EXPECT_TRUE(ReadBoth({}, {"--fullscreen", "--scale=2"}).view.fullscreen);
+  EXPECT_FALSE(ReadBoth({"FLOW_FULLSCREEN=yes"}, {"--fullscreen=no"}).view.fullscreen);
+}
+
+TEST(CommandLine, AnOptionBeatsItsVariableEvenABadOne) {
+  EXPECT_EQ(ReadBoth({"FLOW_SPEED=abc"}, {"--speed=35"}).speed, 35);
+  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=headless"}, {"--video=window"}).video, pc::VideoChoice::Window);
+  EXPECT_EQ(ReadBoth({}, {"--scale=2", "--scale=5"}).view.scale, 5);  // the last one given
+}
+
+TEST(CommandLine, HelpAndVersionAnswerAloneWhateverFollows) {
+  const std::pair<std::vector<const char*>, pc::Request> cases[] = {
+      {{"p", "--help"}, pc::Request::Help},
+      {{"p", "-h", "--bogus"}, pc::Request::Help},
+      {{"p", "--speed=35", "--version"}, pc::Request::Version},
+      {{"p", "-V"}, pc::Request::Version},
+      {{"p"}, pc::Request::Run},
+  };
+  for (const auto& [argv, request] : cases) {
+    EXPECT_EQ(pc::ReadCommandLine(static_cast<int>(argv.size()), argv.data()).request, request)
+        << argv.back();
+  }
+}
+
+TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
+  struct Case {
+    std::vector<std::string> variables;
+    std::vector<std::string> arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{}, {"--bogus"}, "--bogus is not an option; the options are --help, --version, --video,"},
+      {{}, {"--bogus=1"}, "--bogus is not an option"},
+      {{}, {"-x"}, "\"-x\" is not an option"},
+      {{}, {"file.txt"}, "\"file.txt\" is not an option"},
+      {{}, {"--speed"}, "--speed needs a value: --speed=FPS|max"},
+      {{}, {"--speed=fast"}, "--speed must be a number of frames per second"},
+      {{}, {"--speed", "--video=window"}, "--speed must be"},
+      {{}, {"--fullscreen", "maybe"}, "--fullscreen must be yes, no, 1 or 0, not \"maybe\""},
+      {{}, {"--video=tv"}, "--video must be auto, window, terminal or headless, not \"tv\""},
+      {{}, {"--capture="}, "--capture must be an existing folder"},
+      {{}, {"--fullscreen=maybe"}, "--fullscreen must be yes, no, 1 or 0"},
+      {{}, {"--keys=5:Nokey"}, "--keys must be entries FRAME:KEYS"},
+      {{"FLOW_SPEED=fast"}, {"--video=window"}, "FLOW_SPEED must be"},
+      // Settings that could do nothing, or never end.
+      {{"FLOW_CAPTURE_FRAMES=5"}, {}, "FLOW_CAPTURE_FRAMES chooses frames to capture but"},
+      {{}, {"--capture-frames=5"}, "--capture-frames chooses frames to capture but nothing"},
+      {{"FLOW_VIDEO=headless"}, {}, "give one such as --keys=100:Esc"},
+      {{}, {"--video=headless", "--keys="}, "give one such as --keys=100:Esc"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = ErrorOf(c.variables, c.arguments);
+    EXPECT_NE(line.find(c.says), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  }
+}
+
+TEST(Settings, WordsAreReadInAnyCaseAndAnEmptyVariableIsUnset) {
+  const pc::Settings s =
+      Read({"FLOW_VIDEO=HeadLess", "FLOW_SPEED=MAX", "FLOW_KEYS=5:esc", "FLOW_CAPTURE=/tmp",
+            "FLOW_CAPTURE_FRAMES=3,LAST", "FLOW_FULLSCREEN=Yes", "FLOW_ASPECT=SQUARE"});
+  EXPECT_EQ(s.video, pc::VideoChoice::Headless);
+  EXPECT_TRUE(s.speed_given);
+  EXPECT_FALSE(s.speed);
+  EXPECT_EQ(s.keys, Read({"FLOW_KEYS=5:Esc"}).keys);
+  EXPECT_TRUE(s.capture_frames.last);
+  EXPECT_TRUE(s.view.fullscreen);
+  EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
+  EXPECT_EQ(Read({"FLOW_VIDEO=", "FLOW_SPEED=", "FLOW_CAPTURE=", "FLOW_CAPTURE_FRAMES=",
+                  "FLOW_SCALE=", "FLOW_RECORD="}),
+            pc::Settings{});
+  EXPECT_EQ(ReadBoth({"FLOW_SPEED=35"}, {}).speed, 35);
+  EXPECT_FALSE(ReadBoth({"FLOW_SPEED=35", "FLOW_SPEED="}, {}).speed_given);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "file_size_limit.h"
 #include "gif_reading.h"
 #include "platform/outputs/recording.h"
 #include "platform/pc/dac_levels.h"
@@ -269,28 +270,34 @@ TEST(GifRecorderErrors, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
   }
 }
 
-TEST(GifRecorderErrors, AWriteThatFailsIsReportedByFinishWhetherDuringTheRunOrAtTheClose) {
+TEST(GifRecorderErrors, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
   struct Case {
     const char* when;
     ScreenBytes screen;
     int frames;
   };
-  // A blank frame fits in the file's buffer until the close; a gradient overflows it at once.
+  // A blank frame is written only by Finish; a changing gradient fills the disk during the run.
   const std::vector<Case> cases = {{"at the close", ScreenBytes(pc::ScreenBytes, 0), 1},
                                    {"during the run", Gradient(), 60}};
+  const std::string dir = flowtest::MakeTempDir();
+  const std::string path = dir + "/run.gif";
+  const flowtest::FileSizeLimit full_disk(1000);
   for (const Case& c : cases) {
-    pc::GifRecorder gif("/dev/full");
-    ScreenBytes screen = c.screen;
-    for (int k = 0; k < c.frames; ++k) {
-      screen[k * 1000] ^= 0xFF;
-      gif.AddFrame(screen.data(), Ramp(0), Seconds(k / 70.0));
+    {
+      pc::GifRecorder gif(path);
+      ScreenBytes screen = c.screen;
+      for (int k = 0; k < c.frames; ++k) {
+        screen[k * 1000] ^= 0xFF;
+        gif.AddFrame(screen.data(), Ramp(0), Seconds(k / 70.0));
+      }
+      try {
+        gif.Finish(Seconds(c.frames / 70.0));
+        ADD_FAILURE() << c.when << ": written past the limit";
+      } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), "cannot write " + path + ": File too large") << c.when;
+      }
     }
-    try {
-      gif.Finish(Seconds(c.frames / 70.0));
-      ADD_FAILURE() << c.when << ": written to /dev/full";
-    } catch (const std::runtime_error& error) {
-      EXPECT_STREQ(error.what(), "cannot write /dev/full: No space left on device") << c.when;
-    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << c.when;
   }
 }
 

@@ -1,9 +1,12 @@
 // FLOW_RECORD end to end: the demo program recorded headless, read back with giflib.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
+#include "file_size_limit.h"
 #include "gif_reading.h"
 #include "images.h"
 #include "run_program.h"
@@ -85,13 +88,13 @@ TEST_F(RecordingTest, ARecordingPathThatCannotBeWrittenIsRejectedBeforeAnythingR
   }
 }
 
-TEST_F(RecordingTest, ARecordingThatCannotBeWrittenAtTheEndIsSaidAndEndsWithCode4) {
-  std::filesystem::create_symlink("/dev/full", gif);  // a disk that is full
-  const auto result = RunProgram(
-      PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", gif}, {"FLOW_REPORT", report}});
+TEST_F(RecordingTest, ARecordingThatCannotBeWrittenIsSaidEndsWithCode4AndLeavesNoFile) {
+  // Smaller than even the header and colour table of a GIF of one colour.
+  const flowtest::FileSizeLimit full_disk(100);
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", gif}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + gif + ": No space left on device\n");
-  EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 4);
+  EXPECT_EQ(result.err, "pc_demo: cannot write " + gif + ": File too large\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_F(RecordingTest, ARunThatEndsEarlyStillLeavesACompleteRecording) {
@@ -105,7 +108,7 @@ TEST_F(RecordingTest, ARunThatEndsEarlyStillLeavesACompleteRecording) {
       // Out of keys while waiting for one, after two frames.
       {PC_DEMO_PATH, {{"FLOW_KEYS", "2:-Esc"}}, 3, 2},
       // Run-time error 203 before the first frame: the Screen it ended with.
-      {FLOW16_PATH, {{"FLOW_MEMORY", "0"}}, 203, 1},
+      {FLOW16_PATH, {{"FLOW_MEMORY", "0"}, {"FLOW_KEYS", "1:A"}}, 203, 1},
   };
   for (const Case& c : cases) {
     flowtest::SettingList settings = c.settings;
@@ -139,6 +142,50 @@ TEST_F(RecordingTest, TheEffectsRecordedHeadlessAreTheirCapturedFrames) {
     }
     EXPECT_EQ(decoded.TotalDelayCs(), std::lround(Frames * 100 / 70.0)) << name;
   }
+}
+
+TEST_F(RecordingTest, AStopSignalEndsTheWaitForASlowPollAtOnceKeepingTheOutputs) {
+  const auto started = std::chrono::steady_clock::now();
+  const auto result =
+      RunProgram(PC_DEMO_PATH,
+                 {{"FLOW_SPEED", "0.01"},
+                  {"FLOW_KEYS", "1000:Esc"},
+                  {"FLOW_REPORT", report},
+                  {"FLOW_RECORD", gif}},
+                 std::chrono::seconds(20), {{std::chrono::milliseconds(300), SIGINT}});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  // The stop's Esc press comes at the second poll, its release at the third.
+  EXPECT_EQ(flowtest::ReadJson(report)["frames"], 3);
+  EXPECT_EQ(flowtest::ReadGif(gif).frames.size(), 3u);
+}
+
+TEST_F(RecordingTest, ASecondStopSignalLeavesTheFramesSoFarAsAValidGif) {
+  using std::chrono::milliseconds;
+  // Stopped, the process holds both signals, so the second is handled before the first could
+  // end the run.
+  const auto result = RunProgram(
+      PC_DEMO_PATH, {{"FLOW_SPEED", "20"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_RECORD", gif}},
+      std::chrono::seconds(20),
+      {{milliseconds(500), SIGSTOP},
+       {milliseconds(500), SIGINT},
+       {milliseconds(500), SIGTERM},
+       {milliseconds(500), SIGCONT}});
+  EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
+      << result.exit_code;
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
+  // About ten frames were counted; all but the one still being shown are written.
+  EXPECT_GE(decoded.frames.size(), 5u);
+  // Frame N shows index N, which pc_demo's DAC holds as (N / 4, 0, 63 - N / 4).
+  for (std::size_t n = 0; n < decoded.frames.size(); ++n) {
+    const auto level = [](std::size_t six_bit) {
+      return static_cast<uint8_t>((six_bit * 255 + 31) / 63);
+    };
+    EXPECT_EQ(decoded.frames[n].picture.front(),
+              (flowtest::Colour{level((n + 1) / 4), 0, level(63 - (n + 1) / 4)}))
+        << "frame " << n + 1;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "a temporary left";
 }
 
 }  // namespace

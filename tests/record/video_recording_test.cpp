@@ -2,9 +2,12 @@
 // back with libavformat and libavcodec as a player would.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
+#include "file_size_limit.h"
 #include "gif_reading.h"
 #include "images.h"
 #include "platform/outputs/video_recorder.h"
@@ -88,14 +91,29 @@ TEST_P(VideoRecorderTest, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
   }
 }
 
-TEST_P(VideoRecorderTest, AFullDiskEndsTheRunWithCode4) {
-  std::filesystem::create_symlink("/dev/full", path);
-  const std::string report = dir + "/report.json";
-  const auto result = flowtest::RunProgram(
-      PC_DEMO_PATH, {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}, {"FLOW_REPORT", report}});
+TEST_P(VideoRecorderTest, AFullDiskEndsTheRunWithCode4AndLeavesNoFile) {
+  const flowtest::FileSizeLimit full_disk(1000);
+  const auto result =
+      flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + path + ": No space left on device\n");
-  EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 4);
+  EXPECT_EQ(result.err, "pc_demo: cannot write " + path + ": File too large\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
+  using std::chrono::milliseconds;
+  // Stopped, the process holds both signals, so the second is handled before the first could
+  // end the run.
+  const auto result = flowtest::RunProgram(
+      PC_DEMO_PATH, {{"FLOW_SPEED", "20"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_RECORD", path}},
+      std::chrono::seconds(20),
+      {{milliseconds(500), SIGSTOP},
+       {milliseconds(500), SIGINT},
+       {milliseconds(500), SIGTERM},
+       {milliseconds(500), SIGCONT}});
+  EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
+      << result.exit_code;
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_P(VideoRecorderTest, AHeadlessRunAtFlowSpeedIsSeventyFramesASecondAllTheSame) {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -32,15 +34,44 @@ std::vector<std::string> ChildEnvironment(const SettingList& settings) {
   return environment;
 }
 
+// The folders this test process made, removed with everything in them when it ends. A child it
+// forked (a death test) ends without removing the folders its parent still uses.
+class TempDirs {
+ public:
+  ~TempDirs() {
+    if (getpid() != owner_)
+      return;
+    for (const std::string& dir : dirs_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  }
+
+  void Add(const std::string& dir) {
+    const std::lock_guard lock(mutex_);
+    dirs_.push_back(dir);
+  }
+
+ private:
+  const pid_t owner_ = getpid();
+  std::mutex mutex_;
+  std::vector<std::string> dirs_;
+};
+
 }  // namespace
 
 RunResult RunProgram(const std::string& executable, const SettingList& settings,
-                     std::chrono::seconds timeout, std::vector<TimedSignal> signals) {
+                     std::chrono::seconds timeout, std::vector<TimedSignal> signals,
+                     const std::vector<std::string>& arguments) {
   std::vector<std::string> environment = ChildEnvironment(settings);
   std::vector<char*> envp;
   for (std::string& variable : environment)
     envp.push_back(variable.data());
   envp.push_back(nullptr);
+  std::vector<char*> argv = {const_cast<char*>(executable.c_str())};
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
 
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
@@ -55,8 +86,7 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
     close(err_pipe[0]);
     const int null_input = open("/dev/null", O_RDONLY);
     dup2(null_input, STDIN_FILENO);
-    char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};
-    execve(executable.c_str(), argv, envp.data());
+    execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(out_pipe[1]);
@@ -120,6 +150,8 @@ std::string MakeTempDir() {
       std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/flowtest-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr)
     throw std::runtime_error("mkdtemp failed");
+  static TempDirs made;
+  made.Add(pattern);
   return pattern;
 }
 

@@ -26,8 +26,9 @@ struct TimedSignal {
 // A child still running after `timeout` is killed and reported with exit code -1.
 RunResult RunProgram(const std::string& executable, const SettingList& settings,
                      std::chrono::seconds timeout = std::chrono::seconds(60),
-                     std::vector<TimedSignal> signals = {});
+                     std::vector<TimedSignal> signals = {},
+                     const std::vector<std::string>& arguments = {});
 
-std::string MakeTempDir();  // a fresh empty folder
+std::string MakeTempDir();  // a fresh empty folder, removed when the test process ends
 
 }  // namespace flowtest

@@ -2,45 +2,84 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "platform/backend/backend.h"
 
 namespace {
 
-TEST(TerminalAbilities, TrueColourWhereColortermSaysSoAndTheBestSymbolsOrImages) {
+pc::TerminalAbilities Detect(std::vector<const char*> environment) {
+  environment.push_back(nullptr);
+  return pc::DetectTerminal(const_cast<char**>(environment.data()));
+}
+
+TEST(TerminalAbilities, TrueColourWhereColortermSaysSoImagesOutsideTmux) {
   struct Case {
     std::vector<const char*> environment;
     ChafaCanvasMode colours;
     ChafaPixelMode graphics;
-    ChafaSymbolTags symbols;
+    bool alternate_screen;
   };
-  const auto blocks = static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK);
-  const auto halves = static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_HALF);
   const Case cases[] = {
-      {{"TERM=xterm-256color"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS, blocks},
+      {{"TERM=xterm-256color"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS, true},
       {{"TERM=xterm-256color", "COLORTERM=truecolor"},
        CHAFA_CANVAS_MODE_TRUECOLOR,
        CHAFA_PIXEL_MODE_SYMBOLS,
-       blocks},
+       true},
       {{"TERM=screen", "TMUX=/tmp/tmux-0/default,1,0", "COLORTERM=24bit"},
        CHAFA_CANVAS_MODE_TRUECOLOR,
        CHAFA_PIXEL_MODE_SYMBOLS,
-       blocks},
+       true},
       {{"TERM=xterm-kitty", "COLORTERM=truecolor"},
        CHAFA_CANVAS_MODE_TRUECOLOR,
        CHAFA_PIXEL_MODE_KITTY,
-       blocks},
-      {{"TERM=mlterm"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SIXELS, blocks},
-      {{"TERM=linux"}, CHAFA_CANVAS_MODE_INDEXED_16, CHAFA_PIXEL_MODE_SYMBOLS, halves},
+       true},
+      {{"TERM=xterm-kitty", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0"},
+       CHAFA_CANVAS_MODE_TRUECOLOR,
+       CHAFA_PIXEL_MODE_SYMBOLS,
+       true},
+      {{"TERM=mlterm"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SIXELS, true},
+      {{"TERM=mlterm", "TMUX=/tmp/tmux-0/default,1,0"},
+       CHAFA_CANVAS_MODE_INDEXED_240,
+       CHAFA_PIXEL_MODE_SYMBOLS,
+       true},
+      {{"TERM=linux"}, CHAFA_CANVAS_MODE_INDEXED_16, CHAFA_PIXEL_MODE_SYMBOLS, false},
+      // Unknown to the terminal descriptions here: taken to have what xterm has.
+      {{"TERM=no-such-terminal"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.front() + std::string(c.environment.size() > 2 ? " in tmux" : ""));
+    const pc::TerminalAbilities terminal = Detect(c.environment);
+    EXPECT_EQ(terminal.colours, c.colours);
+    EXPECT_EQ(terminal.graphics, c.graphics);
+    EXPECT_EQ(terminal.alternate_screen, c.alternate_screen);
+  }
+}
+
+TEST(TerminalAbilities, ATerminalThatCannotShowAPictureIsRefusedInOneLine) {
+  struct Case {
+    std::vector<const char*> environment;
+    const char* lack;
+  };
+  const Case cases[] = {
+      {{"TERM=dumb"}, "TERM=dumb cannot place the cursor"},
+      {{"TERM="}, "no TERM cannot place the cursor"},
+      {{"HOME=/"}, "no TERM cannot place the cursor"},
+      {{"TERM=vt100"}, "TERM=vt100 has no colours"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment.front());
-    std::vector<const char*> environment = c.environment;
-    environment.push_back(nullptr);
-    const pc::TerminalAbilities terminal =
-        pc::DetectTerminal(const_cast<char**>(environment.data()));
-    EXPECT_EQ(terminal.colours, c.colours);
-    EXPECT_EQ(terminal.graphics, c.graphics);
-    EXPECT_EQ(terminal.symbols, c.symbols);
+    try {
+      Detect(c.environment);
+      ADD_FAILURE() << "not refused";
+    } catch (const pc::BackendUnavailable& e) {
+      const std::string line = e.what();
+      EXPECT_NE(line.find(c.lack), std::string::npos) << line;
+      EXPECT_NE(line.find("FLOW_VIDEO=headless"), std::string::npos) << line;
+      EXPECT_NE(line.find("FLOW_VIDEO=window"), std::string::npos) << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
   }
 }
 

@@ -1,14 +1,21 @@
 // Both effects watched in the terminal that started them: a tmux pane, in 256 colours and in
 // true colour, ended by keys typed there.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "images.h"
 #include "pane_cells.h"
 #include "run_program.h"
 #include "shell_run.h"
+#include "tmux_pane.h"
 
 namespace {
 
@@ -22,6 +29,12 @@ struct Case {
   std::vector<int> keyboard_buffer;  // the words left in the BIOS buffer at exit
 };
 
+// flow16 leaves every other row of the Screen black: a picture of fewer rows than the Screen's
+// mixes them in, so its brightest colours show at a little over half their level.
+bool IsHalfLitYellow(const flowtest::Rgb& c) {
+  return flowtest::IsPaletteYellow({c.red * 2, c.green * 2, c.blue * 2});
+}
+
 void WatchAndEnd(const std::string& program, const std::string& name, const Case& c) {
   SCOPED_TRACE(name + (*c.colorterm ? " in true colour" : " in 256 colours") + ", typing " +
                c.keys.front());
@@ -32,7 +45,8 @@ void WatchAndEnd(const std::string& program, const std::string& name, const Case
   const std::string capture = run.pane().CaptureUntil([&](const std::string& text) {
     const flowtest::PaneCells cells = flowtest::ReadPane(text);
     reds = flowtest::CountColouredCells(cells, flowtest::IsPaletteRed);
-    yellows = flowtest::CountColouredCells(cells, flowtest::IsPaletteYellow);
+    yellows = flowtest::CountColouredCells(
+        cells, name == "flow16" ? IsHalfLitYellow : flowtest::IsPaletteYellow);
     return reds >= EnoughCells && yellows >= EnoughCells;
   });
   EXPECT_GE(reds, EnoughCells) << capture;
@@ -69,6 +83,92 @@ TEST(TerminalEffects, RuntimeError203IsShownOnTheShellsScreen) {
   EXPECT_EQ(run.ExitCode(), 203);
   EXPECT_TRUE(flowtest::ShellScreenIsBack(
       run, {flowtest::ShellScreenMarker, "Runtime error 203 at ", "exit=203"}));
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool ShowsPicture(const flowtest::TmuxPane& pane) {
+  const std::string capture = pane.CaptureUntil([](const std::string& text) {
+    return flowtest::CountColouredCells(flowtest::ReadPane(text), flowtest::IsPaletteRed) >=
+           EnoughCells;
+  });
+  return flowtest::CountColouredCells(flowtest::ReadPane(capture), flowtest::IsPaletteRed) >=
+         EnoughCells;
+}
+
+// The shell's prompt on the screen the program left, and the terminal no longer in the
+// program's hands.
+bool ShowsPrompt(const flowtest::TmuxPane& pane, const std::string& prompt) {
+  const std::string capture = pane.CaptureUntil([&](const std::string& text) {
+    return text.find(prompt) != std::string::npos && pane.Format("#{alternate_on}") == "0";
+  });
+  return capture.find(prompt) != std::string::npos && pane.Format("#{cursor_flag}") == "1";
+}
+
+TEST(TerminalEffects, CtrlZSuspendsFlow32AndFgResumesIt) {
+  const std::string folder = flowtest::MakeTempDir();
+  const std::string prompt = "prompt-" + std::to_string(getpid()) + "$ ";
+  const flowtest::TmuxPane pane(
+      "PS1=" + flowtest::ShellQuote(prompt) + " exec bash --norc --noprofile -i", 120, 40);
+  ASSERT_TRUE(ShowsPrompt(pane, prompt));
+  // Each its own command line: a stopped job ends the rest of its line in bash.
+  pane.SendKeys({"stty -g > " + folder + "/before", "Enter"});
+  pane.SendKeys({"env -u COLORTERM FLOW_VIDEO=terminal " + std::string(FLOW32_PATH), "Enter"});
+  ASSERT_TRUE(ShowsPicture(pane));
+
+  pane.SendKeys({"C-z"});
+  EXPECT_TRUE(ShowsPrompt(pane, "Stopped")) << pane.Capture();
+
+  pane.SendKeys({"fg", "Enter"});
+  ASSERT_TRUE(ShowsPicture(pane)) << pane.Capture();
+  EXPECT_EQ(pane.Format("#{alternate_on}#{cursor_flag}"), "10");
+
+  pane.SendKeys({"Escape"});
+  EXPECT_TRUE(ShowsPrompt(pane, prompt));
+  // Renamed into place, so that the file is whole once it is there.
+  pane.SendKeys({"echo $? > " + folder + "/exit; stty -g > " + folder + "/stty && mv " + folder +
+                     "/stty " + folder + "/after",
+                 "Enter"});
+  ASSERT_TRUE(flowtest::WaitForFile(folder + "/after"));
+  EXPECT_EQ(ReadText(folder + "/exit"), "0\n");
+  EXPECT_EQ(ReadText(folder + "/after"), ReadText(folder + "/before"));
+}
+
+TEST(TerminalEffects, EveryPictureIsShownWhole) {
+  constexpr std::string_view Begin = "\x1b[?2026h", End = "\x1b[?2026l";
+  const std::string output = flowtest::MakeTempDir() + "/output";
+  const ShellRun run(FLOW32_PATH, "FLOW_VIDEO=terminal");
+  run.pane().CopyOutputTo(output);
+  ASSERT_TRUE(ShowsPicture(run.pane()));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  run.pane().SendKeys({"Escape"});
+  ASSERT_TRUE(run.Finished());
+
+  // From the first picture copied on: pictures, each between a begin and an end, and nothing
+  // between them.
+  const std::string text = ReadText(output);
+  std::size_t at = text.find(Begin);
+  ASSERT_NE(at, std::string::npos);
+  int pictures = 0;
+  while (at != std::string::npos && text.compare(at, Begin.size(), Begin) == 0) {
+    const std::size_t end = text.find(End, at);
+    ASSERT_NE(end, std::string::npos) << "picture " << pictures << " has no end";
+    EXPECT_EQ(text.substr(at + Begin.size(), end - at - Begin.size()).find(Begin),
+              std::string::npos);
+    ++pictures;
+    at = end + End.size();
+    const std::size_t next = text.find(Begin, at);
+    if (next != std::string::npos) {
+      EXPECT_EQ(next, at) << "bytes between pictures " << pictures << " and the next";
+    }
+    at = next;
+  }
+  EXPECT_GE(pictures, 10);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 namespace {
@@ -9,14 +10,17 @@ namespace {
 using Clock = pc::TerminalKeyDecoder::Clock;
 using pc::TerminalKeyDecoder;
 
-// "+Name" for a press, "-Name" for a release, "stop" for Ctrl+C, separated by spaces.
+// "+Name" for a press, "-Name" for a release, "stop" for Ctrl+C, "suspend" for Ctrl+Z, separated
+// by spaces.
 std::string Describe(const std::vector<pc::TerminalInput>& inputs) {
   std::string text;
   for (const pc::TerminalInput& input : inputs) {
     if (!text.empty())
       text += ' ';
     if (input.key == nullptr)
-      text += "stop";
+      text += input.signal_number == SIGINT    ? "stop"
+              : input.signal_number == SIGTSTP ? "suspend"
+                                               : "?";
     else
       text += (input.action == pc::KeyAction::Press ? "+" : "-") + std::string(input.key->name);
   }
@@ -40,6 +44,7 @@ TEST(TerminalKeys, BytesAndSequencesBecomeTheirKeys) {
       {"\x01", "+LCtrl +A -A -LCtrl"},
       {"\x03", "stop"},
       {"\x03\x03", "stop stop"},
+      {"\x1a", "suspend"},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", "+Up -Up +Down -Down +Right -Right +Left -Left"},
       {"\x1bOA", "+Up -Up"},
       {"\x1b[1;5A", "+LCtrl +Up -Up -LCtrl"},

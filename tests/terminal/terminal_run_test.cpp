@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pane_cells.h"
@@ -55,20 +59,22 @@ TEST(TerminalRun, GivesTheTerminalBackOnEveryWayOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.way_out);
-    // A folder in the place of frame 30's capture makes that capture fail during the run.
+    // The capture folder removed once the picture shows makes frame 300's capture fail during
+    // the run.
+    const std::string folder = flowtest::MakeTempDir();
     const std::string captures = flowtest::MakeTempDir();
-    std::filesystem::create_directory(captures + "/pc_demo-30.png");
     const bool late_failure = c.exit_code == 4;
     const ShellRun run(
-        Program, "FLOW_VIDEO=terminal FLOW_REPORT=" + captures + "/report.json" +
-                     (late_failure ? " FLOW_CAPTURE=" + captures + " FLOW_CAPTURE_FRAMES=30" : ""));
-    if (!late_failure) {
-      ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
-      if (!c.keys.empty())
-        run.pane().SendKeys(c.keys);
-      if (c.signal_number != 0)
-        kill(run.ProgramPid(), c.signal_number);
-    }
+        Program,
+        "FLOW_VIDEO=terminal FLOW_REPORT=" + folder + "/report.json" +
+            (late_failure ? " FLOW_CAPTURE=" + captures + " FLOW_CAPTURE_FRAMES=300" : ""));
+    ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
+    if (late_failure)
+      std::filesystem::remove_all(captures);
+    if (!c.keys.empty())
+      run.pane().SendKeys(c.keys);
+    if (c.signal_number != 0)
+      kill(run.ProgramPid(), c.signal_number);
     ASSERT_TRUE(run.Finished());
     EXPECT_EQ(run.ExitCode(), c.exit_code);
     std::vector<std::string> lines = {flowtest::ShellScreenMarker};
@@ -88,6 +94,40 @@ TEST(TerminalRun, RedrawsAtTheNewSizeAfterAResize) {
   run.pane().SendKeys({"Escape"});
   ASSERT_TRUE(run.Finished());
   EXPECT_EQ(run.ExitCode(), 0);
+}
+
+// The terminal's modes as stty shows them, read from outside the program.
+std::string ModesOf(const std::string& tty) {
+  std::string modes;
+  if (FILE* stty = popen(("stty -g -F " + tty).c_str(), "r")) {
+    std::array<char, 512> buffer;
+    while (fgets(buffer.data(), buffer.size(), stty) != nullptr)
+      modes += buffer.data();
+    pclose(stty);
+  }
+  return modes;
+}
+
+TEST(TerminalRun, ASuspendGivesTheTerminalBackAndTheResumeTakesItAgainWithAWholePicture) {
+  const ShellRun run(Program, "FLOW_VIDEO=terminal FLOW_SPEED=5");
+  ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
+  const std::string tty = run.pane().Format("#{pane_tty}");
+  kill(run.ProgramPid(), SIGTSTP);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (run.pane().Format("#{cursor_flag}#{alternate_on}#{wrap_flag}") != "101" &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(run.pane().Format("#{cursor_flag}#{alternate_on}#{wrap_flag}"), "101");
+  EXPECT_EQ(ModesOf(tty), run.ModesBefore());
+
+  kill(run.ProgramPid(), SIGCONT);
+  ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
+  EXPECT_NE(ModesOf(tty), run.ModesBefore());
+  run.pane().SendKeys({"Escape"});  // reaches the program only in raw mode
+  ASSERT_TRUE(run.Finished());
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_TRUE(flowtest::ShellScreenIsBack(run, {flowtest::ShellScreenMarker, "exit=0"}));
 }
 
 TEST(TerminalRun, RefusesWhenStandardOutputIsNoTerminal) {

@@ -1,18 +1,16 @@
 #include "tmux_pane.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 
+#include "run_program.h"
+
 namespace flowtest {
 
 namespace {
 
-std::atomic<int> panes_made{0};
 constexpr auto PollInterval = std::chrono::milliseconds(50);
 
 }  // namespace
@@ -29,7 +27,7 @@ std::string ShellQuote(const std::string& text) {
 }
 
 TmuxPane::TmuxPane(const std::string& command, int columns, int rows)
-    : socket_("flowtest-" + std::to_string(getpid()) + "-" + std::to_string(panes_made++)) {
+    : socket_(MakeTempDir() + "/tmux") {
   const std::string without_flow_settings =
       "for v in $(env | sed -n 's/^\\(FLOW_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset \"$v\"; done; ";
   Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
@@ -37,11 +35,12 @@ TmuxPane::TmuxPane(const std::string& command, int columns, int rows)
 }
 
 TmuxPane::~TmuxPane() {
-  std::system(("tmux -L " + socket_ + " kill-server 2>/dev/null").c_str());
+  // The server leaves its socket behind, in a folder removed when the test process ends.
+  std::system(("tmux -S " + ShellQuote(socket_) + " kill-server 2>/dev/null").c_str());
 }
 
 std::string TmuxPane::Tmux(const std::string& arguments) const {
-  const std::string command = "env -u TMUX tmux -L " + socket_ + " " + arguments;
+  const std::string command = "env -u TMUX tmux -S " + ShellQuote(socket_) + " " + arguments;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr)
     throw std::runtime_error("cannot run " + command);
@@ -75,6 +74,10 @@ void TmuxPane::SendKeys(const std::vector<std::string>& keys) const {
 
 void TmuxPane::Resize(int columns, int rows) const {
   Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+void TmuxPane::CopyOutputTo(const std::string& path) const {
+  Tmux("pipe-pane -O " + ShellQuote("cat > " + ShellQuote(path)));
 }
 
 std::string TmuxPane::CaptureUntil(const std::function<bool(const std::string&)>& done,

@@ -23,6 +23,8 @@ class TmuxPane {
       const std::string& format) const;  // a tmux format of the pane, e.g. "#{cursor_flag}"
   void SendKeys(const std::vector<std::string>& keys) const;  // tmux key names
   void Resize(int columns, int rows) const;
+  // From now on, copies all the program writes to the pane into the file at `path`.
+  void CopyOutputTo(const std::string& path) const;
 
   // Captures until `done` holds for the capture or `timeout` has passed; the last capture.
   std::string CaptureUntil(const std::function<bool(const std::string&)>& done,
@@ -30,7 +32,7 @@ class TmuxPane {
 
  private:
   std::string Tmux(const std::string& arguments) const;
-  std::string socket_;
+  std::string socket_;  // the server's own, in a folder of the test's
 };
 
 std::string ShellQuote(const std::string& text);

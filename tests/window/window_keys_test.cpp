@@ -1,12 +1,13 @@
 // The window's keys: scancodes to the PC's keys, and the releases owed when focus goes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/backend/held_keys.h"
 #include "platform/pc/keys.h"
-#include "platform/window/held_keys.h"
 #include "platform/window/window_scancodes.h"
 
 namespace {
@@ -35,6 +36,12 @@ TEST(WindowScancodesTest, KeysByPositionSendTheirSet1MakeCodes) {
       {SDL_SCANCODE_UP, {0xE0, 0x48}},
       {SDL_SCANCODE_DELETE, {0xE0, 0x53}},
       {SDL_SCANCODE_NUMLOCKCLEAR, {0x45}},
+      {SDL_SCANCODE_NONUSBACKSLASH, {0x56}},
+      {SDL_SCANCODE_LGUI, {0xE0, 0x5B}},
+      {SDL_SCANCODE_RGUI, {0xE0, 0x5C}},
+      {SDL_SCANCODE_APPLICATION, {0xE0, 0x5D}},
+      {SDL_SCANCODE_PRINTSCREEN, {0xE0, 0x2A, 0xE0, 0x37}},
+      {SDL_SCANCODE_PAUSE, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
   };
   for (const ScancodeCase& c : cases) {
     const pc::PcKey* key = pc::PcKeyForScancode(c.scancode);
@@ -54,7 +61,7 @@ TEST(WindowScancodesTest, EveryPcKeyHasExactlyOnePositionAndOthersHaveNone) {
   for (const pc::PcKey& key : pc::AllKeys()) {
     EXPECT_TRUE(reached.contains(&key)) << key.name << " cannot be typed in the window";
   }
-  EXPECT_EQ(pc::PcKeyForScancode(SDL_SCANCODE_LGUI), nullptr);
+  EXPECT_EQ(pc::PcKeyForScancode(SDL_SCANCODE_MUTE), nullptr);
   EXPECT_EQ(pc::PcKeyForScancode(SDL_SCANCODE_UNKNOWN), nullptr);
 }
 
@@ -65,6 +72,7 @@ class RecordingSink : public pc::KeySink {
   }
   void StopRequested() override { events.push_back("stop"); }
   std::string SnapshotRequested() override { return "snapshot.png"; }
+  [[noreturn]] void HostLost(const std::string&) override { std::abort(); }
 
   std::vector<std::string> events;
 };

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "background_program.h"
+#include "gif_reading.h"
 #include "images.h"
 #include "run_program.h"
 #include "virtual_display.h"
@@ -209,13 +210,56 @@ TEST_F(WindowRunTest, WhileTheProgramWaitsForAKeyTheWindowIsRedrawnAndCanBeClose
   // Covering and uncovering the window leaves it to be drawn again.
   display.DestroyWindow(display.OpenOtherWindow());
   std::this_thread::sleep_for(300ms);
-  EXPECT_GT(Shares(display.Screenshot(window)).lit, 0.9);
+  // The demo lights its whole Screen: the 533x400 picture in the 640x480 window.
+  EXPECT_GT(Shares(display.Screenshot(window)).lit, 0.69);
 
   display.RequestClose(window);
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
   const nlohmann::json r = flowtest::ReadJson(report);
   EXPECT_EQ(r["frames"], 2);
   EXPECT_TRUE(r["keyboard_buffer"].empty());  // the wait took the Esc of the close
+}
+
+TEST_F(WindowRunTest, PauseHoldsTheProgramWhileTheWindowIsStillServedAndAStopStillEndsIt) {
+  BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_REPORT", report}});
+  const unsigned long window = WaitForWindow("flow16", program);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
+
+  ASSERT_TRUE(Type(window, "Pause"));
+  std::this_thread::sleep_for(300ms);
+  const RgbImage held = display.Screenshot(window);
+  display.DestroyWindow(display.OpenOtherWindow());
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(display.Screenshot(window).pixels == held.pixels) << "the held picture changed";
+
+  // The next key press lets it go on and is not stored, so it does not end flow16.
+  ASSERT_TRUE(Type(window, "a"));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(program.Running()) << program.Err();
+  EXPECT_FALSE(display.Screenshot(window).pixels == held.pixels) << "it did not go on";
+
+  ASSERT_TRUE(Type(window, "Pause"));
+  std::this_thread::sleep_for(300ms);
+  program.Signal(SIGTERM);
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  EXPECT_EQ(program.Err(), "");
+  EXPECT_EQ(flowtest::ReadJson(report)["keyboard_buffer"], std::vector<int>{0x011B});
+}
+
+TEST_F(WindowRunTest, LosingTheDisplayEndsWithOneLineAndCode1AndWritesTheOutputs) {
+  const std::string gif = dir + "/run.gif";
+  BackgroundProgram program(FLOW16_PATH, display.name(),
+                            {{"FLOW_REPORT", report}, {"FLOW_RECORD", gif}});
+  ASSERT_NE(WaitForWindow("flow16", program), 0u);
+  std::this_thread::sleep_for(500ms);
+  display.StopServer();
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 1) << program.Err();
+  EXPECT_EQ(program.Err(), "flow16: the display " + display.name() + " went away\n");
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["exit_code"], 1);
+  EXPECT_GT(r["frames"], 0);
+  EXPECT_FALSE(flowtest::ReadGif(gif).frames.empty());
 }
 
 enum class Stop { CloseTheWindow, CtrlC };
@@ -261,8 +305,13 @@ TEST_P(NoDisplayTest, EndsWithOneLineAndCode1AndWritesNothing) {
       {{"FLOW_VIDEO", GetParam()}, {"FLOW_REPORT", dir + "/report.json"}, {"FLOW_CAPTURE", dir}});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(result.err.starts_with("flow32: no window could be opened (")) << result.err;
-  EXPECT_TRUE(result.err.ends_with("); FLOW_VIDEO=headless runs without one\n")) << result.err;
+  EXPECT_TRUE(result.err.starts_with(
+      "flow32: no window could be opened (no display: DISPLAY and WAYLAND_DISPLAY are not set)"))
+      << result.err;
+  EXPECT_TRUE(
+      result.err.ends_with("); --video=terminal shows it in a terminal, "
+                           "--video=headless --keys=100:Esc runs without showing it\n"))
+      << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }

@@ -1,17 +1,17 @@
-#include "platform/window/held_keys.h"
+#include "platform/backend/held_keys.h"
 
 #include <algorithm>
 
 namespace pc {
 
 void HeldKeys::Press(KeySink& keys, const PcKey& key) {
-  if (std::ranges::find(held_, &key) == held_.end())
+  if (std::find(held_.begin(), held_.end(), &key) == held_.end())
     held_.push_back(&key);
   keys.HostKey(key, KeyAction::Press);
 }
 
 void HeldKeys::Release(KeySink& keys, const PcKey& key) {
-  const auto it = std::ranges::find(held_, &key);
+  const auto it = std::find(held_.begin(), held_.end(), &key);
   if (it == held_.end())
     return;
   held_.erase(it);

@@ -1,4 +1,4 @@
-// The keys the window has pressed on the PC and not yet released.
+// The keys a back end has pressed on the PC and not yet released.
 #pragma once
 
 #include <vector>
@@ -13,7 +13,7 @@ class HeldKeys {
   void Press(KeySink& keys, const PcKey& key);
   // The break code, for a held key only: a release the PC never saw pressed is not passed on.
   void Release(KeySink& keys, const PcKey& key);
-  // When the window loses focus it sees no more releases, so no key may stay down.
+  // When the host window or page loses focus it sees no more releases, so no key may stay down.
   void ReleaseAll(KeySink& keys);
 
  private:

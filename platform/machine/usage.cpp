@@ -1,0 +1,58 @@
+#include "platform/machine/usage.h"
+
+#include "platform/machine/backend_choice.h"
+#include "platform/outputs/library_versions.h"
+#include "platform/settings/settings.h"
+
+namespace pc {
+
+std::string UsageText(const Program& program) {
+  const std::string name = program.name;
+  std::string text =
+      "Usage: " + name + " [OPTION]...\n" + program.summary +
+      "\nWritten as for a PC with a VGA card under DOS, it runs on a stand-in PC.\n\n";
+  text += "Options, each also a variable of the environment, which the option beats:\n";
+  for (const SettingInfo& setting : AllSettings()) {
+    text += "  " + std::string(setting.option) + (setting.values.starts_with("[") ? "" : "=") +
+            std::string(setting.values) + "  (" + std::string(setting.variable) + ")\n      " +
+            std::string(setting.meaning) + "\n";
+  }
+  text += "  -h, --help\n      show this and exit\n";
+  text += "  -V, --version\n      show the version, and the libraries', and exit\n";
+  text += "\nKeys: " + std::string(program.ending) +
+          ". In a window, Alt+Enter or F11 switch full screen\n"
+          "and F12 saves a capture. Closing the window, or Ctrl+C, sends Esc; a second\n"
+          "Ctrl+C ends the run at once.\n"
+          "\nExit status:\n"
+          "  0    the program ended\n"
+          "  1    no window could be opened\n"
+          "  2    an option or a setting is wrong\n"
+          "  3    headless, the program waits for a key and the key script has no more\n"
+          "  4    a capture, the recording or the report could not be written\n"
+          "  203  flow16's run-time ran out of DOS memory\n"
+          "  129, 130, 143\n"
+          "       a second SIGHUP, Ctrl+C (SIGINT) or SIGTERM ended the run at once\n"
+          "\nExamples:\n"
+          "  " +
+          name +
+          "\n      in a window, or in the terminal where there is no display\n"
+          "  " +
+          name +
+          " --video=window --fullscreen\n      in a window that fills the screen\n"
+          "  " +
+          name +
+          " --video=terminal --speed=35\n      in the terminal, at half speed\n"
+          "  " +
+          name +
+          " --video=headless --keys=300:Esc --capture=. --capture-frames=150\n"
+          "      nothing shown: 300 frames, and frame 150 written as " +
+          name + "-150.png\n";
+  return text;
+}
+
+std::string VersionText(const Program& program) {
+  return std::string(program.name) + " " + FLOW_VERSION + "\n" + BackendLibraryVersions() + ", " +
+         OutputLibraryVersions() + "\n";
+}
+
+}  // namespace pc

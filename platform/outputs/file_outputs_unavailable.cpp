@@ -1,0 +1,39 @@
+// The file outputs of a build without the PNG, GIF, JSON and video libraries (the browser's): each
+// one refuses with the reason, as a write that fails would.
+#include <stdexcept>
+
+#include "platform/outputs/library_versions.h"
+#include "platform/outputs/png_image.h"
+#include "platform/outputs/recorder.h"
+#include "platform/outputs/report.h"
+#include "platform/outputs/signal_close.h"
+
+namespace pc {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& path, const char* kind) {
+  throw std::runtime_error("cannot write " + path + ": this build has no " + kind + " writer");
+}
+
+}  // namespace
+
+void WriteIndexedPng(const std::string& path, const uint8_t*, const DacPalette&) {
+  Refuse(path, "PNG");
+}
+
+void WriteReport(const std::string& path, const ExitReport&) {
+  Refuse(path, "JSON");
+}
+
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
+  Refuse(path, "recording");
+}
+
+void CloseRecordingAtSignal() {}
+
+std::string OutputLibraryVersions() {
+  return "no file output libraries";
+}
+
+}  // namespace pc

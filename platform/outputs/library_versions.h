@@ -1,0 +1,10 @@
+// The libraries that write captures, recordings and reports, for --version.
+#pragma once
+
+#include <string>
+
+namespace pc {
+
+std::string OutputLibraryVersions();  // "libpng 1.6.39, giflib 5.2.1, ..."
+
+}  // namespace pc

@@ -1,0 +1,17 @@
+// The files a run will write, checked before the program starts, so that one that cannot be
+// written is said at once rather than after a whole run.
+#pragma once
+
+#include <string_view>
+
+#include "platform/settings/settings.h"
+
+namespace pc {
+
+// Each of FLOW_RECORD and FLOW_REPORT must be a regular file that can be created or replaced
+// in a folder that can be written (not a named pipe, a device, a folder or a link loop), and so
+// must whatever the names of the captures asked for already hold; no two outputs may be the same
+// file, captures included. Throws SettingError with the one line.
+void CheckOutputPaths(const Settings& settings, std::string_view program);
+
+}  // namespace pc

@@ -1,0 +1,42 @@
+#include "platform/settings/command_line.h"
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--help" || argument == "-h") {
+      return {Request::Help, {}};
+    }
+    if (argument == "--version" || argument == "-V") {
+      return {Request::Version, {}};
+    }
+    if (!argument.starts_with("--")) {
+      throw SettingError("\"" + std::string(argument) +
+                         "\" is not an option; the program takes options only, such as "
+                         "--video=window");
+    }
+    const auto equals = argument.find('=');
+    const std::string_view option = argument.substr(0, equals);
+    const SettingInfo* setting = &SettingNamed(option);
+    const bool next_is_value =
+        i + 1 < argc && (setting->bare_value.empty() || argv[i + 1][0] != '-');
+    if (equals != std::string_view::npos) {
+      line.options.push_back({std::string(option), std::string(argument.substr(equals + 1))});
+    } else if (next_is_value) {
+      line.options.push_back({std::string(option), argv[++i]});
+    } else if (!setting->bare_value.empty()) {
+      line.options.push_back({std::string(option), std::string(setting->bare_value)});
+    } else {
+      throw SettingError(std::string(option) + " needs a value: " + std::string(option) + "=" +
+                         std::string(setting->values));
+    }
+  }
+  return line;
+}
+
+}  // namespace pc

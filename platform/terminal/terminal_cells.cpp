@@ -1,0 +1,114 @@
+#include "platform/terminal/terminal_cells.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/pc/pc.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int RgbBytes = 3;
+constexpr int RowBytes = ScreenWidth * RgbBytes;
+// chafa works on 8x8 pixels a cell; a row of cells is given exactly that many pixel rows, so its
+// canvas only scales across.
+constexpr int PixelRowsPerCell = CHAFA_SYMBOL_HEIGHT_PIXELS;
+// Every symbol of the map is tried on every cell: with two symbols that is cheaper than chafa's
+// quick search, which sorts each cell's pixels first.
+constexpr float TryEverySymbol = 1.0f;
+constexpr gunichar UpperHalfBlock = 0x2580;
+
+}  // namespace
+
+TerminalCells::TerminalCells(const TerminalAbilities& abilities, int columns, int rows)
+    : columns_(columns),
+      rows_(rows),
+      taps_(static_cast<std::size_t>(rows) * PixelRowsPerCell),
+      made_(static_cast<std::size_t>(rows), false),
+      row_pixels_(static_cast<std::size_t>(PixelRowsPerCell) * RowBytes) {
+  // The cell rows' pixel rows split the Screen's rows evenly; in units of 1/ScreenHeight of a
+  // pixel row, pixel row k spans [k * ScreenHeight, (k + 1) * ScreenHeight) and Screen row y
+  // spans [y * pixel_rows, (y + 1) * pixel_rows).
+  const int pixel_rows = rows * PixelRowsPerCell;
+  for (int k = 0; k < pixel_rows; ++k) {
+    const int top = k * ScreenHeight, bottom = top + ScreenHeight;
+    for (int y = top / pixel_rows; y * pixel_rows < bottom; ++y) {
+      const int weight = std::min(bottom, (y + 1) * pixel_rows) - std::max(top, y * pixel_rows);
+      if (weight > 0)
+        taps_[k].push_back({y, weight});
+    }
+  }
+
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, columns, 1);
+  // In 256 colours the cells get true colours, which the picture maps to entries keeping their
+  // hue: chafa's own choice of entry turns dark reds grey, and costs more.
+  chafa_canvas_config_set_canvas_mode(config, abilities.colours == CHAFA_CANVAS_MODE_INDEXED_240
+                                                  ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                  : abilities.colours);
+  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);  // the DAC's colours as they are
+  chafa_canvas_config_set_work_factor(config, TryEverySymbol);
+  ChafaSymbolMap* symbols = chafa_symbol_map_new();
+  // A cell of a picture this size covers a few of the Screen's pixels: its two halves show them
+  // as well as the finer block symbols do, at a third of the cost, and every font has them.
+  chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_SPACE);
+  chafa_symbol_map_add_by_range(symbols, UpperHalfBlock, UpperHalfBlock);
+  chafa_canvas_config_set_symbol_map(config, symbols);
+  chafa_symbol_map_unref(symbols);
+  for (int row = 0; row < rows; ++row)
+    canvases_.push_back(chafa_canvas_new(config));
+  chafa_canvas_config_unref(config);
+}
+
+TerminalCells::~TerminalCells() {
+  for (ChafaCanvas* canvas : canvases_)
+    chafa_canvas_unref(canvas);
+}
+
+const std::vector<bool>& TerminalCells::Update(const uint8_t* rgb) {
+  std::vector<bool> changed(ScreenHeight, true);
+  if (!rgb_made_.empty()) {
+    for (int y = 0; y < ScreenHeight; ++y)
+      changed[y] = std::memcmp(&rgb[y * RowBytes], &rgb_made_[y * RowBytes], RowBytes) != 0;
+  }
+  for (int row = 0; row < rows_; ++row) {
+    const auto first = taps_.begin() + row * PixelRowsPerCell;
+    made_[row] = std::any_of(first, first + PixelRowsPerCell, [&](const std::vector<Tap>& taps) {
+      return std::any_of(taps.begin(), taps.end(),
+                         [&](const Tap& tap) { return changed[tap.screen_row]; });
+    });
+    if (made_[row])
+      MakeRow(row, rgb);
+  }
+  rgb_made_.assign(rgb, rgb + ScreenHeight * RowBytes);
+  return made_;
+}
+
+void TerminalCells::MakeRow(int row, const uint8_t* rgb) {
+  for (int k = 0; k < PixelRowsPerCell; ++k) {
+    const std::vector<Tap>& taps = taps_[row * PixelRowsPerCell + k];
+    uint8_t* out = &row_pixels_[k * RowBytes];
+    if (taps.size() == 1) {
+      std::memcpy(out, &rgb[taps[0].screen_row * RowBytes], RowBytes);
+      continue;
+    }
+    for (int i = 0; i < RowBytes; ++i) {
+      int sum = 0;
+      for (const Tap& tap : taps)
+        sum += tap.weight * rgb[tap.screen_row * RowBytes + i];
+      out[i] = static_cast<uint8_t>((sum + ScreenHeight / 2) / ScreenHeight);
+    }
+  }
+  chafa_canvas_draw_all_pixels(canvases_[row], CHAFA_PIXEL_RGB8, row_pixels_.data(), ScreenWidth,
+                               PixelRowsPerCell, RowBytes);
+}
+
+TerminalCell TerminalCells::At(int column, int row) const {
+  TerminalCell cell{chafa_canvas_get_char_at(canvases_[row], column, 0), 0, 0};
+  chafa_canvas_get_raw_colors_at(canvases_[row], column, 0, &cell.foreground, &cell.background);
+  return cell;
+}
+
+}  // namespace pc

@@ -1,0 +1,12 @@
+#include <chafa.h>
+
+#include "platform/terminal/terminal_backend.h"
+
+namespace pc {
+
+std::string TerminalLibraryVersion() {
+  return "chafa " + std::to_string(CHAFA_MAJOR_VERSION) + "." +
+         std::to_string(CHAFA_MINOR_VERSION) + "." + std::to_string(CHAFA_MICRO_VERSION);
+}
+
+}  // namespace pc

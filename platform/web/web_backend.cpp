@@ -1,0 +1,139 @@
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/backend/held_keys.h"
+#include "platform/pc/dac_levels.h"
+#include "platform/pc/pc.h"
+#include "platform/web/web_host.h"
+#include "platform/web/web_keys.h"
+
+namespace pc {
+
+namespace {
+
+constexpr double BrowserDefaultSpeed = 70;  // one poll per refresh of the 70 Hz mode
+// A run at full speed gives the browser its turn this often, so the page stays alive and the
+// pictures drawn reach the screen.
+constexpr double TurnIntervalMs = 1000.0 / 60;
+// The longest turn: a wait looks at the picture again after it.
+constexpr double KeyWaitMs = 50;
+constexpr int MaxCodeBytes = 32;
+constexpr uint64_t NoGeneration = UINT64_MAX;
+
+using RgbaPixels = std::array<uint32_t, ScreenBytes>;
+
+class WebBackend final : public Backend {
+ public:
+  explicit WebBackend(const ViewOptions& view) { web_open(view.aspect == Aspect::Square ? 1 : 0); }
+
+  std::optional<double> DefaultSpeed() const override { return BrowserDefaultSpeed; }
+  bool HasLiveKeys() const override { return true; }
+  bool ShowsPictures() const override { return true; }
+
+  void Pump(KeySink& keys) override {
+    std::array<char, MaxCodeBytes> code{};
+    for (;;) {
+      const auto event = static_cast<WebKeyEvent>(web_next_key_event(code.data(), code.size()));
+      if (event == WebKeyEvent::None)
+        return;
+      if (event == WebKeyEvent::FocusLost) {
+        held_.ReleaseAll(keys);
+        continue;
+      }
+      const PcKey* key = PcKeyForCode(code.data());
+      if (key == nullptr)
+        continue;
+      if (event == WebKeyEvent::Press) {
+        held_.Press(keys, *key);
+      } else {
+        held_.Release(keys, *key);
+      }
+    }
+  }
+
+  bool Show(const Display& display) override {
+    screen_ = display.screen;
+    palette_ = &display.palette;
+    latest_generation_ = display.palette_generation;
+    latest_frame_ = display.frame;
+    const bool drawn = DrawIfWanted(display);
+    if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
+      GiveTurn(0);
+    return drawn;
+  }
+
+  void WaitUntil(KeySink& keys, const Display& display,
+                 std::optional<Clock::time_point> deadline) override {
+    if (display.frame != drawn_frame_)
+      DrawIfWanted(display);
+    double milliseconds = KeyWaitMs;
+    if (deadline) {
+      const std::chrono::duration<double, std::milli> left = *deadline - Clock::now();
+      milliseconds = std::clamp(left.count(), 0.0, KeyWaitMs);
+    }
+    GiveTurn(milliseconds);
+    Pump(keys);
+  }
+
+  // The canvas keeps the Screen as the program left it: its last picture.
+  void Close() override {
+    if (screen_ == nullptr)
+      return;
+    palette_generation_ = NoGeneration;  // the palette may have changed since the last poll
+    Draw(screen_, *palette_, latest_generation_, latest_frame_);
+  }
+
+ private:
+  bool DrawIfWanted(const Display& display) {
+    if (display.video_mode != GraphicsMode13h || !web_picture_wanted())
+      return false;
+    Draw(display.screen, display.palette, display.palette_generation, display.frame);
+    return true;
+  }
+
+  void GiveTurn(double milliseconds) {
+    web_wait(milliseconds);
+    last_turn_ = emscripten_get_now();
+  }
+
+  void Draw(const uint8_t* screen, const DacPalette& palette, uint64_t generation, uint64_t frame) {
+    if (generation != palette_generation_) {
+      for (int i = 0; i < DacEntries; ++i) {
+        // RGBA in memory order, as canvas image data holds it.
+        colours_[i] = Dac6To8(palette[i].red) | Dac6To8(palette[i].green) << 8 |
+                      Dac6To8(palette[i].blue) << 16 | 0xFFu << 24;
+      }
+      palette_generation_ = generation;
+    }
+    for (int i = 0; i < ScreenBytes; ++i)
+      pixels_[i] = colours_[screen[i]];
+    drawn_frame_ = frame;
+    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), static_cast<double>(frame));
+  }
+
+  HeldKeys held_;
+  std::array<uint32_t, DacEntries> colours_{};
+  uint64_t palette_generation_ = NoGeneration;  // of the colours_ made
+  RgbaPixels pixels_{};
+  // What the last poll showed, for the picture left at the end.
+  const uint8_t* screen_ = nullptr;
+  const DacPalette* palette_ = nullptr;
+  uint64_t latest_generation_ = 0;
+  uint64_t latest_frame_ = 0;
+  uint64_t drawn_frame_ = 0;
+  double last_turn_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenWebBackend(const ViewOptions& view, const char*) {
+  return std::make_unique<WebBackend>(view);
+}
+
+}  // namespace pc

@@ -1,0 +1,24 @@
+// The page's side of the web back end, in web_host.js.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// How the page lays out the canvas.
+void web_open(int square_pixels);
+// True once the page has shown the last picture drawn, so a new one is worth drawing.
+int web_picture_wanted();
+// The Screen as 320x200 RGBA pixels, and the frame it is.
+void web_draw(const uint8_t* rgba, double frame);
+// The next key event of the page: its KeyboardEvent.code into `code`; 0 when there is none.
+int web_next_key_event(char* code, int code_size);
+// Gives the browser its turn: returns after `milliseconds`, or sooner when a key event comes.
+void web_wait(double milliseconds);
+}
+
+namespace pc {
+
+enum class WebKeyEvent { None = 0, Press = 1, Release = 2, FocusLost = 3 };
+
+}  // namespace pc

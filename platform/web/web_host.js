@@ -1,0 +1,23 @@
+// The web back end's calls into the page, which keeps its side in Module.flowHost (flow.js).
+mergeInto(LibraryManager.library, {
+  web_open: function (squarePixels) {
+    Module.flowHost.open(squarePixels !== 0);
+  },
+  web_picture_wanted: function () {
+    return Module.flowHost.pictureWanted() ? 1 : 0;
+  },
+  web_draw: function (rgba, frame) {
+    Module.flowHost.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), frame);
+  },
+  web_next_key_event: function (code, codeSize) {
+    const event = Module.flowHost.nextKeyEvent();
+    if (!event) return 0;
+    stringToUTF8(event.code, code, codeSize);
+    return event.kind;
+  },
+  web_wait: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.flowHost.wait(milliseconds, wakeUp);
+    });
+  },
+});

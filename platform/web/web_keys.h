@@ -1,0 +1,13 @@
+// The page's keys: KeyboardEvent.code, the key's place on the keyboard, as the PC key there.
+#pragma once
+
+#include <string_view>
+
+#include "platform/pc/keys.h"
+
+namespace pc {
+
+// nullptr for a key the PC keyboard does not have.
+const PcKey* PcKeyForCode(std::string_view code);
+
+}  // namespace pc

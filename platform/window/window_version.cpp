@@ -1,0 +1,14 @@
+#include <SDL.h>
+
+#include "platform/window/window_backend.h"
+
+namespace pc {
+
+std::string WindowLibraryVersion() {
+  SDL_version version;
+  SDL_GetVersion(&version);
+  return "SDL " + std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
+         std::to_string(version.patch);
+}
+
+}  // namespace pc

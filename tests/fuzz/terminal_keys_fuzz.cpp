@@ -1,0 +1,48 @@
+// Any bytes typed in a terminal, in any pieces, at any pace: each input names a PC key (or is
+// Ctrl+C's stop), and nothing stays held once the wait for the rest of a sequence has passed.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/terminal/terminal_keys.h"
+
+namespace {
+
+using Clock = pc::TerminalKeyDecoder::Clock;
+
+void Check(const std::vector<pc::TerminalInput>& inputs) {
+  for (const pc::TerminalInput& input : inputs) {
+    if (input.key != nullptr && pc::FindKey(input.key->name) != input.key)
+      std::abort();
+    if (input.action != pc::KeyAction::Press && input.action != pc::KeyAction::Release)
+      std::abort();
+  }
+}
+
+}  // namespace
+
+// Each piece is one byte that tells its length (1..16) and how long after the last it came
+// (0..255 ms), then its bytes.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  pc::TerminalKeyDecoder decoder;
+  Clock::time_point now{};
+  std::size_t at = 0;
+  while (at < size) {
+    const uint8_t header = data[at++];
+    const std::size_t length = std::min<std::size_t>(header % 16 + 1, size - at);
+    now += std::chrono::milliseconds(header);
+    Check(decoder.Decode(std::string_view(reinterpret_cast<const char*>(data + at), length), now));
+    at += length;
+    if (const auto deadline = decoder.Deadline();
+        deadline && *deadline > now + pc::TerminalKeyDecoder::EscapeWait) {
+      std::abort();
+    }
+  }
+  now += pc::TerminalKeyDecoder::EscapeWait + std::chrono::milliseconds(1);
+  Check(decoder.Decode({}, now));
+  if (decoder.Deadline())
+    std::abort();
+  return 0;
+}

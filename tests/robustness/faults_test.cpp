@@ -1,0 +1,243 @@
+// Outputs that cannot be written and values that would break the one line: each ends with its
+// exit code, one line that says what is wrong, and no file left behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "file_size_limit.h"
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct Fault {
+  const char* what;
+  std::function<void(const std::string& dir)> prepare;
+  // "{dir}" in a value stands for the test's scratch folder.
+  flowtest::SettingList settings;
+  std::optional<rlim_t> file_size_limit;
+  int exit_code;
+  std::string says;  // where "{dir}" also stands for the folder
+};
+
+std::string InDir(std::string text, const std::string& dir) {
+  constexpr std::string_view Placeholder = "{dir}";
+  for (auto at = text.find(Placeholder); at != std::string::npos;
+       at = text.find(Placeholder, at + dir.size())) {
+    text.replace(at, Placeholder.size(), dir);
+  }
+  return text;
+}
+
+void MakeFifo(const std::string& path) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+}
+
+TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
+  const std::string long_name(300, 'n');
+  const Fault faults[] = {
+      {"a named pipe to record into",
+       [](auto& d) { MakeFifo(d + "/run.gif"); },
+       {{"FLOW_RECORD", "{dir}/run.gif"}},
+       std::nullopt,
+       2,
+       "FLOW_RECORD must be a regular file that can be created or replaced, not \"{dir}/run.gif\" "
+       "(a "
+       "named pipe)"},
+      {"a named pipe to report into",
+       [](auto& d) { MakeFifo(d + "/report.json"); },
+       {{"FLOW_REPORT", "{dir}/report.json"}},
+       std::nullopt,
+       2,
+       "FLOW_REPORT must be a regular file that can be created or replaced, not "
+       "\"{dir}/report.json\" (a named pipe)"},
+      {"a device",
+       nullptr,
+       {{"FLOW_REPORT", "/dev/full"}},
+       std::nullopt,
+       2,
+       "not \"/dev/full\" (a device)"},
+      {"a read-only report",
+       [](auto& d) {
+         std::ofstream(d + "/report.json") << "kept";
+         fs::permissions(d + "/report.json", fs::perms::owner_read);
+       },
+       {{"FLOW_REPORT", "{dir}/report.json"}},
+       std::nullopt,
+       2,
+       "(it is read-only)"},
+      {"a link loop",
+       [](auto& d) {
+         fs::create_symlink(d + "/b.json", d + "/a.json");
+         fs::create_symlink(d + "/a.json", d + "/b.json");
+       },
+       {{"FLOW_REPORT", "{dir}/a.json"}},
+       std::nullopt,
+       2,
+       "(Too many levels of symbolic links)"},
+      {"a name too long",
+       nullptr,
+       {{"FLOW_REPORT", "{dir}/" + long_name}},
+       std::nullopt,
+       2,
+       "(File name too long)"},
+      {"a report that is the recording",
+       nullptr,
+       {{"FLOW_RECORD", "{dir}/x.gif"}, {"FLOW_REPORT", "{dir}/x.gif"}},
+       std::nullopt,
+       2,
+       "FLOW_REPORT must name a file of its own, not \"{dir}/x.gif\", which FLOW_RECORD writes"},
+      {"a report named as a capture",
+       nullptr,
+       {{"FLOW_CAPTURE", "{dir}"}, {"FLOW_REPORT", "{dir}/flow32-last.png"}},
+       std::nullopt,
+       2,
+       "FLOW_REPORT must name a file of its own, not \"{dir}/flow32-last.png\", which a capture "
+       "writes"},
+      {"a full disk under the recording",
+       nullptr,
+       {{"FLOW_KEYS", "5:Esc"}, {"FLOW_RECORD", "{dir}/run.gif"}},
+       2000,
+       4,
+       "cannot write {dir}/run.gif: File too large"},
+      {"a full disk under a capture",
+       nullptr,
+       {{"FLOW_KEYS", "5:Esc"}, {"FLOW_CAPTURE", "{dir}"}, {"FLOW_CAPTURE_FRAMES", "2"}},
+       2000,
+       4,
+       "cannot write {dir}/flow32-2.png: File too large"},
+      {"a full disk under the report",
+       nullptr,
+       {{"FLOW_KEYS", "5:Esc"}, {"FLOW_REPORT", "{dir}/report.json"}},
+       2000,
+       4,
+       "cannot write {dir}/report.json: File too large"},
+      {"escape sequences",
+       nullptr,
+       {{"FLOW_SPEED", "\x1b]2;x\a\x1b[2J"}},
+       std::nullopt,
+       2,
+       "not \"\\x1b]2;x\\x07\\x1b[2J\""},
+      {"a newline", nullptr, {{"FLOW_SPEED", "1\n2"}}, std::nullopt, 2, "not \"1\\n2\""},
+      {"bytes that are not UTF-8",
+       nullptr,
+       {{"FLOW_SPEED", "\xff\xc3("}},
+       std::nullopt,
+       2,
+       "not \"\\xff\\xc3(\""},
+      {"an invisible control byte",
+       nullptr,
+       {{"FLOW_KEYS",
+         "1:\x01"
+         "Esc"}},
+       std::nullopt,
+       2,
+       "unknown key \"\\x01Esc\""},
+      {"a long value",
+       nullptr,
+       {{"FLOW_SPEED", std::string(100000, '9')}},
+       std::nullopt,
+       2,
+       "not \"" + std::string(80, '9') + "...\""},
+      {"a key script file that never ends",
+       nullptr,
+       {{"FLOW_KEYS", "@/dev/zero"}},
+       std::nullopt,
+       2,
+       "FLOW_KEYS=@PATH must name a file that can be read, not \"/dev/zero\" (longer than 16 MiB)"},
+      {"a key script file that is missing",
+       nullptr,
+       {{"FLOW_KEYS", "@{dir}/keys"}},
+       std::nullopt,
+       2,
+       "FLOW_KEYS=@PATH must name a file that can be read, not \"{dir}/keys\" (No such file or "
+       "directory)"},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    const std::string dir = flowtest::MakeTempDir();
+    if (fault.prepare)
+      fault.prepare(dir);
+    const std::set<std::string> before = FilesIn(dir);
+    flowtest::SettingList settings = {{"FLOW_KEYS", "1000:Esc"}};  // an ending, unless given
+    for (const auto& [name, value] : fault.settings)
+      settings.emplace_back(name, InDir(value, dir));
+    flowtest::RunResult result;
+    {
+      std::optional<flowtest::FileSizeLimit> full_disk;
+      if (fault.file_size_limit)
+        full_disk.emplace(*fault.file_size_limit);
+      result = flowtest::RunProgram(FLOW32_PATH, settings);
+    }
+    EXPECT_EQ(result.exit_code, fault.exit_code) << result.err;
+    EXPECT_NE(result.err.find(InDir(fault.says, dir)), std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.starts_with("flow32: ")) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "an escape reached the terminal";
+    EXPECT_EQ(FilesIn(dir), before) << "a file was left or removed";
+  }
+}
+
+TEST(Faults, TwoNamesOfOneFileInTheCurrentFolderAreOneOutput) {
+  const std::string dir = flowtest::MakeTempDir();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  const flowtest::RunResult result = flowtest::RunProgram(
+      FLOW32_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", "x.gif"}, {"FLOW_REPORT", "./x.gif"}});
+  fs::current_path(before);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("FLOW_REPORT must name a file of its own, not \"./x.gif\""),
+            std::string::npos)
+      << result.err;
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// Standard output or error a pipe that nobody reads any more: the exit code is still the one
+// documented, and the report still says it.
+TEST(Faults, AClosedPipeLeavesTheExitCodeAlone) {
+  const struct {
+    std::string program;
+    std::string settings;
+    const char* stream;
+    int exit_code;
+  } cases[] = {
+      {FLOW32_PATH, "FLOW_SPEED=fast", "2", 2},
+      {FLOW16_PATH, "FLOW_MEMORY=0 FLOW_KEYS=9:Esc FLOW_REPORT=$dir/report.json", "1", 203},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.settings);
+    const std::string dir = flowtest::MakeTempDir();
+    // The reader has long gone when the program writes.
+    const std::string command = "dir=" + dir + "; { sleep 0.2; FLOW_VIDEO=headless " + c.settings +
+                                " " + c.program + " 2>&" + c.stream + " >&" + c.stream +
+                                "; echo $? >$dir/code; } " + c.stream + ">&1 | true";
+    ASSERT_EQ(std::system(("sh -c '" + command + "'").c_str()), 0);
+    std::string code;
+    std::ifstream(dir + "/code") >> code;
+    EXPECT_EQ(code, std::to_string(c.exit_code));
+    if (c.exit_code == 203) {
+      std::stringstream report;
+      report << std::ifstream(dir + "/report.json").rdbuf();
+      EXPECT_NE(report.str().find("\"exit_code\": 203"), std::string::npos) << report.str();
+    }
+  }
+}
+
+}  // namespace

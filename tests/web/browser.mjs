@@ -1,0 +1,70 @@
+// The site served on this machine and Debian's Chromium, headless, for the page's tests and its
+// picture.
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+async function untilServed(url) {
+  for (let attempt = 0; attempt < 100; attempt++) {
+    try {
+      if ((await fetch(url)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`${url} was not served`);
+}
+
+// Serves `site` as scripts/web.sh does, and opens a browser with a profile of its own. Returns
+// the site's address, the browser context and how to stop both.
+export async function openSite(site) {
+  const port = await freePort();
+  const address = `http://127.0.0.1:${port}/`;
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
+    '--directory', site], { stdio: 'ignore' });
+  const profile = mkdtempSync(path.join(tmpdir(), 'flow-chromium-'));
+  const stop = async (context) => {
+    await context?.close();
+    server.kill();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  try {
+    await untilServed(address);
+    // Nothing may reach out of this machine: no updates, no sync, no QUIC.
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: execFileSync('sh', ['-c', 'command -v chromium']).toString().trim(),
+      headless: true,
+      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync'],
+      viewport: { width: 1000, height: 800 },
+      acceptDownloads: true,
+    });
+    return { address, context, stop: () => stop(context) };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
+
+// Until the page's status says `running, frame N` with N at least `frames`.
+export async function untilRunning(page, frames, timeout) {
+  await page.waitForFunction((least) => {
+    const match = /^running, frame (\d+)$/.exec(document.getElementById('status').textContent);
+    return match && Number(match[1]) >= least;
+  }, frames, { timeout });
+}

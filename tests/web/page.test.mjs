@@ -1,0 +1,201 @@
+// The page in headless Chromium: both programs built for the browser, against the native
+// programs' captures. Needs build-web/site (scripts/web.sh --build-only) and the native build.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { openSite, untilRunning } from './browser.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const siteFolder = path.join(root, 'build-web/site');
+const nativeBuild = path.join(root, 'build');
+const EndTimeoutMs = 60000;
+
+let site;
+
+before(async () => {
+  site = await openSite(siteFolder);
+});
+
+after(async () => {
+  await site?.stop();
+});
+
+// The page at `query`, with every console error and uncaught exception it has.
+async function open(query) {
+  const page = await site.context.newPage();
+  const errors = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(message.text());
+  });
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(site.address + query);
+  return { page, errors };
+}
+
+const statusOf = (page) => page.textContent('#status');
+
+async function ended(page) {
+  await page.waitForFunction(
+    () => document.getElementById('status').textContent.startsWith('ended'), null,
+    { timeout: EndTimeoutMs });
+  return statusOf(page);
+}
+
+async function framesShown(page) {
+  const status = await statusOf(page);
+  const match = /^running, frame (\d+)$/.exec(status);
+  assert.ok(match, status);
+  return Number(match[1]);
+}
+
+// The canvas as RGB bytes.
+async function canvasRgb(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = '';
+    for (let i = 0; i < rgba.length; i += 4) {
+      binary += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    }
+    return btoa(binary);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// A PNG file's pixels as RGB bytes, by ImageMagick.
+function pngRgb(file) {
+  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 20 });
+}
+
+// The native program's capture of `frame`, run headless with the same key script.
+function nativeCaptureRgb(program, keys, frame) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'flow-capture-'));
+  try {
+    execFileSync(path.join(nativeBuild, program, program), [], {
+      env: { ...process.env, FLOW_VIDEO: 'headless', FLOW_KEYS: keys, FLOW_CAPTURE: folder,
+        FLOW_CAPTURE_FRAMES: String(frame) },
+      stdio: 'ignore',
+    });
+    return pngRgb(path.join(folder, `${program}-${frame}.png`));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+function assertSamePixels(actual, expected) {
+  assert.equal(actual.length, 320 * 200 * 3);
+  const differing = actual.findIndex((byte, i) => byte !== expected[i]);
+  assert.equal(differing, -1, `first differing byte at pixel ${Math.floor(differing / 3)}`);
+}
+
+test('the page loads with no console error and counts 70 frames a second', async () => {
+  const { page, errors } = await open('');
+  await untilRunning(page, 10, EndTimeoutMs);
+  const [first, firstTime] = [await framesShown(page), await page.evaluate(() => performance.now())];
+  await page.waitForTimeout(3000);
+  const [last, lastTime] = [await framesShown(page), await page.evaluate(() => performance.now())];
+  const perSecond = ((last - first) * 1000) / (lastTime - firstTime);
+  assert.ok(Math.abs(perSecond - 70) <= 3, `${perSecond} frames a second`);
+  // Whole multiples of the 200 rows, 4:3.
+  const box = await page.locator('#screen').boundingBox();
+  assert.equal(box.height % 200, 0);
+  assert.equal(box.width, (box.height * 4) / 3);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('each program ends where its key script says with the native picture of that frame',
+  async () => {
+    for (const [program, keys, frame] of [['flow32', '64:Esc', 64], ['flow16', '100:A', 100]]) {
+      const { page, errors } = await open(`?program=${program}&keys=${keys}&speed=max`);
+      assert.equal(await ended(page), 'ended, exit code 0');
+      assertSamePixels(await canvasRgb(page), nativeCaptureRgb(program, keys, frame));
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+  });
+
+test('a key pressed on the page ends the program', async () => {
+  for (const [program, key] of [['flow32', 'Escape'], ['flow16', 'Space']]) {
+    const { page, errors } = await open(`?program=${program}`);
+    await untilRunning(page, 5, EndTimeoutMs);
+    await page.keyboard.press(key);
+    assert.equal(await ended(page), 'ended, exit code 0', program);
+    assert.deepEqual(errors, []);
+    await page.close();
+  }
+});
+
+test('a key held when the page loses the focus is released', async () => {
+  // flow32 ends when Esc is released.
+  const { page } = await open('');
+  await untilRunning(page, 5, EndTimeoutMs);
+  await page.keyboard.down('Escape');
+  await page.waitForTimeout(300);
+  assert.match(await statusOf(page), /^running/);
+  await page.focus('#restart');
+  assert.equal(await ended(page), 'ended, exit code 0');
+  await page.close();
+});
+
+test('a bad setting shows its one line and starts nothing', async () => {
+  const cases = [
+    ['?speed=fast', 'FLOW_SPEED must be a number of frames per second'],
+    ['?program=flow16&aspect=wide', 'FLOW_ASPECT must be 4:3 or square'],
+    ['?keys=5:Nokey', 'unknown key "Nokey"'],
+    ['?program=flow64', 'program must be flow32 or flow16, not "flow64"'],
+    ['?sped=max', 'sped is not a setting of the page'],
+  ];
+  for (const [query, line] of cases) {
+    const { page } = await open(query);
+    await page.waitForFunction(() => /^(ended|not started)/.test(
+      document.getElementById('status').textContent), null, { timeout: EndTimeoutMs });
+    const message = await page.textContent('#message');
+    assert.ok(message.includes(line), `${query}: ${message}`);
+    assert.equal(message.trim().split('\n').length, 1, message);
+    assert.doesNotMatch(await statusOf(page), /running|exit code 0/);
+    assert.ok((await canvasRgb(page)).every((byte) => byte === 0), `${query} drew`);
+    await page.close();
+  }
+});
+
+test('flow16 out of memory ends with the run-time error line', async () => {
+  const { page } = await open('?program=flow16&memory=1000');
+  assert.match(await ended(page), /^ended, exit code 203: Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+  await page.close();
+});
+
+test('save picture downloads the Screen as a 320x200 PNG', async () => {
+  const { page } = await open('?keys=64:Esc&speed=max');
+  await ended(page);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+  const file = path.join(mkdtempSync(path.join(tmpdir(), 'flow-save-')), 'picture.png');
+  await download.saveAs(file);
+  const png = readFileSync(file);
+  assert.equal(png.readUInt32BE(16), 320);
+  assert.equal(png.readUInt32BE(20), 200);
+  assert.ok([2, 3].includes(png[25]), `colour type ${png[25]}: not RGB or indexed`);
+  assertSamePixels(pngRgb(file), await canvasRgb(page));
+  rmSync(path.dirname(file), { recursive: true, force: true });
+  await page.close();
+});
+
+test('the choice of program and restart load the page again with the same settings', async () => {
+  const { page, errors } = await open('?speed=max&keys=64:Esc');
+  await ended(page);
+  await Promise.all([page.waitForNavigation(), page.selectOption('#program', 'flow16')]);
+  assert.equal(new URL(page.url()).search, '?program=flow16&speed=max&keys=64:Esc');
+  assert.equal(await ended(page), 'ended, exit code 0');
+  assertSamePixels(await canvasRgb(page), nativeCaptureRgb('flow16', '64:Esc', 64));
+  await page.evaluate(() => { window.beforeRestart = true; });
+  await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+  assert.equal(await page.evaluate(() => window.beforeRestart), undefined);
+  assert.equal(await ended(page), 'ended, exit code 0');
+  assert.equal(await page.inputValue('#program'), 'flow16');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
