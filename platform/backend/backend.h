@@ -27,6 +27,9 @@ class KeySink {
   // A person asked for a capture of the Screen (F12). Returns the file written; throws
   // std::runtime_error with the reason when it cannot be written.
   virtual std::string SnapshotRequested() = 0;
+  // The host's display went away: the run ends with this reason as its one line, what it writes
+  // still written, and exit code 1.
+  [[noreturn]] virtual void HostLost(const std::string& reason) = 0;
 
  protected:
   ~KeySink() = default;

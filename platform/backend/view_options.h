@@ -6,11 +6,15 @@
 namespace pc {
 
 enum class Aspect { FourThree, Square };
+// Integer: the picture's height a whole multiple of the Screen's 200 rows, so every row is as tall
+// as the next; fit: as large as the window allows.
+enum class Scaling { Integer, Fit };
 
 struct ViewOptions {
   std::optional<int> scale;  // whole window scale; none to fit the screen
   bool fullscreen = false;
   Aspect aspect = Aspect::FourThree;
+  Scaling scaling = Scaling::Integer;
   bool operator==(const ViewOptions&) const = default;
 };
 

@@ -32,6 +32,7 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   recording_.reset();
   report_path_.reset();
   frames_ = 0;
+  stop_keys_due_ = 0;
   finishing_ = false;
 }
 
@@ -67,14 +68,29 @@ void Machine::HostKey(const PcKey& key, KeyAction action) {
 
 void Machine::StopRequested() {
   pacer_.Stop();
-  bios.EndHold();  // so that the Esc press below reaches the program
-  const PcKey& esc = *FindKey("Esc");
-  HostKey(esc, KeyAction::Press);
-  HostKey(esc, KeyAction::Release);
+  bios.EndHold();  // so that the Esc press reaches the program
+  if (stop_keys_due_ == 0) {
+    stop_keys_due_ = 2;
+    last_stop_key_frame_.reset();
+  }
+}
+
+void Machine::DeliverStopKey() {
+  // Each of the stop's Esc press and release comes last at a poll of its own, so that no key the
+  // host sends with the stop (the Alt release of an Alt+F4) is what the program reads instead.
+  if (stop_keys_due_ == 0 || last_stop_key_frame_ == frames_)
+    return;
+  HostKey(*FindKey("Esc"), stop_keys_due_ == 2 ? KeyAction::Press : KeyAction::Release);
+  --stop_keys_due_;
+  last_stop_key_frame_ = frames_;
 }
 
 std::string Machine::SnapshotRequested() {
   return snapshots_.CaptureFrame(frames_, video.screen(), dac.palette());
+}
+
+void Machine::HostLost(const std::string& reason) {
+  Fatal(ExitNoWindow, reason);
 }
 
 void Machine::DeliverEntry(const ScriptEntry& entry) {
@@ -127,6 +143,7 @@ void Machine::KeyboardPoll() {
   ++frames_;
   AwaitPoll();
   ServicePoint();
+  DeliverStopKey();
   if (captures_.WantsFrame(frames_)) {
     try {
       captures_.CaptureFrame(frames_, video.screen(), dac.palette());
@@ -150,6 +167,7 @@ void Machine::AwaitPoll() {
 
 uint16_t Machine::WaitForKeystroke() {
   ServicePoint();
+  DeliverStopKey();
   while (bios.Empty()) {
     if (next_entry_ < script_.size()) {
       // No poll counts frames while the program waits, so the next entry arrives now.
@@ -157,6 +175,7 @@ uint16_t Machine::WaitForKeystroke() {
     } else if (backend_->HasLiveKeys()) {
       backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
       ServicePoint();
+      DeliverStopKey();
     } else {
       Fatal(ExitScriptOutOfKeys,
             "waits for a key (BIOS keyboard service) but FLOW_KEYS has no more; end the key "

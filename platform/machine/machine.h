@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,8 @@ class Machine final : private KeySink {
  private:
   void StopRequested() override;
   std::string SnapshotRequested() override;
+  [[noreturn]] void HostLost(const std::string& reason) override;
+  void DeliverStopKey();
   // Until the poll just counted is due, handling the host as it goes.
   void AwaitPoll();
   // Host events and stop signals, without waiting.
@@ -83,6 +86,8 @@ class Machine final : private KeySink {
   std::optional<Recording> recording_;
   std::optional<std::string> report_path_;
   uint64_t frames_ = 0;
+  int stop_keys_due_ = 0;  // of the Esc press and release a stop request sends
+  std::optional<uint64_t> last_stop_key_frame_;
   bool finishing_ = false;
 };
 

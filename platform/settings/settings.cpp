@@ -107,22 +107,28 @@ void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
 // FLOW_KEYS=@PATH: a script longer than the environment takes, from a file in which line
 // breaks separate like spaces.
 std::string KeyScriptFile(std::string_view name, std::string_view path) {
-  const auto cannot_read = [&](int error) {
+  // Far more than any script needs, and a bound for a file that never ends (/dev/zero).
+  constexpr std::size_t MaxScriptBytes = 16 << 20;
+  const auto cannot_read = [&](const std::string& why) {
     return SettingError(std::string(name) + "=@PATH must name a file that can be read, not " +
-                        Quoted(path) + " (" + std::strerror(error) + ")");
+                        Quoted(path) + " (" + why + ")");
   };
   std::FILE* file = std::fopen(std::string(path).c_str(), "rb");
   if (file == nullptr)
-    throw cannot_read(errno);
+    throw cannot_read(std::strerror(errno));
   std::string text;
   std::array<char, 1 << 16> buffer;
   std::size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+  while (text.size() <= MaxScriptBytes &&
+         (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
     text.append(buffer.data(), n);
+  }
   const int error = std::ferror(file) ? errno : 0;
   std::fclose(file);
   if (error != 0)
-    throw cannot_read(error);
+    throw cannot_read(std::strerror(error));
+  if (text.size() > MaxScriptBytes)
+    throw cannot_read("longer than 16 MiB");
   std::replace_if(
       text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   return text;
@@ -212,6 +218,12 @@ void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
   s.view.aspect = ReadWord(name, value, AspectWords);
 }
 
+constexpr Word<Scaling> ScalingWords[] = {{"integer", Scaling::Integer}, {"fit", Scaling::Fit}};
+
+void ReadScaling(Settings& s, std::string_view name, std::string_view value) {
+  s.view.scaling = ReadWord(name, value, ScalingWords);
+}
+
 // Settings that would do nothing, or a run that could never end.
 void CheckTogether(const Settings& settings,
                    const std::map<const SettingInfo*, NamedValue>& given) {
@@ -233,6 +245,7 @@ void CheckTogether(const Settings& settings,
 const std::vector<SettingInfo>& AllSettings() {
   static const std::string video_values = Usage(VideoWords);
   static const std::string aspect_values = Usage(AspectWords);
+  static const std::string scaling_values = Usage(ScalingWords);
   static const std::vector<SettingInfo> settings = {
       {"FLOW_VIDEO", "--video", video_values,
        "where the Screen is shown; auto: a window, else the terminal", "", ReadVideo},
@@ -258,6 +271,10 @@ const std::vector<SettingInfo>& AllSettings() {
        ReadFullscreen},
       {"FLOW_ASPECT", "--aspect", aspect_values,
        "the pixels' shape; default 4:3, as a VGA monitor showed 320x200", "", ReadAspect},
+      {"FLOW_SCALING", "--scaling", scaling_values,
+       "integer: the picture's height a whole multiple of its 200 rows, so that all rows are "
+       "as tall; fit: as large as the window allows; default integer",
+       "", ReadScaling},
   };
   return settings;
 }

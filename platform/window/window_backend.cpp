@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "platform/backend/held_keys.h"
+#include "platform/pc/pc.h"
 #include "platform/window/window_scancodes.h"
 #include "platform/window/window_view.h"
 
@@ -21,6 +23,12 @@ constexpr double WindowSpeed = 70;  // one frame per refresh of the 70 Hz mode 1
 // SDL cannot wait on the host wake descriptor, so a wait is cut into slices this long, and the
 // caller sees a stop signal after one at most.
 constexpr std::chrono::milliseconds WaitSlice{10};
+// How long F12's note stays in the title, and the pointer over a still mouse.
+constexpr std::chrono::seconds NoteTime{2};
+constexpr std::chrono::seconds PointerTime{2};
+// The window's icon is the picture as it stands this far into the run, when it has taken shape.
+constexpr uint64_t IconFrame = 350;
+constexpr int ExitDisplayLost = 1;  // before the PC runs, as when no window opens
 
 class WindowBackend final : public Backend {
  public:
@@ -40,6 +48,9 @@ class WindowBackend final : public Backend {
   void HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys);
   void HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys);
   void SaveSnapshot(KeySink& keys);
+  // What keeps time apart from the picture: the title's note, the pointer, the icon.
+  void Tend(const Display& display);
+  [[noreturn]] static void DisplayLost();
 
   std::string program_name_;
   std::optional<WindowView> view_;
@@ -47,34 +58,80 @@ class WindowBackend final : public Backend {
   Clock::duration refresh_interval_;
   Clock::time_point next_redraw_{};
   bool redraw_asked_ = false;  // the window was uncovered or resized since it was last drawn
+  std::optional<Clock::time_point> note_until_;
+  Clock::time_point last_motion_ = Clock::now();
+  bool pointer_shown_ = true;
+  bool icon_set_ = false;
+  KeySink* keys_ = nullptr;  // the last given, for a display that goes away at any moment
 };
+
+WindowBackend* shown_backend = nullptr;  // the one whose display Xlib may lose
 
 WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
     : program_name_(program_name),
-      view_(std::in_place, view, program_name),
-      refresh_interval_(view_->RefreshInterval()) {}
+      view_(std::in_place, view, program_name, DisplayLost),
+      refresh_interval_(view_->RefreshInterval()) {
+  shown_backend = this;
+}
+
+void WindowBackend::DisplayLost() {
+  const char* name = std::getenv("DISPLAY");
+  const std::string line =
+      std::string("the display ") + (name != nullptr ? name : "") + " went away";
+  WindowBackend* backend = shown_backend;
+  if (backend != nullptr && backend->view_)
+    backend->view_->Abandon();
+  if (backend != nullptr && backend->keys_ != nullptr)
+    backend->keys_->HostLost(line);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::_Exit(ExitDisplayLost);
+}
 
 void WindowBackend::Pump(KeySink& keys) {
+  keys_ = &keys;
   SDL_Event event;
   while (SDL_PollEvent(&event))
     Handle(event, keys);
 }
 
 bool WindowBackend::Show(const Display& display) {
+  Tend(display);
   const Clock::time_point now = Clock::now();
+  // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
+  // second on a 60 Hz display one in seven is left out, evenly.
   if (now < next_redraw_)
     return false;
+  const bool drawn = view_->Draw(display, redraw_asked_);
+  redraw_asked_ = false;
+  if (!drawn)
+    return false;  // the same picture: the next change may be shown at once
   // Redraws keep to the refresh grid, so a program paced near the refresh rate is not halved.
   next_redraw_ += refresh_interval_;
   if (next_redraw_ <= now)
     next_redraw_ = now + refresh_interval_;
-  view_->Draw(display);
-  redraw_asked_ = false;
   return true;
+}
+
+void WindowBackend::Tend(const Display& display) {
+  const Clock::time_point now = Clock::now();
+  if (note_until_ && now >= *note_until_) {
+    view_->SetTitle(program_name_);
+    note_until_.reset();
+  }
+  const bool pointer_wanted = !view_->Fullscreen() && now - last_motion_ < PointerTime;
+  if (pointer_wanted != pointer_shown_) {
+    SDL_ShowCursor(pointer_wanted ? SDL_ENABLE : SDL_DISABLE);
+    pointer_shown_ = pointer_wanted;
+  }
+  if (!icon_set_ && display.frame >= IconFrame && display.video_mode == GraphicsMode13h) {
+    view_->SetIcon(display);
+    icon_set_ = true;
+  }
 }
 
 void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
                               std::optional<Clock::time_point> deadline) {
+  keys_ = &keys;
   Clock::time_point until = Clock::now() + WaitSlice;
   if (deadline)
     until = std::min(until, *deadline);
@@ -84,8 +141,11 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
     Handle(event, keys);
     Pump(keys);
   }
-  if (redraw_asked_ && view_) {
-    view_->Draw(display);
+  if (!view_)
+    return;
+  Tend(display);
+  if (redraw_asked_) {
+    view_->Draw(display, true);
     redraw_asked_ = false;
   }
 }
@@ -93,6 +153,8 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
 void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
   switch (event.type) {
     case SDL_QUIT:  // the window was closed
+      // The Alt of an Alt+F4 is still down on the PC: the stop's Esc must not come with it.
+      held_.ReleaseAll(keys);
       keys.StopRequested();
       break;
     case SDL_KEYDOWN:
@@ -104,6 +166,9 @@ void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
       break;
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window, keys);
+      break;
+    case SDL_MOUSEMOTION:
+      last_motion_ = Clock::now();
       break;
     default:
       break;
@@ -148,12 +213,16 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& key
 }
 
 void WindowBackend::SaveSnapshot(KeySink& keys) {
+  std::string note;
   try {
-    keys.SnapshotRequested();
+    note = "saved " + keys.SnapshotRequested();
   } catch (const std::runtime_error& error) {
     // A failed snapshot is told, but does not end the run the person is watching.
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
+    note = error.what();
   }
+  view_->SetTitle(program_name_ + " - " + note);
+  note_until_ = Clock::now() + NoteTime;
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ PixelSize WindowSize(Aspect aspect, int scale);
 // The largest scale whose window, with room for its frame, fits the usable area; at least 1.
 int FittingScale(Aspect aspect, PixelSize usable);
 
-// The largest rectangle of the picture's shape inside `output`, centred.
-PixelRect PictureRect(Aspect aspect, PixelSize output);
+// Where the picture goes in `output`, centred: with Scaling::Integer as tall as the largest whole
+// multiple of the Screen's rows that fits, its width following the shape; otherwise (and when not
+// even one multiple fits) the largest rectangle of the picture's shape.
+PixelRect PictureRect(Aspect aspect, Scaling scaling, PixelSize output);
 
 }  // namespace pc

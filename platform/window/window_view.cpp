@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/pc/pc.h"
 #include "platform/window/captured_stderr.h"
@@ -41,44 +44,74 @@ std::string VisibleDrivers() {
   return list;
 }
 
-PixelSize StartSize(const ViewOptions& settings) {
-  if (settings.scale)
-    return WindowSize(settings.aspect, *settings.scale);
+// The window's size at the start; `note` says when the one asked for does not fit the screen.
+PixelSize StartSize(const ViewOptions& settings, const char* program_name, std::string& note) {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-    return WindowSize(settings.aspect, 1);
-  return WindowSize(settings.aspect, FittingScale(settings.aspect, {usable.w, usable.h}));
+  const bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  if (!settings.scale) {
+    const int scale = usable_known ? FittingScale(settings.aspect, {usable.w, usable.h}) : 1;
+    return WindowSize(settings.aspect, scale);
+  }
+  const PixelSize size = WindowSize(settings.aspect, *settings.scale);
+  if (usable_known && (size.width > usable.w || size.height > usable.h)) {
+    note = std::string(program_name) + ": scale " + std::to_string(*settings.scale) +
+           " asks for a " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+           " window, larger than the " + std::to_string(usable.w) + "x" + std::to_string(usable.h) +
+           " the screen has room for; scale " +
+           std::to_string(FittingScale(settings.aspect, {usable.w, usable.h})) + " fits";
+  }
+  return size;
 }
+
+// Neither an X nor a Wayland display is named, so no window can be opened at all.
+bool NoDisplayNamed() {
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  return (x_display == nullptr || *x_display == '\0') &&
+         (wayland_display == nullptr || *wayland_display == '\0');
+}
+
+// The window surface's own pixels when they are the 32-bit pixels the picture is drawn in.
+bool TakesArgbPixels(const SDL_Surface& surface) {
+  return surface.format->format == SDL_PIXELFORMAT_ARGB8888 ||
+         surface.format->format == SDL_PIXELFORMAT_RGB888;
+}
+
+constexpr int IconStep = 4;  // every fourth pixel, of even rows only: flow16 lights those
+constexpr int IconSize = ScreenHeight / IconStep;
 
 }  // namespace
 
-WindowView::WindowView(const ViewOptions& settings, const char* title) : aspect_(settings.aspect) {
-  const CapturedStderr library_messages;
+WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLostHandler lost)
+    : aspect_(settings.aspect), scaling_(settings.scaling) {
+  CatchX11Errors(lost);
+  std::optional<CapturedStderr> library_messages(std::in_place);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's surface straight from the video driver (shared memory under X11): SDL would
+  // otherwise put it in an OpenGL texture wherever OpenGL is not plainly software, and on a
+  // software OpenGL such as llvmpipe that costs many times the picture itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL_VIDEODRIVER, when set, still wins over this.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    FailToOpen(library_messages);
-  const PixelSize size = StartSize(settings);
-  // Hidden until the renderer is made: an OpenGL renderer has SDL make the window anew.
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    FailToOpen(*library_messages);
+  std::string scale_note;
+  const PixelSize size = StartSize(settings, title, scale_note);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (settings.fullscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                              size.height, flags);
   if (window_ == nullptr)
-    FailToOpen(library_messages);
-  // No vsync: presenting must never hold up a program that runs faster than the display.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr)
-    FailToOpen(library_messages);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               ScreenWidth, ScreenHeight);
-  if (texture_ == nullptr)
-    FailToOpen(library_messages);
-  SDL_ShowWindow(window_);
+    FailToOpen(*library_messages);
+  // The picture is drawn into the window's own surface: under software rendering that is the
+  // cheapest way to the screen, and it leaves the scaling exact.
+  if (SDL_GetWindowSurface(window_) == nullptr)
+    FailToOpen(*library_messages);
+  library_messages.reset();
+  if (!scale_note.empty())
+    std::fprintf(stderr, "%s\n", scale_note.c_str());
 }
 
 WindowView::~WindowView() {
@@ -87,54 +120,105 @@ WindowView::~WindowView() {
 
 void WindowView::FailToOpen(const CapturedStderr& library_messages) {
   const std::string library_reason = library_messages.FirstLine();
-  const std::string reason = SDL_GetError() + (library_reason.empty() ? "" : ": " + library_reason);
+  const std::string reason =
+      NoDisplayNamed() ? "no display: DISPLAY and WAYLAND_DISPLAY are not set"
+                       : SDL_GetError() + (library_reason.empty() ? "" : ": " + library_reason);
   Release();
   throw BackendUnavailable("no window could be opened (" + reason +
-                           "); --video=headless --keys=100:Esc runs without one");
+                           "); --video=terminal shows it in a terminal, "
+                           "--video=headless --keys=100:Esc runs without showing it");
 }
 
 void WindowView::Release() {
-  if (texture_ != nullptr)
-    SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr)
-    SDL_DestroyRenderer(renderer_);
+  if (abandoned_)
+    return;
+  if (canvas_ != nullptr)
+    SDL_FreeSurface(canvas_);
   if (window_ != nullptr)
     SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
-void WindowView::Draw(const Display& display) {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE);
-  SDL_RenderClear(renderer_);
-  // In the text mode there is no picture of video memory to show.
-  if (display.video_mode == GraphicsMode13h) {
-    if (display.palette_generation != colours_generation_) {
-      colours_ = ArgbColours(display.palette);
-      colours_generation_ = display.palette_generation;
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-      for (int y = 0; y < ScreenHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        const uint8_t* source = display.screen + y * ScreenWidth;
-        for (int x = 0; x < ScreenWidth; ++x)
-          row[x] = colours_[source[x]];
-      }
-      SDL_UnlockTexture(texture_);
-    }
-    PixelSize output{};
-    SDL_GetRendererOutputSize(renderer_, &output.width, &output.height);
-    const PixelRect rect = PictureRect(aspect_, output);
-    const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+bool WindowView::Draw(const Display& display, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr)
+    return false;
+  const PixelSize size{surface->w, surface->h};
+  if (size != surface_size_) {
+    surface_size_ = size;
+    picture_.Place(PictureRect(aspect_, scaling_, size));
+    if (canvas_ != nullptr)
+      SDL_FreeSurface(canvas_);
+    canvas_ = TakesArgbPixels(*surface)
+                  ? nullptr
+                  : SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32,
+                                                   SDL_PIXELFORMAT_ARGB8888);
+    whole = true;
   }
-  SDL_RenderPresent(renderer_);
+  SDL_Surface* target = canvas_ != nullptr ? canvas_ : surface;
+  if (display.palette_generation != colours_generation_) {
+    colours_ = ArgbColours(display.palette);
+    colours_generation_ = display.palette_generation;
+    whole = true;
+  }
+  if (display.video_mode != drawn_mode_) {
+    drawn_mode_ = display.video_mode;
+    whole = true;
+  }
+  if (whole)
+    SDL_FillRect(target, nullptr, 0);
+  std::vector<RowSpan> spans;
+  // In the text mode there is no picture of video memory to show.
+  if (display.video_mode == GraphicsMode13h && SDL_LockSurface(target) == 0) {
+    spans = picture_.Draw(display.screen, colours_, whole, static_cast<uint8_t*>(target->pixels),
+                          target->pitch);
+    SDL_UnlockSurface(target);
+  }
+  if (!whole && spans.empty())
+    return false;
+  std::vector<SDL_Rect> rects;
+  if (whole) {
+    rects.push_back({0, 0, size.width, size.height});
+  } else {
+    const PixelRect& rect = picture_.rect();
+    for (const RowSpan& span : spans)
+      rects.push_back({rect.x, span.y, rect.width, span.height});
+  }
+  if (canvas_ != nullptr) {
+    for (SDL_Rect rect : rects)
+      SDL_BlitSurface(canvas_, &rect, surface, &rect);
+  }
+  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  return true;
+}
+
+bool WindowView::Fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void WindowView::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void WindowView::SetIcon(const Display& display) {
+  const ArgbPalette colours = ArgbColours(display.palette);
+  std::array<uint32_t, IconSize * IconSize> pixels{};
+  const int left = (ScreenWidth - ScreenHeight) / 2;
+  for (int y = 0; y < IconSize; ++y) {
+    for (int x = 0; x < IconSize; ++x)
+      pixels[y * IconSize + x] =
+          colours[display.screen[y * IconStep * ScreenWidth + left + x * IconStep]];
+  }
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), IconSize, IconSize, 32,
+                                                         IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (icon == nullptr)
+    return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 void WindowView::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 std::chrono::steady_clock::duration WindowView::RefreshInterval() const {

@@ -1,17 +1,20 @@
-// The SDL window and what it shows: the Screen through the DAC palette, fitted with black bars.
+// The SDL window and what it shows: the Screen through the DAC palette, scaled with black bars
+// into the window's own surface, where only what changed is drawn again.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
 #include "platform/window/argb_palette.h"
+#include "platform/window/scaled_picture.h"
+#include "platform/window/x11_errors.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace pc {
 
@@ -19,15 +22,23 @@ class CapturedStderr;
 
 class WindowView {
  public:
-  // Starts SDL's video and opens the window; throws BackendUnavailable, with SDL's reason, when
-  // no window can be opened here; what the libraries under it say is part of that reason.
-  WindowView(const ViewOptions& view, const char* title);
+  // Starts SDL's video and opens the window; throws BackendUnavailable, with the reason, when no
+  // window can be opened here; what the libraries under it say is part of that reason. `lost` is
+  // called when the display goes away, and must not return.
+  WindowView(const ViewOptions& view, const char* title, DisplayLostHandler lost);
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 
-  void Draw(const Display& display);
+  // Draws what changed since the last draw, everything when `whole`; false when nothing had.
+  bool Draw(const Display& display, bool whole);
   void ToggleFullscreen();
+  bool Fullscreen() const;
+  void SetTitle(const std::string& title);
+  // The window's icon: the middle of the picture, small.
+  void SetIcon(const Display& display);
+  // The display went away: nothing is asked of SDL any more, not even to close.
+  void Abandon() { abandoned_ = true; }
   // One refresh of the display the window is on.
   std::chrono::steady_clock::duration RefreshInterval() const;
 
@@ -36,11 +47,15 @@ class WindowView {
   void Release();
 
   Aspect aspect_;
+  Scaling scaling_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  ArgbPalette colours_{};
+  SDL_Surface* canvas_ = nullptr;  // for a window whose pixels are not 32 bits, drawn then blitted
+  PixelSize surface_size_{};
+  ScaledPicture picture_;
+  ArgbPalette colours_{};  // in the pixel format of what is drawn into
   std::optional<uint64_t> colours_generation_;
+  std::optional<uint8_t> drawn_mode_;
+  bool abandoned_ = false;
 };
 
 }  // namespace pc

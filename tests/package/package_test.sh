@@ -11,7 +11,8 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >/dev/null
 deb=$(echo "$work"/flow_*.deb)
 [[ -f $deb ]] || { echo "no package in $work"; exit 1; }
 
-lintian --allow-root "$deb" | tee "$work/lintian.txt"
+# lintian leaves a temporary file of its own behind; it goes with the work folder.
+TMPDIR="$work" lintian --allow-root "$deb" | tee "$work/lintian.txt"
 if grep -q '^E: ' "$work/lintian.txt"; then
   echo "lintian finds errors"
   exit 1

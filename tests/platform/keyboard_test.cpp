@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/pc/keys.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/key_script.h"
+#include "platform/settings/settings.h"
 
 namespace {
 
@@ -160,6 +162,46 @@ TEST_F(KeyboardTest, KeysWaitInTheKeyboardWhileInterruptsAreDisabled) {
   pc::EnableInterrupts();
   EXPECT_EQ(Port60(), 0x81);
   EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x011B}));
+}
+
+// A host that asks for a stop at one poll and sends a key of its own at every poll, as a window
+// manager's Alt+F4 brings the Alt release with the close.
+class StoppingHost final : public pc::Backend {
+ public:
+  StoppingHost(uint64_t stop_at, const char* other_key) : stop_at_(stop_at), other_(other_key) {}
+
+  std::optional<double> DefaultSpeed() const override { return std::nullopt; }
+  bool HasLiveKeys() const override { return true; }
+  bool ShowsPictures() const override { return false; }
+  void Pump(pc::KeySink& keys) override {
+    if (++pumps_ == stop_at_)
+      keys.StopRequested();
+    keys.HostKey(*pc::FindKey(other_), pc::KeyAction::Release);
+  }
+  bool Show(const pc::Display&) override { return false; }
+  void WaitUntil(pc::KeySink&, const pc::Display&, std::optional<Clock::time_point>) override {}
+  void Close() override {}
+
+ private:
+  uint64_t pumps_ = 0;
+  const uint64_t stop_at_;
+  const char* other_;
+};
+
+TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends) {
+  const pc::Program program{"test", "", "", pc::InterruptsAtEntry::Enabled, nullptr};
+  for (const char* other : {"LAlt", "A"}) {
+    pc::TheMachine().Start(program, pc::Settings{}, std::make_unique<StoppingHost>(3, other));
+    std::vector<uint8_t> reads;
+    for (int poll = 0; poll < 6; ++poll)
+      reads.push_back(pc::InPort(pc::KeyboardDataPort));
+    const uint8_t other_break = pc::FindKey(other)->make | 0x80;
+    // Poll 3 ends on the Esc press, poll 4 on its release; the host's keys come before each.
+    EXPECT_EQ(reads, (std::vector<uint8_t>{other_break, other_break, 0x01, 0x81, other_break,
+                                           other_break}))
+        << other;
+    EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x011B})) << other;
+  }
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_P(PcDemoSignalTest, AStopSignalEndsTheProgramThroughItsOwnExit) {
       {{300ms, GetParam()}});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const nlohmann::json r = flowtest::ReadJson(report);
-  EXPECT_EQ(r["frames"], 2);
+  EXPECT_EQ(r["frames"], 3);  // the stop's Esc press at the second poll, its release at the third
   EXPECT_EQ(r["port60"], 0x81);
   EXPECT_EQ(r["video_mode"], 3);
   EXPECT_TRUE(r["keyboard_buffer"].empty());  // the exit took the Esc

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/settings/command_line.h"
+#include "run_program.h"
 
 namespace {
 
@@ -29,13 +30,14 @@ TEST(Settings, DefaultsWhenNothingIsSet) {
   EXPECT_TRUE(s.capture_frames.last);
   EXPECT_EQ(s.dos_memory_bytes, pc::DefaultDosMemoryBytes);
   EXPECT_EQ(s.view.aspect, pc::Aspect::FourThree);
+  EXPECT_EQ(s.view.scaling, pc::Scaling::Integer);
 }
 
 TEST(Settings, ReadsGoodValues) {
   const pc::Settings s =
       Read({"FLOW_VIDEO=headless", "FLOW_SPEED=35.5", "FLOW_KEYS=3:Esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
-            "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square"});
+            "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit"});
   EXPECT_EQ(s.video, pc::VideoChoice::Headless);
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
@@ -47,6 +49,7 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_EQ(s.view.scale, 3);
   EXPECT_TRUE(s.view.fullscreen);
   EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
+  EXPECT_EQ(s.view.scaling, pc::Scaling::Fit);
   EXPECT_FALSE(Read({"FLOW_SPEED=max"}).speed);
   EXPECT_FALSE(Read({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
 }
@@ -80,6 +83,7 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
       {"FLOW_SCALE=0", "from 1 to 16", "\"0\""},
       {"FLOW_FULLSCREEN=maybe", "yes, no", "\"maybe\""},
       {"FLOW_ASPECT=16:9", "4:3 or square", "\"16:9\""},
+      {"FLOW_SCALING=smooth", "integer or fit", "\"smooth\""},
   };
   for (const Case& c : cases) {
     const std::string variable = c.variable;
@@ -146,7 +150,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
     const char* option;
     std::string value;
   };
-  const std::string script = testing::TempDir() + "/keys.txt";
+  const std::string script = flowtest::MakeTempDir() + "/keys.txt";
   std::ofstream(script) << "3:A B,\n5:+LShift -LShift Esc\n";
   const Case cases[] = {
       {"FLOW_VIDEO", "--video", "terminal"},
@@ -160,6 +164,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_SCALE", "--scale", "3"},
       {"FLOW_FULLSCREEN", "--fullscreen", "yes"},
       {"FLOW_ASPECT", "--aspect", "square"},
+      {"FLOW_SCALING", "--scaling", "fit"},
   };
   ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {

@@ -154,8 +154,9 @@ TEST_F(RecordingTest, AStopSignalEndsTheWaitForASlowPollAtOnceKeepingTheOutputs)
                  std::chrono::seconds(20), {{std::chrono::milliseconds(300), SIGINT}});
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(flowtest::ReadJson(report)["frames"], 2);
-  EXPECT_EQ(flowtest::ReadGif(gif).frames.size(), 2u);
+  // The stop's Esc press comes at the second poll, its release at the third.
+  EXPECT_EQ(flowtest::ReadJson(report)["frames"], 3);
+  EXPECT_EQ(flowtest::ReadGif(gif).frames.size(), 3u);
 }
 
 TEST_F(RecordingTest, ASecondStopSignalLeavesTheFramesSoFarAsAValidGif) {

@@ -32,6 +32,38 @@ std::string WindowTitle(Display* x, Window window) {
   return text;
 }
 
+// A viewable window with this title among `window` and its descendants (a window manager puts
+// each program's window inside a frame of its own), or 0.
+Window FindTitled(Display* x, Window window, const std::string& title) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(x, window, &attributes) == 0 || attributes.map_state != IsViewable)
+    return 0;
+  if (WindowTitle(x, window) == title)
+    return window;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (XQueryTree(x, window, &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+      found = FindTitled(x, children[i], title);
+    XFree(children);
+  }
+  return found;
+}
+
+pid_t StartOnDisplay(const std::string& display, const char* program) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+    setenv("DISPLAY", display.c_str(), 1);
+    execlp(program, program, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
 }  // namespace
 
 VirtualDisplay::VirtualDisplay() {
@@ -68,6 +100,10 @@ VirtualDisplay::VirtualDisplay() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+  if (window_manager_ > 0) {
+    kill(window_manager_, SIGTERM);
+    waitpid(window_manager_, nullptr, 0);
+  }
   if (x_ != nullptr)
     XCloseDisplay(x_);
   if (server_ > 0) {
@@ -76,26 +112,52 @@ VirtualDisplay::~VirtualDisplay() {
   }
 }
 
+void VirtualDisplay::StartWindowManager() {
+  window_manager_ = StartOnDisplay(name_, "openbox");
+  if (window_manager_ < 0)
+    throw std::runtime_error("fork failed");
+  // The window manager is ready once its Alt+F4 closes a window of ours: before it frames windows
+  // one mapped may be left unmapped (SDL would wait for it for ever), and for a while after, its
+  // key bindings may not yet take their keys.
+  const Window probe = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 10, 10, 0, 0, 0);
+  Atom delete_window = XInternAtom(x_, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(x_, probe, &delete_window, 1);
+  XMapWindow(x_, probe);
+  XSync(x_, False);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool closed = false;
+  while (!closed && std::chrono::steady_clock::now() < deadline) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    const bool framed =
+        XQueryTree(x_, probe, &root, &parent, &children, &count) != 0 && parent != root;
+    if (children != nullptr)
+      XFree(children);
+    if (framed && Xdotool("windowactivate --sync " + std::to_string(probe)) &&
+        Xdotool("keydown alt sleep 0.05 key F4 keyup alt")) {
+      std::this_thread::sleep_for(WindowPollInterval);
+      XEvent event;
+      while (!closed && XCheckTypedWindowEvent(x_, probe, ClientMessage, &event))
+        closed = static_cast<Atom>(event.xclient.data.l[0]) == delete_window;
+    }
+    if (!closed) {
+      std::this_thread::sleep_for(WindowPollInterval);
+      XMapWindow(x_, probe);  // again, for a window manager that came after the first
+      XSync(x_, False);
+    }
+  }
+  XDestroyWindow(x_, probe);
+  XSync(x_, False);
+  if (!closed)
+    throw std::runtime_error("openbox did not start (is it installed? scripts/install-deps.sh)");
+}
+
 unsigned long VirtualDisplay::WaitForWindow(const std::string& title,
                                             std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &count) != 0) {
-      for (unsigned int i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        if (WindowTitle(x_, children[i]) == title &&
-            XGetWindowAttributes(x_, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable) {
-          found = children[i];
-        }
-      }
-      XFree(children);
-    }
-    if (found != 0)
+    if (const Window found = FindTitled(x_, DefaultRootWindow(x_), title))
       return found;
     std::this_thread::sleep_for(WindowPollInterval);
   }
@@ -146,6 +208,14 @@ unsigned long VirtualDisplay::OpenOtherWindow() {
 void VirtualDisplay::DestroyWindow(unsigned long window) {
   XDestroyWindow(x_, window);
   XSync(x_, False);
+}
+
+void VirtualDisplay::StopServer() {
+  XCloseDisplay(x_);
+  x_ = nullptr;
+  kill(server_, SIGTERM);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
 }
 
 bool VirtualDisplay::Xdotool(const std::string& arguments) const {

@@ -27,7 +27,12 @@ class VirtualDisplay {
 
   const std::string& name() const { return name_; }  // ":N", for DISPLAY
 
-  // The top-level window with exactly this title, or 0 when none appears within `timeout`.
+  // Starts openbox, as a desktop's window manager, and waits until it manages windows; throws
+  // when it does not.
+  void StartWindowManager();
+
+  // The window with exactly this title, framed by a window manager or not, or 0 when none appears
+  // within `timeout`.
   unsigned long WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
   // What the window shows; empty when it cannot be read.
   RgbImage Screenshot(unsigned long window);
@@ -37,11 +42,15 @@ class VirtualDisplay {
   unsigned long OpenOtherWindow();
   void DestroyWindow(unsigned long window);
 
+  // Ends the X server, as when a person's session ends under a running program.
+  void StopServer();
+
   // Runs xdotool with these arguments on this display; true when it succeeded.
   bool Xdotool(const std::string& arguments) const;
 
  private:
   pid_t server_ = -1;
+  pid_t window_manager_ = -1;
   std::string name_;
   Display* x_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // The window's keys: scancodes to the PC's keys, and the releases owed when focus goes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ class RecordingSink : public pc::KeySink {
   }
   void StopRequested() override { events.push_back("stop"); }
   std::string SnapshotRequested() override { return "snapshot.png"; }
+  [[noreturn]] void HostLost(const std::string&) override { std::abort(); }
 
   std::vector<std::string> events;
 };

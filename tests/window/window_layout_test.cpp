@@ -8,6 +8,7 @@ namespace {
 using pc::Aspect;
 using pc::PixelRect;
 using pc::PixelSize;
+using pc::Scaling;
 
 TEST(WindowLayoutTest, AScaleMultipliesThePicturesShape) {
   EXPECT_EQ(pc::WindowSize(Aspect::FourThree, 1), (PixelSize{320, 240}));
@@ -41,7 +42,26 @@ TEST(WindowLayoutTest, ThePictureFillsTheOutputInItsShapeWithCentredBlackBars) {
       {Aspect::FourThree, {1, 1}, {0, 0, 1, 1}},
   };
   for (const RectCase& c : cases) {
-    EXPECT_EQ(pc::PictureRect(c.aspect, c.output), c.expected)
+    EXPECT_EQ(pc::PictureRect(c.aspect, Scaling::Fit, c.output), c.expected)
+        << c.output.width << "x" << c.output.height;
+  }
+}
+
+TEST(WindowLayoutTest, IntegerScalingTakesTheLargestWholeMultipleOfTheRowsThatFits) {
+  const RectCase cases[] = {
+      {Aspect::FourThree, {960, 720}, {80, 60, 800, 600}},
+      {Aspect::FourThree, {1000, 625}, {100, 12, 800, 600}},
+      {Aspect::FourThree, {1024, 768}, {112, 84, 800, 600}},
+      {Aspect::FourThree, {1920, 1080}, {293, 40, 1333, 1000}},
+      {Aspect::FourThree, {700, 1000}, {83, 300, 533, 400}},  // the width decides
+      {Aspect::Square, {960, 600}, {0, 0, 960, 600}},
+      {Aspect::Square, {2560, 1600}, {0, 0, 2560, 1600}},  // a high-DPI drawable
+      {Aspect::Square, {959, 600}, {159, 100, 640, 400}},
+      {Aspect::FourThree, {320, 199}, {27, 0, 265, 199}},  // no multiple fits: as fit
+      {Aspect::FourThree, {260, 400}, {0, 102, 260, 195}},
+  };
+  for (const RectCase& c : cases) {
+    EXPECT_EQ(pc::PictureRect(c.aspect, Scaling::Integer, c.output), c.expected)
         << c.output.width << "x" << c.output.height;
   }
 }

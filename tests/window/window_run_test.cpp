@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "background_program.h"
+#include "gif_reading.h"
 #include "images.h"
 #include "run_program.h"
 #include "virtual_display.h"
@@ -209,7 +210,8 @@ TEST_F(WindowRunTest, WhileTheProgramWaitsForAKeyTheWindowIsRedrawnAndCanBeClose
   // Covering and uncovering the window leaves it to be drawn again.
   display.DestroyWindow(display.OpenOtherWindow());
   std::this_thread::sleep_for(300ms);
-  EXPECT_GT(Shares(display.Screenshot(window)).lit, 0.9);
+  // The demo lights its whole Screen: the 533x400 picture in the 640x480 window.
+  EXPECT_GT(Shares(display.Screenshot(window)).lit, 0.69);
 
   display.RequestClose(window);
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
@@ -243,6 +245,21 @@ TEST_F(WindowRunTest, PauseHoldsTheProgramWhileTheWindowIsStillServedAndAStopSti
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
   EXPECT_EQ(program.Err(), "");
   EXPECT_EQ(flowtest::ReadJson(report)["keyboard_buffer"], std::vector<int>{0x011B});
+}
+
+TEST_F(WindowRunTest, LosingTheDisplayEndsWithOneLineAndCode1AndWritesTheOutputs) {
+  const std::string gif = dir + "/run.gif";
+  BackgroundProgram program(FLOW16_PATH, display.name(),
+                            {{"FLOW_REPORT", report}, {"FLOW_RECORD", gif}});
+  ASSERT_NE(WaitForWindow("flow16", program), 0u);
+  std::this_thread::sleep_for(500ms);
+  display.StopServer();
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 1) << program.Err();
+  EXPECT_EQ(program.Err(), "flow16: the display " + display.name() + " went away\n");
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["exit_code"], 1);
+  EXPECT_GT(r["frames"], 0);
+  EXPECT_FALSE(flowtest::ReadGif(gif).frames.empty());
 }
 
 enum class Stop { CloseTheWindow, CtrlC };
@@ -288,8 +305,12 @@ TEST_P(NoDisplayTest, EndsWithOneLineAndCode1AndWritesNothing) {
       {{"FLOW_VIDEO", GetParam()}, {"FLOW_REPORT", dir + "/report.json"}, {"FLOW_CAPTURE", dir}});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(result.err.starts_with("flow32: no window could be opened (")) << result.err;
-  EXPECT_TRUE(result.err.ends_with("); --video=headless --keys=100:Esc runs without one\n"))
+  EXPECT_TRUE(result.err.starts_with(
+      "flow32: no window could be opened (no display: DISPLAY and WAYLAND_DISPLAY are not set)"))
+      << result.err;
+  EXPECT_TRUE(
+      result.err.ends_with("); --video=terminal shows it in a terminal, "
+                           "--video=headless --keys=100:Esc runs without showing it\n"))
       << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir));

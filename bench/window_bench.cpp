@@ -1,0 +1,183 @@
+// What showing each program in a window costs: the CPU time of the whole process (all its
+// threads, the software renderer's too) per second and per frame the window showed, at 70 frames
+// a second in a 960x720 window on the X server of DISPLAY (scripts/bench.sh starts Xvfb for it).
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+
+constexpr auto WindowTimeout = std::chrono::seconds(10);
+constexpr int Repetitions = 3;
+
+// A window that went away with its damage record is no reason to end the measurement.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+// A program in a window of its own, from its start to a Ctrl+C.
+class ShownProgram {
+ public:
+  explicit ShownProgram(const char* path) {
+    pid_ = fork();
+    if (pid_ < 0)
+      throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+      setenv("FLOW_VIDEO", "window", 1);
+      setenv("FLOW_SPEED", "70", 1);
+      setenv("FLOW_SCALE", "3", 1);  // 960x720, 4:3
+      execl(path, path, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~ShownProgram() {
+    kill(pid_, SIGINT);
+    waitpid(pid_, nullptr, 0);
+  }
+  ShownProgram(const ShownProgram&) = delete;
+  ShownProgram& operator=(const ShownProgram&) = delete;
+
+  // User and system time of all its threads so far.
+  double CpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command name, which is in parentheses: utime and stime are the 12th
+    // and 13th of them.
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : line.substr(line.rfind(')') + 2)) {
+      if (c == ' ') {
+        fields.push_back(field);
+        field.clear();
+      } else {
+        field += c;
+      }
+    }
+    if (fields.size() < 13)
+      throw std::runtime_error("the program ended before it was measured");
+    return (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+Window FindWindow(Display* x, const char* title) {
+  const auto deadline = Clock::now() + WindowTimeout;
+  while (Clock::now() < deadline) {
+    Window root = 0, parent = 0, found = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) != 0) {
+      for (unsigned int i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(x, children[i], &name) != 0 && name != nullptr) {
+          if (std::string(name) == title && XGetWindowAttributes(x, children[i], &attributes) &&
+              attributes.map_state == IsViewable)
+            found = children[i];
+          XFree(name);
+        }
+      }
+      XFree(children);
+    }
+    if (found != 0)
+      return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  throw std::runtime_error(std::string("no window titled ") + title + " appeared");
+}
+
+// Counts the times the window's contents changed (each shown frame) until `until`.
+int CountShownFrames(Display* x, int damage_event_base, Damage damage, Clock::time_point until) {
+  int shown = 0;
+  while (Clock::now() < until) {
+    while (XPending(x) > 0) {
+      XEvent event;
+      XNextEvent(x, &event);
+      if (event.type == damage_event_base + XDamageNotify) {
+        ++shown;
+        XDamageSubtract(x, damage, None, None);
+      }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    pollfd connection{ConnectionNumber(x), POLLIN, 0};
+    poll(&connection, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+  }
+  return shown;
+}
+
+// Measures from `from` to `to` seconds after the window appeared.
+void WindowRun(benchmark::State& state, const char* path, const char* title, double from,
+               double to) {
+  XSetErrorHandler(IgnoreXErrors);
+  Display* x = XOpenDisplay(nullptr);
+  int damage_event_base = 0, damage_error_base = 0;
+  if (x == nullptr || !XDamageQueryExtension(x, &damage_event_base, &damage_error_base)) {
+    state.SkipWithError("needs an X server with the DAMAGE extension in DISPLAY");
+    return;
+  }
+  double cpu = 0, seconds = 0;
+  int shown = 0;
+  for (auto _ : state) {
+    ShownProgram program(path);
+    const Window window = FindWindow(x, title);
+    const auto appeared = Clock::now();
+    const Damage damage = XDamageCreate(x, window, XDamageReportNonEmpty);
+    CountShownFrames(x, damage_event_base, damage,
+                     appeared + std::chrono::duration_cast<Clock::duration>(Seconds(from)));
+    const double cpu_before = program.CpuSeconds();
+    const auto start = Clock::now();
+    shown += CountShownFrames(x, damage_event_base, damage,
+                              appeared + std::chrono::duration_cast<Clock::duration>(Seconds(to)));
+    cpu += program.CpuSeconds() - cpu_before;
+    const double elapsed = Seconds(Clock::now() - start).count();
+    seconds += elapsed;
+    state.SetIterationTime(elapsed);
+    XDamageDestroy(x, damage);
+  }
+  XCloseDisplay(x);
+  state.counters["core_percent"] = 100 * cpu / seconds;
+  state.counters["shown_per_second"] = shown / seconds;
+  state.counters["cpu_ms_per_shown_frame"] = shown > 0 ? 1000 * cpu / shown : 0;
+}
+
+}  // namespace
+
+// flow32's picture changes until about frame 634 and then stands still.
+BENCHMARK_CAPTURE(WindowRun, Flow32Changing, FLOW32_PATH, "flow32", 1, 6)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(WindowRun, Flow32Still, FLOW32_PATH, "flow32", 11, 16)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(WindowRun, Flow16, FLOW16_PATH, "flow16", 1, 6)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Repetitions)
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+#include "platform/window/x11_errors.h"
+
+#include <X11/Xlib.h>
+
+namespace pc {
+
+namespace {
+
+DisplayLostHandler display_lost = nullptr;
+
+int IgnoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+int OnDisplayLost(Display*) {
+  display_lost();
+  return 0;  // not reached: the handler ends the process
+}
+
+}  // namespace
+
+void CatchX11Errors(DisplayLostHandler lost) {
+  display_lost = lost;
+  XSetErrorHandler(IgnoreError);
+  XSetIOErrorHandler(OnDisplayLost);
+}
+
+}  // namespace pc
