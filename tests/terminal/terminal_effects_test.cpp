@@ -130,7 +130,10 @@ TEST(TerminalEffects, CtrlZSuspendsFlow32AndFgResumesIt) {
 
   pane.SendKeys({"Escape"});
   EXPECT_TRUE(ShowsPrompt(pane, prompt));
-  pane.SendKeys({"echo $? > " + folder + "/exit; stty -g > " + folder + "/after", "Enter"});
+  // Renamed into place, so that the file is whole once it is there.
+  pane.SendKeys({"echo $? > " + folder + "/exit; stty -g > " + folder + "/stty && mv " + folder +
+                     "/stty " + folder + "/after",
+                 "Enter"});
   ASSERT_TRUE(flowtest::WaitForFile(folder + "/after"));
   EXPECT_EQ(ReadText(folder + "/exit"), "0\n");
   EXPECT_EQ(ReadText(folder + "/after"), ReadText(folder + "/before"));
