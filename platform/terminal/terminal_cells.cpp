@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal_cells.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/pc/pc.h"
@@ -23,8 +22,7 @@ constexpr gunichar UpperHalfBlock = 0x2580;
 }  // namespace
 
 TerminalCells::TerminalCells(const TerminalAbilities& abilities, int columns, int rows)
-    : columns_(columns),
-      rows_(rows),
+    : rows_(rows),
       taps_(static_cast<std::size_t>(rows) * PixelRowsPerCell),
       made_(static_cast<std::size_t>(rows), false),
       row_pixels_(static_cast<std::size_t>(PixelRowsPerCell) * RowBytes) {
@@ -51,8 +49,10 @@ TerminalCells::TerminalCells(const TerminalAbilities& abilities, int columns, in
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);  // the DAC's colours as they are
   chafa_canvas_config_set_work_factor(config, TryEverySymbol);
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
-  // A cell of a picture this size covers a few of the Screen's pixels: its two halves show them
-  // as well as the finer block symbols do, at a third of the cost, and every font has them.
+  // A space and the upper half block: each cell shows two colours, one above the other. A cell
+  // covers a few of the Screen's pixels at the sizes terminals have, and its halves show them
+  // nearly as well as the finer block symbols, at a fifth of the processor time; and every
+  // font has them.
   chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_SPACE);
   chafa_symbol_map_add_by_range(symbols, UpperHalfBlock, UpperHalfBlock);
   chafa_canvas_config_set_symbol_map(config, symbols);
