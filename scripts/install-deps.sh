@@ -8,6 +8,7 @@ set -euo pipefail
 run_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev libgif-dev nlohmann-json3-dev libchafa-dev libncurses-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 package_packages=(dpkg-dev)
 test_packages=(

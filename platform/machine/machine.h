@@ -10,7 +10,7 @@
 #include "platform/backend/backend.h"
 #include "platform/machine/pacer.h"
 #include "platform/outputs/captures.h"
-#include "platform/outputs/gif_recorder.h"
+#include "platform/outputs/recording.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/dac.h"
 #include "platform/pc/dos_memory.h"

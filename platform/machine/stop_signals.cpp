@@ -7,7 +7,7 @@
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
-#include "platform/outputs/gif_recorder.h"
+#include "platform/outputs/signal_close.h"
 
 namespace pc {
 

@@ -1,10 +1,42 @@
 #include "platform/machine/usage.h"
 
+#include <string_view>
+
 #include "platform/machine/backend_choice.h"
 #include "platform/outputs/library_versions.h"
+#include "platform/pc/text.h"
 #include "platform/settings/settings.h"
 
 namespace pc {
+
+namespace {
+
+constexpr std::size_t UsageWidth = 80;
+constexpr std::string_view MeaningIndent = "      ";
+
+// `text` in lines that fit the usage's width, each after the indent.
+std::string Wrapped(std::string_view text) {
+  std::string lines;
+  std::size_t line_length = 0;
+  for (std::string_view word : SplitWords(text)) {
+    if (line_length > 0 && line_length + 1 + word.size() > UsageWidth) {
+      lines += "\n";
+      line_length = 0;
+    }
+    if (line_length == 0) {
+      lines += MeaningIndent;
+      line_length = MeaningIndent.size();
+    } else {
+      lines += ' ';
+      ++line_length;
+    }
+    lines += word;
+    line_length += word.size();
+  }
+  return lines + "\n";
+}
+
+}  // namespace
 
 std::string UsageText(const Program& program) {
   const std::string name = program.name;
@@ -14,8 +46,8 @@ std::string UsageText(const Program& program) {
   text += "Options, each also a variable of the environment, which the option beats:\n";
   for (const SettingInfo& setting : AllSettings()) {
     text += "  " + std::string(setting.option) + (setting.values.starts_with("[") ? "" : "=") +
-            std::string(setting.values) + "  (" + std::string(setting.variable) + ")\n      " +
-            std::string(setting.meaning) + "\n";
+            std::string(setting.values) + "  (" + std::string(setting.variable) + ")\n" +
+            Wrapped(setting.meaning);
   }
   text += "  -h, --help\n      show this and exit\n";
   text += "  -V, --version\n      show the version, and the libraries', and exit\n";

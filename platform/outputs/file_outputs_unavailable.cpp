@@ -1,11 +1,12 @@
-// The file outputs of a build without the PNG, GIF and JSON libraries (the browser's): each one
-// refuses with the reason, as a write that fails would.
+// The file outputs of a build without the PNG, GIF, JSON and video libraries (the browser's): each
+// one refuses with the reason, as a write that fails would.
 #include <stdexcept>
 
-#include "platform/outputs/gif_recorder.h"
 #include "platform/outputs/library_versions.h"
 #include "platform/outputs/png_image.h"
+#include "platform/outputs/recorder.h"
 #include "platform/outputs/report.h"
+#include "platform/outputs/signal_close.h"
 
 namespace pc {
 
@@ -25,18 +26,9 @@ void WriteReport(const std::string& path, const ExitReport&) {
   Refuse(path, "JSON");
 }
 
-GifRecorder::GifRecorder(std::string path) : file_(std::move(path)) {
-  Refuse(file_.path(), "GIF");
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
+  Refuse(path, "recording");
 }
-
-GifRecorder::~GifRecorder() = default;
-
-Recording::Recording(std::string path, std::optional<double> frames_per_second)
-    : gif_(std::move(path)), frames_per_second_(frames_per_second) {}
-
-void Recording::Poll(uint64_t, bool, const uint8_t*, const DacPalette&) {}
-
-void Recording::Finish(uint64_t, const uint8_t*, const DacPalette&) {}
 
 void CloseRecordingAtSignal() {}
 

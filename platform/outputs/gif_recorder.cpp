@@ -1,17 +1,15 @@
 #include "platform/outputs/gif_recorder.h"
 
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/outputs/signal_close.h"
 #include "platform/pc/dac_levels.h"
 #include "platform/pc/pc.h"
 
@@ -19,53 +17,57 @@ namespace pc {
 
 namespace {
 
-constexpr int64_t MaxDelayCs = 65535;   // the GIF's delay field is 16 bits of 1/100 s
-constexpr int DacBitsPerPrimary = 6;    // what the VGA DAC can produce
-constexpr int PaletteBitsPerPixel = 8;  // 256 entries
-
-// The recording being written, as the handler of a second stop signal can use it: plain
-// static storage, filled before it is armed.
-struct SignalClose {
-  std::atomic<bool> armed{false};
-  int fd = -1;
-  std::atomic<uint64_t> complete_bytes{0};  // the file up to the end of its last whole image
-  char temporary[PATH_MAX] = {};
-  char target[PATH_MAX] = {};
-};
-SignalClose signal_close;
-
-void ArmSignalClose(const OutputFile& file) {
-  if (file.temporary_path().size() >= PATH_MAX || file.target_path().size() >= PATH_MAX)
-    return;  // such a recording is only ever closed normally
-  signal_close.fd = file.fd();
-  signal_close.complete_bytes.store(0);
-  std::strcpy(signal_close.temporary, file.temporary_path().c_str());
-  std::strcpy(signal_close.target, file.target_path().c_str());
-  signal_close.armed.store(true);
-}
+constexpr int64_t MaxDelayCs = 65535;  // the GIF's delay field is 16 bits of 1/100 s
+constexpr int DacBitsPerPrimary = 6;   // what the VGA DAC can produce
 
 // Rounded from the time since the start, so the rounding of one delay never adds up.
 int64_t Centiseconds(Seconds since_start) {
   return std::llround(since_start.count() * 100);
 }
 
-// The DAC as a GIF colour table of 8-bit levels.
-class ColourTable {
+}  // namespace
+
+// The DAC as a GIF colour table of 8-bit levels, each colour once: the DAC often holds a colour
+// in several entries, and one entry for each makes the table shorter, so that every pixel takes
+// fewer bits, and the pixels repeat more, so that they compress better.
+class GifColourTable {
  public:
-  explicit ColourTable(const DacPalette& palette) {
+  explicit GifColourTable(const DacPalette& palette) {
+    int count = 0;
     for (int i = 0; i < DacEntries; ++i) {
-      colours_[i] = {Dac6To8(palette[i].red), Dac6To8(palette[i].green), Dac6To8(palette[i].blue)};
+      const GifColorType colour{Dac6To8(palette[i].red), Dac6To8(palette[i].green),
+                                Dac6To8(palette[i].blue)};
+      const auto same = [&](const GifColorType& c) {
+        return c.Red == colour.Red && c.Green == colour.Green && c.Blue == colour.Blue;
+      };
+      const auto found = std::find_if(colours_.begin(), colours_.begin() + count, same);
+      if (found == colours_.begin() + count)
+        colours_[count++] = colour;
+      entry_of_[i] = static_cast<uint8_t>(found - colours_.begin());
     }
+    // A table has a power of two entries; those beyond the colours are free for transparency.
+    int bits = 1;
+    while ((1 << bits) < count)
+      ++bits;
+    map_ = {1 << bits, bits, false, colours_.data()};
   }
-  ColourTable(const ColourTable&) = delete;
-  ColourTable& operator=(const ColourTable&) = delete;
+  GifColourTable(const GifColourTable&) = delete;
+  GifColourTable& operator=(const GifColourTable&) = delete;
 
   const ColorMapObject* map() const { return &map_; }
+  // The Screen's pixels as entries of this table.
+  void Translate(const uint8_t* screen, uint8_t* entries) const {
+    for (int i = 0; i < ScreenBytes; ++i)
+      entries[i] = entry_of_[screen[i]];
+  }
 
  private:
-  std::array<GifColorType, DacEntries> colours_;
-  ColorMapObject map_{DacEntries, PaletteBitsPerPixel, false, colours_.data()};
+  std::array<GifColorType, DacEntries> colours_{};
+  std::array<uint8_t, DacEntries> entry_of_;
+  ColorMapObject map_{};
 };
+
+namespace {
 
 struct Rect {
   int left, top, width, height;
@@ -114,10 +116,62 @@ bool PutLoopForever(GifFileType* gif) {
          EGifPutExtensionTrailer(gif) != GIF_ERROR;
 }
 
-// One image: its delay, then the pixels of `rect` (left on the canvas for the next image).
-bool PutImage(GifFileType* gif, uint8_t* screen, const Rect& rect, int delay_cs,
+// What one image stores: a rectangle of the canvas, its pixels row by row, and the index that
+// leaves the canvas as it is, if any.
+struct Image {
+  Rect rect;
+  const uint8_t* pixels;
+  int transparent = NO_TRANSPARENT_COLOR;
+};
+
+// An index that no pixel changing within `rect` takes, or none when each is taken.
+int FreeIndex(const uint8_t* before, const uint8_t* after, const Rect& rect) {
+  std::array<bool, DacEntries> taken{};
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    for (int x = rect.left; x < rect.left + rect.width; ++x) {
+      const int at = y * ScreenWidth + x;
+      if (before[at] != after[at])
+        taken[after[at]] = true;
+    }
+  }
+  const auto free = std::find(taken.begin(), taken.end(), false);
+  return free == taken.end() ? NO_TRANSPARENT_COLOR : static_cast<int>(free - taken.begin());
+}
+
+// Shorter stretches of unchanged pixels compress better as they are, within the strings of
+// the pixels around them, than as the transparent index.
+constexpr int MinTransparentRun = 4;
+
+// The pixels of `rect` that change from `before` to `after` as they are; stretches of unchanged
+// ones as the transparent index, when there is one.
+Image ChangedImage(const uint8_t* before, const uint8_t* after, const Rect& rect,
+                   std::vector<uint8_t>& pixels) {
+  const int transparent = FreeIndex(before, after, rect);
+  pixels.resize(static_cast<std::size_t>(rect.width) * rect.height);
+  uint8_t* out = pixels.data();
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    const uint8_t* was = before + y * ScreenWidth + rect.left;
+    const uint8_t* is = after + y * ScreenWidth + rect.left;
+    out = std::copy_n(is, rect.width, out);
+    if (transparent == NO_TRANSPARENT_COLOR)
+      continue;
+    uint8_t* row = out - rect.width;
+    for (int x = 0; x < rect.width;) {
+      int end = x;
+      while (end < rect.width && was[end] == is[end])
+        ++end;
+      if (end - x >= MinTransparentRun)
+        std::fill(row + x, row + end, static_cast<uint8_t>(transparent));
+      x = std::max(end, x + 1);
+    }
+  }
+  return {rect, pixels.data(), transparent};
+}
+
+// One image, drawn over the canvas and left on it for the next, after its delay.
+bool PutImage(GifFileType* gif, const Image& image, int delay_cs,
               const ColorMapObject* local_colours) {
-  const GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay_cs, NO_TRANSPARENT_COLOR};
+  const GraphicsControlBlock control{DISPOSE_DO_NOT, false, delay_cs, image.transparent};
   GifByteType extension[4];
   const size_t extension_bytes = EGifGCBToExtension(&control, extension);
   if (local_colours == nullptr && gif->Image.ColorMap != nullptr) {
@@ -126,18 +180,16 @@ bool PutImage(GifFileType* gif, uint8_t* screen, const Rect& rect, int delay_cs,
     GifFreeMapObject(gif->Image.ColorMap);
     gif->Image.ColorMap = nullptr;
   }
+  const Rect& rect = image.rect;
   if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extension_bytes), extension) ==
           GIF_ERROR ||
       EGifPutImageDesc(gif, rect.left, rect.top, rect.width, rect.height, false, local_colours) ==
           GIF_ERROR) {
     return false;
   }
-  for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    if (EGifPutLine(gif, screen + y * ScreenWidth + rect.left, rect.width) == GIF_ERROR) {
-      return false;
-    }
-  }
-  return true;
+  // giflib reads the pixels without changing them, though it asks for them writable.
+  GifPixelType* pixels = const_cast<GifPixelType*>(image.pixels);
+  return EGifPutLine(gif, pixels, rect.width * rect.height) != GIF_ERROR;
 }
 
 std::string Reason(int gif_error, int saved_errno) {
@@ -153,7 +205,7 @@ std::string Reason(int gif_error, int saved_errno) {
 }  // namespace
 
 GifRecorder::GifRecorder(std::string path)
-    : file_(std::move(path)), pending_(ScreenBytes), written_(ScreenBytes) {
+    : file_(std::move(path)), pending_(ScreenBytes), entries_(ScreenBytes), written_(ScreenBytes) {
   int error = 0;
   gif_ = EGifOpen(this, Output, &error);
   if (gif_ == nullptr)
@@ -163,7 +215,7 @@ GifRecorder::GifRecorder(std::string path)
 }
 
 GifRecorder::~GifRecorder() {
-  signal_close.armed.store(false);
+  DisarmSignalClose();
   if (gif_ != nullptr)
     EGifCloseFile(gif_, nullptr);
 }
@@ -206,7 +258,7 @@ void GifRecorder::Finish(Seconds end) {
   if (!error_ && has_pending_) {
     WritePending(std::max<int64_t>(Centiseconds(end) - pending_start_cs_, 1));
   }
-  signal_close.armed.store(false);
+  DisarmSignalClose();
   int error = 0;
   const int result = EGifCloseFile(gif_, &error);
   gif_ = nullptr;
@@ -218,36 +270,40 @@ void GifRecorder::Finish(Seconds end) {
 }
 
 void GifRecorder::WritePending(int64_t delay_cs) {
+  if (!table_ || pending_palette_ != table_palette_) {
+    table_ = std::make_unique<GifColourTable>(pending_palette_);
+    table_palette_ = pending_palette_;
+  }
   if (!has_written_) {
-    const ColourTable global(pending_palette_);
     if (!Check(EGifPutScreenDesc(gif_, ScreenWidth, ScreenHeight, DacBitsPerPrimary, 0,
-                                 global.map()) != GIF_ERROR &&
+                                 table_->map()) != GIF_ERROR &&
                PutLoopForever(gif_))) {
       return;
     }
     global_palette_ = pending_palette_;
   }
-  std::optional<ColourTable> local_colours;
-  if (pending_palette_ != global_palette_)
-    local_colours.emplace(pending_palette_);
-  Rect rect = WholeScreen;
+  const ColorMapObject* local_colours =
+      pending_palette_ != global_palette_ ? table_->map() : nullptr;
+  table_->Translate(pending_.data(), entries_.data());
+  Image image{WholeScreen, entries_.data()};
   // A new palette recolours every pixel, so only a frame under the same palette can be partial.
   if (has_written_ && pending_palette_ == written_palette_) {
-    rect = ChangedRect(written_.data(), pending_.data()).value_or(OnePixel);
+    const Rect changed = ChangedRect(written_.data(), entries_.data()).value_or(OnePixel);
+    image = ChangedImage(written_.data(), entries_.data(), changed, image_);
   }
   int64_t remaining_cs = delay_cs;
   while (remaining_cs > 0 && !error_) {
     const int64_t chunk_cs = std::min(remaining_cs, MaxDelayCs);
-    Check(PutImage(gif_, pending_.data(), rect, static_cast<int>(chunk_cs),
-                   local_colours ? local_colours->map() : nullptr));
+    Check(PutImage(gif_, image, static_cast<int>(chunk_cs), local_colours));
     remaining_cs -= chunk_cs;
-    rect = OnePixel;  // a delay longer than one image holds goes on in images that change nothing
+    // A delay longer than one image holds goes on in images that change nothing.
+    image = {OnePixel, entries_.data()};
   }
-  written_ = pending_;
+  written_.swap(entries_);
   written_palette_ = pending_palette_;
   has_written_ = true;
   if (!error_)
-    signal_close.complete_bytes.store(bytes_written_);
+    MarkCompleteForSignalClose(bytes_written_);
 }
 
 bool GifRecorder::Check(bool written) {
@@ -256,46 +312,6 @@ bool GifRecorder::Check(bool written) {
   if (!error_)
     error_ = file_.Error(Reason(gif_->Error, write_errno_));
   return false;
-}
-
-void CloseRecordingAtSignal() {
-  if (!signal_close.armed.exchange(false))
-    return;
-  const auto complete = static_cast<off_t>(signal_close.complete_bytes.load());
-  static constexpr char Trailer = ';';
-  if (complete > 0 && ftruncate(signal_close.fd, complete) == 0 &&
-      pwrite(signal_close.fd, &Trailer, 1, complete) == 1 &&
-      rename(signal_close.temporary, signal_close.target) == 0) {
-    return;
-  }
-  unlink(signal_close.temporary);
-}
-
-Recording::Recording(std::string path, std::optional<double> frames_per_second)
-    : gif_(std::move(path)), frames_per_second_(frames_per_second) {}
-
-void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette) {
-  if (frames_per_second_) {
-    gif_.AddFrame(screen, palette, Seconds((frame - 1) / *frames_per_second_));
-    return;
-  }
-  if (!shown)
-    return;
-  if (!start_)
-    start_ = std::chrono::steady_clock::now();
-  gif_.AddFrame(screen, palette, SinceStart());
-}
-
-void Recording::Finish(uint64_t frames, const uint8_t* screen, const DacPalette& palette) {
-  if (!gif_.has_frames())
-    gif_.AddFrame(screen, palette, Seconds(0));
-  gif_.Finish(frames_per_second_ ? Seconds(frames / *frames_per_second_) : SinceStart());
-}
-
-Seconds Recording::SinceStart() const {
-  if (!start_)
-    return Seconds(0);
-  return std::chrono::steady_clock::now() - *start_;
 }
 
 }  // namespace pc

@@ -1,5 +1,8 @@
 #include "platform/outputs/library_versions.h"
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
 #include <gif_lib.h>
 #include <png.h>
 
@@ -13,7 +16,7 @@ std::string OutputLibraryVersions() {
          std::to_string(GIFLIB_RELEASE) + ", nlohmann-json " +
          std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
          std::to_string(NLOHMANN_JSON_VERSION_MINOR) + "." +
-         std::to_string(NLOHMANN_JSON_VERSION_PATCH);
+         std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", FFmpeg " + av_version_info();
 }
 
 }  // namespace pc

@@ -183,8 +183,8 @@ std::string WritableFilePath(std::string_view name, std::string_view value) {
 
 void ReadRecord(Settings& s, std::string_view name, std::string_view value) {
   const std::string path = WritableFilePath(name, value);
-  if (!path.ends_with(".gif"))
-    Reject(name, "a file path ending in .gif", value);
+  if (!path.ends_with(".gif") && !path.ends_with(".mp4") && !path.ends_with(".webm"))
+    Reject(name, "a file path ending in .gif, .mp4 or .webm", value);
   s.record_path = path;
 }
 
@@ -259,8 +259,10 @@ const std::vector<SettingInfo>& AllSettings() {
       {"FLOW_CAPTURE_FRAMES", "--capture-frames", "N,...,last",
        "the frames to capture; default last, the Screen when the text mode is set", "",
        ReadCaptureFrames},
-      {"FLOW_RECORD", "--record", "FILE.gif", "record the run as an animated GIF; default none", "",
-       ReadRecord},
+      {"FLOW_RECORD", "--record", "FILE",
+       "record the run into FILE, ending in .gif (animated GIF), .mp4 (H.264) or .webm (VP9); "
+       "default none",
+       "", ReadRecord},
       {"FLOW_REPORT", "--report", "FILE",
        "write a JSON report of the run at its exit; default none", "", ReadReport},
       {"FLOW_MEMORY", "--memory", "BYTES",

@@ -47,12 +47,12 @@ Lacks LacksOf(const std::string& term) {
 TerminalAbilities DetectTerminal(char** environment) {
   const std::string term(Variable(environment, "TERM"));
   const Lacks lacks = LacksOf(term);
-  const std::string named = term.empty() ? "no TERM" : "TERM=" + term;
+  const std::string named = term.empty() ? "a terminal with no TERM" : "TERM=" + term;
   if (lacks.cursor_addressing || lacks.colours) {
     throw BackendUnavailable(
-        "FLOW_VIDEO=terminal needs a terminal that can place the cursor and show colours, and " +
-        named + " " + (lacks.cursor_addressing ? "cannot place the cursor" : "has no colours") +
-        "; FLOW_VIDEO=window shows it in a window, FLOW_VIDEO=headless runs without a display");
+        named + (lacks.cursor_addressing ? " cannot place the cursor" : " has no colours") +
+        ", which FLOW_VIDEO=terminal needs; FLOW_VIDEO=window shows it in a window, "
+        "FLOW_VIDEO=headless runs without a display");
   }
 
   TermInfoPtr info(chafa_term_db_detect(chafa_term_db_get_default(), environment));

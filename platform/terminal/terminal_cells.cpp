@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal_cells.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/pc/pc.h"
@@ -23,19 +22,27 @@ constexpr gunichar UpperHalfBlock = 0x2580;
 }  // namespace
 
 TerminalCells::TerminalCells(const TerminalAbilities& abilities, int columns, int rows)
-    : columns_(columns),
-      rows_(rows),
+    : rows_(rows),
       taps_(static_cast<std::size_t>(rows) * PixelRowsPerCell),
       made_(static_cast<std::size_t>(rows), false),
       row_pixels_(static_cast<std::size_t>(PixelRowsPerCell) * RowBytes) {
-  // The cell rows' pixel rows split the Screen's rows evenly; in units of 1/ScreenHeight of a
-  // pixel row, pixel row k spans [k * ScreenHeight, (k + 1) * ScreenHeight) and Screen row y
-  // spans [y * pixel_rows, (y + 1) * pixel_rows).
+  // Each pixel row of the cells takes the mean of the Screen's rows over the height of half a
+  // cell around it, and chafa then takes the mean of four pixel rows for each half; so each half
+  // is smoothed over some three times its height rather than one. A single box of its height
+  // beats against a pattern of rows such as flow16's scanlines (every other row black) and
+  // draws stripes across the picture; the wider, rounder filter leaves none.
+  // In units of 1 / (2 * pixel_rows) of a Screen row, so that every bound is a whole number:
+  // pixel row k is centred at (2k + 1) * ScreenHeight, half a cell is 8 * ScreenHeight high,
+  // and Screen row y spans [2 * pixel_rows * y, 2 * pixel_rows * (y + 1)).
   const int pixel_rows = rows * PixelRowsPerCell;
+  const int screen_row = 2 * pixel_rows;
+  const int half_cell = PixelRowsPerCell * ScreenHeight;
   for (int k = 0; k < pixel_rows; ++k) {
-    const int top = k * ScreenHeight, bottom = top + ScreenHeight;
-    for (int y = top / pixel_rows; y * pixel_rows < bottom; ++y) {
-      const int weight = std::min(bottom, (y + 1) * pixel_rows) - std::max(top, y * pixel_rows);
+    const int centre = (2 * k + 1) * ScreenHeight;
+    const int top = std::max(centre - half_cell / 2, 0);
+    const int bottom = std::min(centre + half_cell / 2, ScreenHeight * screen_row);
+    for (int y = top / screen_row; y * screen_row < bottom; ++y) {
+      const int weight = std::min(bottom, (y + 1) * screen_row) - std::max(top, y * screen_row);
       if (weight > 0)
         taps_[k].push_back({y, weight});
     }
@@ -51,8 +58,10 @@ TerminalCells::TerminalCells(const TerminalAbilities& abilities, int columns, in
   chafa_canvas_config_set_preprocessing_enabled(config, FALSE);  // the DAC's colours as they are
   chafa_canvas_config_set_work_factor(config, TryEverySymbol);
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
-  // A cell of a picture this size covers a few of the Screen's pixels: its two halves show them
-  // as well as the finer block symbols do, at a third of the cost, and every font has them.
+  // A space and the upper half block: each cell shows two colours, one above the other. A cell
+  // covers a few of the Screen's pixels at the sizes terminals have, and its halves show them
+  // nearly as well as the finer block symbols, at a fifth of the processor time; and every
+  // font has them.
   chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_SPACE);
   chafa_symbol_map_add_by_range(symbols, UpperHalfBlock, UpperHalfBlock);
   chafa_canvas_config_set_symbol_map(config, symbols);
@@ -89,16 +98,15 @@ const std::vector<bool>& TerminalCells::Update(const uint8_t* rgb) {
 void TerminalCells::MakeRow(int row, const uint8_t* rgb) {
   for (int k = 0; k < PixelRowsPerCell; ++k) {
     const std::vector<Tap>& taps = taps_[row * PixelRowsPerCell + k];
+    int total = 0;
+    for (const Tap& tap : taps)
+      total += tap.weight;
     uint8_t* out = &row_pixels_[k * RowBytes];
-    if (taps.size() == 1) {
-      std::memcpy(out, &rgb[taps[0].screen_row * RowBytes], RowBytes);
-      continue;
-    }
     for (int i = 0; i < RowBytes; ++i) {
       int sum = 0;
       for (const Tap& tap : taps)
         sum += tap.weight * rgb[tap.screen_row * RowBytes + i];
-      out[i] = static_cast<uint8_t>((sum + ScreenHeight / 2) / ScreenHeight);
+      out[i] = static_cast<uint8_t>((sum + total / 2) / total);
     }
   }
   chafa_canvas_draw_all_pixels(canvases_[row], CHAFA_PIXEL_RGB8, row_pixels_.data(), ScreenWidth,

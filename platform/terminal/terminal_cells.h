@@ -30,14 +30,14 @@ class TerminalCells {
   TerminalCell At(int column, int row) const;
 
  private:
-  // A Screen row's share of one pixel row of a row of cells, in 1/ScreenHeight of a pixel row.
+  // A Screen row's part in one pixel row of the cells: weight / ScreenHeight of it.
   struct Tap {
     int screen_row, weight;
   };
 
   void MakeRow(int row, const uint8_t* rgb);
 
-  int columns_, rows_;
+  int rows_;
   std::vector<ChafaCanvas*> canvases_;  // one for each row of cells
   std::vector<std::vector<Tap>> taps_;  // for each pixel row of the cells, top down
   std::vector<uint8_t> rgb_made_;       // the Screen the cells were made from

@@ -30,7 +30,9 @@ using RgbaPixels = std::array<uint32_t, ScreenBytes>;
 
 class WebBackend final : public Backend {
  public:
-  explicit WebBackend(const ViewOptions& view) { web_open(view.aspect == Aspect::Square ? 1 : 0); }
+  explicit WebBackend(const ViewOptions& view) {
+    web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0);
+  }
 
   std::optional<double> DefaultSpeed() const override { return BrowserDefaultSpeed; }
   bool HasLiveKeys() const override { return true; }

@@ -5,8 +5,8 @@
 
 extern "C" {
 
-// How the page lays out the canvas.
-void web_open(int square_pixels);
+// How the page lays out the canvas: square or 4:3 pixels, whole multiples of 200 rows or fit.
+void web_open(int square_pixels, int integer_scaling);
 // True once the page has shown the last picture drawn, so a new one is worth drawing.
 int web_picture_wanted();
 // The Screen as 320x200 RGBA pixels, and the frame it is.

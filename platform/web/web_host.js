@@ -1,7 +1,7 @@
 // The web back end's calls into the page, which keeps its side in Module.flowHost (flow.js).
 mergeInto(LibraryManager.library, {
-  web_open: function (squarePixels) {
-    Module.flowHost.open(squarePixels !== 0);
+  web_open: function (squarePixels, integerScaling) {
+    Module.flowHost.open(squarePixels !== 0, integerScaling !== 0);
   },
   web_picture_wanted: function () {
     return Module.flowHost.pictureWanted() ? 1 : 0;

@@ -92,8 +92,8 @@ void RoundTripGif(const std::string& path, const std::vector<Frame>& frames) {
   if (decoded.frames.size() != distinct.size())
     std::abort();
   for (std::size_t k = 0; k < distinct.size(); ++k) {
-    if (decoded.frames[k].indices != distinct[k]->screen ||
-        decoded.frames[k].colours != ColoursOf(distinct[k]->palette)) {
+    if (decoded.frames[k].picture !=
+        flowtest::Shown(distinct[k]->screen, ColoursOf(distinct[k]->palette))) {
       std::abort();
     }
   }

@@ -24,7 +24,7 @@ for program in flow32 flow16; do
   "$work/root/usr/bin/$program" --video=headless --keys=3:Esc
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2 libpng16 libgif7 libchafa0; do
+for library in libsdl2 libpng16 libgif7 libchafa0 libavcodec libavformat; do
   [[ $depends == *"$library"* ]] || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 echo "$(basename "$deb"): no lintian error, valid desktop entries, Depends: $depends"

@@ -37,6 +37,14 @@ bool IsLoopForever(const ExtensionBlock* blocks, int count) {
 
 }  // namespace
 
+std::vector<Colour> Shown(const std::vector<uint8_t>& indices, const std::vector<Colour>& palette) {
+  std::vector<Colour> picture;
+  picture.reserve(indices.size());
+  for (const uint8_t index : indices)
+    picture.push_back(palette.at(index));
+  return picture;
+}
+
 int DecodedGif::TotalDelayCs() const {
   int total = 0;
   for (const GifFrame& frame : frames)
@@ -57,7 +65,6 @@ DecodedGif ReadGif(const std::string& path) {
   decoded.height = gif->SHeight;
   const std::vector<Colour> global = ColoursOf(gif->SColorMap);
   const std::size_t pixels = static_cast<std::size_t>(decoded.width) * decoded.height;
-  std::vector<uint8_t> indices(pixels, 0);
   std::vector<Colour> picture(pixels, Colour{0, 0, 0});
   for (int n = 0; n < gif->ImageCount; ++n) {
     const SavedImage& image = gif->SavedImages[n];
@@ -72,18 +79,22 @@ DecodedGif ReadGif(const std::string& path) {
     frame.local_colours = desc.ColorMap != nullptr;
     frame.colours = frame.local_colours ? ColoursOf(desc.ColorMap) : global;
     GraphicsControlBlock control;
-    if (DGifSavedExtensionToGCB(gif.get(), n, &control) == GIF_OK)
+    if (DGifSavedExtensionToGCB(gif.get(), n, &control) == GIF_OK) {
       frame.delay_cs = control.DelayTime;
+      frame.transparent = control.TransparentColor;
+      if (control.DisposalMode == DISPOSE_BACKGROUND || control.DisposalMode == DISPOSE_PREVIOUS)
+        throw std::runtime_error("image " + std::to_string(n) + " of " + path + " is cleared away");
+    }
     for (int y = 0; y < desc.Height; ++y) {
       for (int x = 0; x < desc.Width; ++x) {
         const uint8_t index = image.RasterBits[y * desc.Width + x];
+        if (index == frame.transparent)
+          continue;
         const std::size_t at =
             static_cast<std::size_t>(desc.Top + y) * decoded.width + desc.Left + x;
-        indices[at] = index;
         picture[at] = frame.colours.at(index);
       }
     }
-    frame.indices = indices;
     frame.picture = picture;
     decoded.frames.push_back(std::move(frame));
   }

@@ -9,6 +9,7 @@
 
 #include "file_size_limit.h"
 #include "gif_reading.h"
+#include "platform/outputs/recording.h"
 #include "platform/pc/dac_levels.h"
 #include "platform/pc/pc.h"
 #include "run_program.h"
@@ -45,6 +46,12 @@ std::vector<flowtest::Colour> EightBit(const pc::DacPalette& palette) {
     colours.push_back({pc::Dac6To8(e.red), pc::Dac6To8(e.green), pc::Dac6To8(e.blue)});
   }
   return colours;
+}
+
+// What a viewer shows of `screen` under `palette`.
+std::vector<flowtest::Colour> Shown(const ScreenBytes& screen,
+                                    const pc::DacPalette& palette = Ramp(0)) {
+  return flowtest::Shown(screen, EightBit(palette));
 }
 
 struct Rect {
@@ -92,7 +99,8 @@ TEST_F(GifRecorderTest, AfterTheFirstFrameEachStoresOnlyTheRectangleThatChanged)
   for (std::size_t i = 0; i < screens.size(); ++i) {
     const flowtest::GifFrame& frame = decoded.frames[i];
     EXPECT_EQ(RectOf(frame), rects[i]) << "frame " << i;
-    EXPECT_EQ(frame.indices, screens[i]) << "frame " << i;
+    EXPECT_EQ(frame.picture, Shown(screens[i])) << "frame " << i;
+    EXPECT_EQ(frame.transparent >= 0, i > 0) << "frame " << i;
     EXPECT_FALSE(frame.local_colours) << "frame " << i;
     EXPECT_EQ(frame.colours, EightBit(palette));
   }
@@ -136,7 +144,7 @@ TEST_F(GifRecorderTest, TheSamePictureAgainLengthensTheFrameShown) {
   const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
   ASSERT_EQ(decoded.frames.size(), 2u);
   EXPECT_EQ(Delays(decoded), (std::vector<int>{50, 50}));
-  EXPECT_EQ(decoded.frames[1].indices, b);
+  EXPECT_EQ(decoded.frames[1].picture, Shown(b));
 }
 
 TEST_F(GifRecorderTest, AFrameThatWouldLastNoTimeGivesWayToTheNext) {
@@ -154,8 +162,8 @@ TEST_F(GifRecorderTest, AFrameThatWouldLastNoTimeGivesWayToTheNext) {
   const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
   ASSERT_EQ(decoded.frames.size(), 2u);
   EXPECT_EQ(Delays(decoded), (std::vector<int>{10, 10}));
-  EXPECT_EQ(decoded.frames[0].indices, b);
-  EXPECT_EQ(decoded.frames[1].indices, b);
+  EXPECT_EQ(decoded.frames[0].picture, Shown(b));
+  EXPECT_EQ(decoded.frames[1].picture, Shown(b));
   EXPECT_EQ(RectOf(decoded.frames[1]), (Rect{0, 0, 1, 1}));
 }
 
@@ -197,6 +205,46 @@ TEST_F(GifRecorderTest, ADacChangeTravelsAsALocalTableWithTheWholeScreen) {
   }
 }
 
+TEST_F(GifRecorderTest, ADacColourHeldInSeveralEntriesIsOneEntryOfTheTable) {
+  pc::DacPalette four_colours;
+  for (int i = 0; i < pc::DacEntries; ++i)
+    four_colours[i] = Ramp(0)[i % 4];
+  const ScreenBytes a = Gradient();
+  const ScreenBytes b = WithPixel(WithPixel(a, 50, 60, 1), 250, 160, 2);
+  {
+    pc::GifRecorder gif(path);
+    gif.AddFrame(a.data(), four_colours, Seconds(0));
+    gif.AddFrame(b.data(), four_colours, Seconds(0.1));
+    gif.Finish(Seconds(0.2));
+  }
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
+  ASSERT_EQ(decoded.frames.size(), 2u);
+  const std::vector<flowtest::Colour> colours = EightBit(four_colours);
+  EXPECT_EQ(decoded.frames[0].colours, std::vector(colours.begin(), colours.begin() + 4));
+  EXPECT_EQ(decoded.frames[0].picture, Shown(a, four_colours));
+  // The pixels that stay take a colour that no changed pixel takes: 0 or 3.
+  EXPECT_TRUE(decoded.frames[1].transparent == 0 || decoded.frames[1].transparent == 3);
+  EXPECT_EQ(decoded.frames[1].picture, Shown(b, four_colours));
+}
+
+TEST_F(GifRecorderTest, AFrameThatTakesEveryEntryStoresItsPixelsAsTheyAre) {
+  const ScreenBytes a = Gradient();
+  ScreenBytes b = a;
+  for (uint8_t& pixel : b)
+    pixel = static_cast<uint8_t>(pixel + 1);  // every pixel changes, to every one of 256 colours
+  b[pc::ScreenBytes - 1] = a[pc::ScreenBytes - 1];
+  {
+    pc::GifRecorder gif(path);
+    gif.AddFrame(a.data(), palette, Seconds(0));
+    gif.AddFrame(b.data(), palette, Seconds(0.1));
+    gif.Finish(Seconds(0.2));
+  }
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
+  ASSERT_EQ(decoded.frames.size(), 2u);
+  EXPECT_EQ(decoded.frames[1].transparent, -1);
+  EXPECT_EQ(decoded.frames[1].picture, Shown(b));
+}
+
 TEST_F(GifRecorderTest, ADelayTooLongForOneImageGoesOnInImagesThatChangeNothing) {
   const ScreenBytes a = Gradient();
   const ScreenBytes b = WithPixel(a, 9, 9, 9);
@@ -209,8 +257,8 @@ TEST_F(GifRecorderTest, ADelayTooLongForOneImageGoesOnInImagesThatChangeNothing)
   const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
   ASSERT_EQ(decoded.frames.size(), 3u);
   EXPECT_EQ(Delays(decoded), (std::vector<int>{65535, 34465, 50}));
-  EXPECT_EQ(decoded.frames[1].indices, a);
-  EXPECT_EQ(decoded.frames[2].indices, b);
+  EXPECT_EQ(decoded.frames[1].picture, Shown(a));
+  EXPECT_EQ(decoded.frames[2].picture, Shown(b));
 }
 
 TEST(GifRecorderErrors, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
@@ -271,9 +319,9 @@ TEST(Recording, WithoutAFrameRateItHoldsOnlyTheFramesShownTimedByTheClock) {
   }
   const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
   ASSERT_EQ(decoded.frames.size(), 2u);
-  EXPECT_EQ(decoded.frames[0].indices, b);
+  EXPECT_EQ(decoded.frames[0].picture, Shown(b));
   EXPECT_GE(decoded.frames[0].delay_cs, 5);
-  EXPECT_EQ(decoded.frames[1].indices, d);
+  EXPECT_EQ(decoded.frames[1].picture, Shown(d));
   EXPECT_GE(decoded.frames[1].delay_cs, 1);
 }
 
@@ -285,7 +333,7 @@ TEST(Recording, ARunThatRecordedNoFrameHoldsTheScreenItEndedWith) {
     pc::Recording(path, frame_rate).Finish(0, screen.data(), Ramp(0));
     const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
     ASSERT_EQ(decoded.frames.size(), 1u);
-    EXPECT_EQ(decoded.frames[0].indices, screen);
+    EXPECT_EQ(decoded.frames[0].picture, Shown(screen));
   }
 }
 

@@ -43,8 +43,7 @@ TEST_F(RecordingTest, AHeadlessRunHoldsEveryFrameAsCapturedSeventyToTheSecond) {
     const flowtest::GifFrame& frame = decoded.frames[n - 1];
     const flowtest::IndexedImage capture =
         flowtest::ReadIndexedPng(dir + "/pc_demo-" + std::to_string(n) + ".png");
-    ASSERT_EQ(frame.indices, capture.pixels) << "frame " << n;
-    ASSERT_EQ(frame.colours, capture.palette) << "frame " << n;
+    ASSERT_EQ(frame.picture, flowtest::Shown(capture.pixels, capture.palette)) << "frame " << n;
     // Frame n is shown from (n - 1) / 70 s to n / 70 s, in whole hundredths from the start.
     EXPECT_EQ(frame.delay_cs, std::lround(n * 100 / 70.0) - std::lround((n - 1) * 100 / 70.0))
         << "frame " << n;
@@ -79,7 +78,8 @@ TEST_F(RecordingTest, AHeadlessRunIsTimedAtFlowSpeed) {
 }
 
 TEST_F(RecordingTest, ARecordingPathThatCannotBeWrittenIsRejectedBeforeAnythingRuns) {
-  for (const std::string& path : {std::string("/no/such/folder/run.gif"), dir + "/run.png", dir}) {
+  for (const std::string& path : {std::string("/no/such/folder/run.gif"),
+                                  std::string("/no/such/folder/run.mp4"), dir + "/run.png", dir}) {
     const auto result = RunProgram(
         PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", path}, {"FLOW_REPORT", report}});
     EXPECT_EQ(result.exit_code, 2) << path;
@@ -89,7 +89,8 @@ TEST_F(RecordingTest, ARecordingPathThatCannotBeWrittenIsRejectedBeforeAnythingR
 }
 
 TEST_F(RecordingTest, ARecordingThatCannotBeWrittenIsSaidEndsWithCode4AndLeavesNoFile) {
-  const flowtest::FileSizeLimit full_disk(1000);
+  // Smaller than even the header and colour table of a GIF of one colour.
+  const flowtest::FileSizeLimit full_disk(100);
   const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", gif}});
   EXPECT_EQ(result.exit_code, 4);
   EXPECT_EQ(result.err, "pc_demo: cannot write " + gif + ": File too large\n");
@@ -125,15 +126,15 @@ TEST_F(RecordingTest, TheEffectsRecordedHeadlessAreTheirCapturedFrames) {
     const auto result = RunProgram(path, {{"FLOW_KEYS", std::to_string(Frames) + ":Esc"},
                                           {"FLOW_RECORD", gif},
                                           {"FLOW_CAPTURE", dir},
-                                          {"FLOW_CAPTURE_FRAMES", "1,2,75,149,150"}});
+                                          {"FLOW_CAPTURE_FRAMES", FrameList(Frames)}});
     ASSERT_EQ(result.exit_code, 0) << name << ": " << result.err;
     const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
     ASSERT_EQ(decoded.frames.size(), static_cast<std::size_t>(Frames)) << name;
-    for (int n : {1, 2, 75, 149, 150}) {
+    for (int n = 1; n <= Frames; ++n) {
       const flowtest::IndexedImage capture =
           flowtest::ReadIndexedPng(dir + "/" + name + "-" + std::to_string(n) + ".png");
-      EXPECT_EQ(decoded.frames[n - 1].indices, capture.pixels) << name << " frame " << n;
-      EXPECT_EQ(decoded.frames[n - 1].colours, capture.palette) << name << " frame " << n;
+      ASSERT_EQ(decoded.frames[n - 1].picture, flowtest::Shown(capture.pixels, capture.palette))
+          << name << " frame " << n;
     }
     // The border cells never change, so no frame after the first stores the whole Screen.
     for (std::size_t i = 1; i < decoded.frames.size(); ++i) {
@@ -175,8 +176,15 @@ TEST_F(RecordingTest, ASecondStopSignalLeavesTheFramesSoFarAsAValidGif) {
   const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
   // About ten frames were counted; all but the one still being shown are written.
   EXPECT_GE(decoded.frames.size(), 5u);
-  for (std::size_t n = 0; n < decoded.frames.size(); ++n)
-    EXPECT_EQ(decoded.frames[n].indices.front(), n + 1);
+  // Frame N shows index N, which pc_demo's DAC holds as (N / 4, 0, 63 - N / 4).
+  for (std::size_t n = 0; n < decoded.frames.size(); ++n) {
+    const auto level = [](std::size_t six_bit) {
+      return static_cast<uint8_t>((six_bit * 255 + 31) / 63);
+    };
+    EXPECT_EQ(decoded.frames[n].picture.front(),
+              (flowtest::Colour{level((n + 1) / 4), 0, level(63 - (n + 1) / 4)}))
+        << "frame " << n + 1;
+  }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "a temporary left";
 }
 

@@ -48,7 +48,7 @@ TEST_P(CommandLineTest, HelpAndVersionAnswerOnStandardOutputAndEndWithCode0) {
     const flowtest::RunResult result = Run({}, {version});
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_TRUE(result.out.starts_with(Name() + " " + FLOW_VERSION + "\n")) << result.out;
-    for (const char* library : {"SDL ", "chafa ", "libpng ", "giflib "})
+    for (const char* library : {"SDL ", "chafa ", "libpng ", "giflib ", "FFmpeg "})
       EXPECT_NE(result.out.find(library), std::string::npos) << library;
   }
   EXPECT_EQ(Run({}, {"--help"}).out, Run({}, {"--help"}).out);

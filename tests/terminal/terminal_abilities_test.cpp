@@ -64,8 +64,8 @@ TEST(TerminalAbilities, ATerminalThatCannotShowAPictureIsRefusedInOneLine) {
   };
   const Case cases[] = {
       {{"TERM=dumb"}, "TERM=dumb cannot place the cursor"},
-      {{"TERM="}, "no TERM cannot place the cursor"},
-      {{"HOME=/"}, "no TERM cannot place the cursor"},
+      {{"TERM="}, "with no TERM cannot place the cursor"},
+      {{"HOME=/"}, "with no TERM cannot place the cursor"},
       {{"TERM=vt100"}, "TERM=vt100 has no colours"},
   };
   for (const Case& c : cases) {

@@ -30,9 +30,15 @@ struct Case {
 };
 
 // flow16 leaves every other row of the Screen black: a picture of fewer rows than the Screen's
-// mixes them in, so its brightest colours show at a little over half their level.
+// mixes them in, so its colours show at half their level.
+flowtest::Rgb Doubled(const flowtest::Rgb& c) {
+  return {c.red * 2, c.green * 2, c.blue * 2};
+}
+bool IsHalfLitRed(const flowtest::Rgb& c) {
+  return flowtest::IsPaletteRed(Doubled(c));
+}
 bool IsHalfLitYellow(const flowtest::Rgb& c) {
-  return flowtest::IsPaletteYellow({c.red * 2, c.green * 2, c.blue * 2});
+  return flowtest::IsPaletteYellow(Doubled(c));
 }
 
 void WatchAndEnd(const std::string& program, const std::string& name, const Case& c) {
@@ -44,9 +50,10 @@ void WatchAndEnd(const std::string& program, const std::string& name, const Case
   int reds = 0, yellows = 0;
   const std::string capture = run.pane().CaptureUntil([&](const std::string& text) {
     const flowtest::PaneCells cells = flowtest::ReadPane(text);
-    reds = flowtest::CountColouredCells(cells, flowtest::IsPaletteRed);
-    yellows = flowtest::CountColouredCells(
-        cells, name == "flow16" ? IsHalfLitYellow : flowtest::IsPaletteYellow);
+    const bool half_lit = name == "flow16";
+    reds = flowtest::CountColouredCells(cells, half_lit ? IsHalfLitRed : flowtest::IsPaletteRed);
+    yellows =
+        flowtest::CountColouredCells(cells, half_lit ? IsHalfLitYellow : flowtest::IsPaletteYellow);
     return reds >= EnoughCells && yellows >= EnoughCells;
   });
   EXPECT_GE(reds, EnoughCells) << capture;
@@ -130,7 +137,10 @@ TEST(TerminalEffects, CtrlZSuspendsFlow32AndFgResumesIt) {
 
   pane.SendKeys({"Escape"});
   EXPECT_TRUE(ShowsPrompt(pane, prompt));
-  pane.SendKeys({"echo $? > " + folder + "/exit; stty -g > " + folder + "/after", "Enter"});
+  // Renamed into place, so that the file is whole once it is there.
+  pane.SendKeys({"echo $? > " + folder + "/exit; stty -g > " + folder + "/stty && mv " + folder +
+                     "/stty " + folder + "/after",
+                 "Enter"});
   ASSERT_TRUE(flowtest::WaitForFile(folder + "/after"));
   EXPECT_EQ(ReadText(folder + "/exit"), "0\n");
   EXPECT_EQ(ReadText(folder + "/after"), ReadText(folder + "/before"));

@@ -108,6 +108,23 @@ test('the page loads with no console error and counts 70 frames a second', async
   await page.close();
 });
 
+test('aspect and scaling lay the canvas out', async () => {
+  // The view is 1000 pixels wide and some 700 high.
+  for (const [query, shape] of [['?aspect=square', [960, 600]], ['?scaling=fit', null]]) {
+    const { page } = await open(query);
+    await untilRunning(page, 2, EndTimeoutMs);
+    const box = await page.locator('#screen').boundingBox();
+    const view = await page.locator('#view').boundingBox();
+    if (shape) {
+      assert.deepEqual([box.width, box.height], shape, query);
+    } else {
+      assert.ok(Math.abs(box.height - Math.min(view.height, (view.width * 3) / 4)) < 1, query);
+      assert.notEqual(box.height % 200, 0, query);
+    }
+    await page.close();
+  }
+});
+
 test('each program ends where its key script says with the native picture of that frame',
   async () => {
     for (const [program, keys, frame] of [['flow32', '64:Esc', 64], ['flow16', '100:A', 100]]) {

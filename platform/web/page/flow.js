@@ -62,7 +62,7 @@ const host = {
   timer: null,
   turns: new MessageChannel(),
 
-  open(squarePixels, integerScaling = true) {
+  open(squarePixels, integerScaling) {
     this.squarePixels = squarePixels;
     this.integerScaling = integerScaling;
     this.turns.port1.onmessage = () => this.wake();

@@ -1,0 +1,32 @@
+#include "platform/outputs/recording.h"
+
+namespace pc {
+
+Recording::Recording(const std::string& path, std::optional<double> frames_per_second)
+    : recorder_(OpenRecorder(path)), frames_per_second_(frames_per_second) {}
+
+void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette) {
+  if (frames_per_second_) {
+    recorder_->AddFrame(screen, palette, Seconds((frame - 1) / *frames_per_second_));
+    return;
+  }
+  if (!shown)
+    return;
+  if (!start_)
+    start_ = std::chrono::steady_clock::now();
+  recorder_->AddFrame(screen, palette, SinceStart());
+}
+
+void Recording::Finish(uint64_t frames, const uint8_t* screen, const DacPalette& palette) {
+  if (!recorder_->has_frames())
+    recorder_->AddFrame(screen, palette, Seconds(0));
+  recorder_->Finish(frames_per_second_ ? Seconds(frames / *frames_per_second_) : SinceStart());
+}
+
+Seconds Recording::SinceStart() const {
+  if (!start_)
+    return Seconds(0);
+  return std::chrono::steady_clock::now() - *start_;
+}
+
+}  // namespace pc

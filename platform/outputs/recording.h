@@ -1,0 +1,39 @@
+// FLOW_RECORD: the frames of a run, in a file written frame by frame so memory stays flat.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/outputs/recorder.h"
+#include "platform/pc/dac.h"
+
+namespace pc {
+
+// A headless recording at FLOW_SPEED=max is timed as one frame per refresh of the 70 Hz mode.
+inline constexpr double HeadlessRecordingSpeed = 70;
+
+// Which frames of a run a recording holds and when each was shown.
+class Recording {
+ public:
+  // With `frames_per_second` every frame counted is recorded at that rate (headless); without,
+  // only the frames a display showed, timed by the wall clock.
+  Recording(const std::string& path, std::optional<double> frames_per_second);
+
+  // At every keyboard poll; `shown` when the back end put this frame on the display.
+  void Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette);
+  // At exit, after `frames` polls, with the Screen as it stands: the one frame of a run that
+  // recorded none. Throws std::runtime_error as Recorder::Finish does.
+  void Finish(uint64_t frames, const uint8_t* screen, const DacPalette& palette);
+
+ private:
+  Seconds SinceStart() const;
+
+  std::unique_ptr<Recorder> recorder_;
+  std::optional<double> frames_per_second_;
+  std::optional<std::chrono::steady_clock::time_point> start_;
+};
+
+}  // namespace pc

@@ -1,0 +1,56 @@
+#include "platform/outputs/signal_close.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+// What the handler can use: plain static storage, filled before it is armed.
+struct SignalClose {
+  std::atomic<bool> armed{false};
+  int fd = -1;
+  std::atomic<uint64_t> complete_bytes{0};  // the file up to the end of its last whole part
+  char temporary[PATH_MAX] = {};
+  char target[PATH_MAX] = {};
+};
+SignalClose signal_close;
+
+}  // namespace
+
+void ArmSignalClose(const OutputFile& file) {
+  if (file.temporary_path().size() >= PATH_MAX || file.target_path().size() >= PATH_MAX)
+    return;  // such a recording is only ever closed normally
+  signal_close.fd = file.fd();
+  signal_close.complete_bytes.store(0);
+  std::strcpy(signal_close.temporary, file.temporary_path().c_str());
+  std::strcpy(signal_close.target, file.target_path().c_str());
+  signal_close.armed.store(true);
+}
+
+void MarkCompleteForSignalClose(uint64_t bytes) {
+  signal_close.complete_bytes.store(bytes);
+}
+
+void DisarmSignalClose() {
+  signal_close.armed.store(false);
+}
+
+void CloseRecordingAtSignal() {
+  if (!signal_close.armed.exchange(false))
+    return;
+  const auto complete = static_cast<off_t>(signal_close.complete_bytes.load());
+  static constexpr char GifTrailer = ';';
+  if (complete > 0 && ftruncate(signal_close.fd, complete) == 0 &&
+      pwrite(signal_close.fd, &GifTrailer, 1, complete) == 1 &&
+      rename(signal_close.temporary, signal_close.target) == 0) {
+    return;
+  }
+  unlink(signal_close.temporary);
+}
+
+}  // namespace pc

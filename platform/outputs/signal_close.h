@@ -1,0 +1,24 @@
+// The recording being written, as the handler of a second stop signal, which ends the process
+// at once, can still leave it: cut after its last complete part, or removed when it has none.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/outputs/output_file.h"
+
+namespace pc {
+
+// From now on a signal would close `file`, which holds nothing complete yet.
+void ArmSignalClose(const OutputFile& file);
+// The first `bytes` of the file, with a GIF's trailer after them, are a valid GIF. A video has
+// its index at the end and is never complete before it is closed normally.
+void MarkCompleteForSignalClose(uint64_t bytes);
+// The recording is closed normally, or gone.
+void DisarmSignalClose();
+
+// For the handler of a second stop signal: ends the recording being written after its last
+// complete part and renames it into place; removes it when it has none. Async-signal-safe; does
+// nothing when no recording is being written.
+void CloseRecordingAtSignal();
+
+}  // namespace pc

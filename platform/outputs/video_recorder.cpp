@@ -1,0 +1,269 @@
+#include "platform/outputs/video_recorder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/outputs/signal_close.h"
+#include "platform/pc/dac_levels.h"
+#include "platform/pc/pc.h"
+
+namespace pc {
+
+namespace {
+
+// Each Screen pixel is shown 5 wide by 6 tall, so that 320x200 fills a 4:3 picture.
+constexpr AVRational PixelAspect{5, 6};
+
+// What each format is written with. Every Screen pixel becomes a square of whole pixels, so that
+// the 4:2:0 chroma samples, one to every two by two, never straddle two Screen pixels; the
+// larger the square, the less a player's smoothing blurs the edges when it scales the picture.
+// Speeds and qualities are chosen for at least three times real time with a picture within
+// 35 dB of the Screen and a minute of a changing effect under 20 MB.
+struct Encoding {
+  const char* container;
+  const char* encoder;
+  int scale;    // Screen pixels become scale x scale squares
+  int threads;  // more only add waiting
+  // Options of the encoder, as FFmpeg names them.
+  std::array<std::pair<const char*, const char*>, 7> encoder_options;
+  const char* movie_flags;  // of an MP4 file
+};
+
+Encoding EncodingOf(VideoFormat format) {
+  switch (format) {
+    case VideoFormat::Mp4:
+      return {"mp4",
+              "libx264",
+              4,
+              8,
+              {{{"profile", "high"},
+                {"preset", "superfast"},
+                // Flat colours and hard edges: no psycho-visual shifting of detail.
+                {"tune", "psnr"},
+                {"crf", "28"},
+                {nullptr, nullptr},
+                {nullptr, nullptr},
+                {nullptr, nullptr}}},
+              // The index first, so that a page can play the file while it loads.
+              "+faststart"};
+    case VideoFormat::WebM:
+      // The VP9 encoder's real-time mode is its only one fast enough, and much of its work on a
+      // frame is serial: a smaller square keeps it ahead of the run.
+      return {"webm",
+              "libvpx-vp9",
+              2,
+              4,
+              {{{"deadline", "realtime"},
+                {"cpu-used", "8"},
+                {"tune-content", "screen"},
+                {"crf", "35"},
+                {"b", "0"},  // constant quality
+                {"row-mt", "1"},
+                {"tile-columns", "1"}}},
+              nullptr};
+  }
+  std::abort();
+}
+
+std::string Reason(int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  return text;
+}
+
+// The DAC as the 32-bit colours (alpha, red, green, blue) of a paletted FFmpeg picture.
+std::array<uint32_t, DacEntries> PaletteColours(const DacPalette& palette) {
+  std::array<uint32_t, DacEntries> colours;
+  for (int i = 0; i < DacEntries; ++i) {
+    colours[i] = 0xFF000000u | uint32_t{Dac6To8(palette[i].red)} << 16 |
+                 uint32_t{Dac6To8(palette[i].green)} << 8 | Dac6To8(palette[i].blue);
+  }
+  return colours;
+}
+
+}  // namespace
+
+VideoRecorder::VideoRecorder(std::string path, VideoFormat format) : file_(std::move(path)) {
+  // The libraries' progress notes would fill the run's standard error; what fails, Finish says.
+  av_log_set_level(AV_LOG_QUIET);
+  try {
+    OpenEncoder(format);
+  } catch (const std::runtime_error&) {
+    Close();
+    throw;
+  }
+}
+
+VideoRecorder::~VideoRecorder() {
+  Close();
+}
+
+void VideoRecorder::OpenEncoder(VideoFormat format) {
+  const Encoding encoding = EncodingOf(format);
+  width_ = ScreenWidth * encoding.scale;
+  height_ = ScreenHeight * encoding.scale;
+  const auto fail = [&](const std::string& reason) {
+    throw std::runtime_error(file_.Error(reason));
+  };
+  const auto check = [&](int result) {
+    if (result < 0)
+      fail(Reason(result));
+  };
+  const AVCodec* codec = avcodec_find_encoder_by_name(encoding.encoder);
+  if (codec == nullptr)
+    fail(std::string("this FFmpeg has no ") + encoding.encoder + " encoder");
+  // The muxer writes the temporary by its name, as it reads the file back for the MP4's index.
+  const char* written_name = file_.temporary_path().c_str();
+  check(avformat_alloc_output_context2(&container_, nullptr, encoding.container, written_name));
+  stream_ = avformat_new_stream(container_, nullptr);
+  encoder_ = avcodec_alloc_context3(codec);
+  picture_ = av_frame_alloc();
+  packet_ = av_packet_alloc();
+  if (stream_ == nullptr || encoder_ == nullptr || picture_ == nullptr || packet_ == nullptr)
+    fail(Reason(AVERROR(ENOMEM)));
+
+  encoder_->width = width_;
+  encoder_->height = height_;
+  encoder_->pix_fmt = AV_PIX_FMT_YUV420P;
+  encoder_->time_base = {1, VideoFramesPerSecond};
+  encoder_->framerate = {VideoFramesPerSecond, 1};
+  encoder_->sample_aspect_ratio = PixelAspect;
+  // What the scaler makes of a palette: the studio range and matrix of standard definition.
+  encoder_->color_range = AVCOL_RANGE_MPEG;
+  encoder_->colorspace = AVCOL_SPC_SMPTE170M;
+  encoder_->thread_count = encoding.threads;
+  if (container_->oformat->flags & AVFMT_GLOBALHEADER)
+    encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* options = nullptr;
+  for (const auto& [name, value] : encoding.encoder_options) {
+    if (name != nullptr)
+      av_dict_set(&options, name, value, 0);
+  }
+  const int opened = avcodec_open2(encoder_, codec, &options);
+  av_dict_free(&options);
+  check(opened);
+  check(avcodec_parameters_from_context(stream_->codecpar, encoder_));
+  stream_->time_base = encoder_->time_base;
+  stream_->avg_frame_rate = encoder_->framerate;
+  stream_->sample_aspect_ratio = PixelAspect;
+
+  picture_->format = encoder_->pix_fmt;
+  picture_->width = width_;
+  picture_->height = height_;
+  picture_->color_range = encoder_->color_range;
+  picture_->colorspace = encoder_->colorspace;
+  check(av_frame_get_buffer(picture_, 0));
+  scaler_ = sws_getContext(ScreenWidth, ScreenHeight, AV_PIX_FMT_PAL8, width_, height_,
+                           encoder_->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
+  if (scaler_ == nullptr)
+    fail("the scaler cannot convert the Screen");
+
+  check(avio_open(&container_->pb, written_name, AVIO_FLAG_WRITE));
+  AVDictionary* container_options = nullptr;
+  if (encoding.movie_flags != nullptr)
+    av_dict_set(&container_options, "movflags", encoding.movie_flags, 0);
+  const int written = avformat_write_header(container_, &container_options);
+  av_dict_free(&container_options);
+  check(written);
+  ArmSignalClose(file_);
+}
+
+void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) {
+  if (error_)
+    return;
+  const int64_t start = std::llround(shown_at.count() * VideoFramesPerSecond);
+  if (has_pending_) {
+    // A frame that would last no time at all gives way to the next one.
+    if (start > pending_start_) {
+      EncodePending(start - pending_start_);
+      pending_start_ = start;
+    }
+  } else {
+    pending_start_ = start;
+    has_pending_ = true;
+  }
+  // The encoder may still hold the last picture sent.
+  if (!Check(av_frame_make_writable(picture_)))
+    return;
+  const std::array<uint32_t, DacEntries> colours = PaletteColours(palette);
+  const uint8_t* const source[] = {screen, reinterpret_cast<const uint8_t*>(colours.data())};
+  const int source_strides[] = {ScreenWidth, 0};
+  sws_scale(scaler_, source, source_strides, 0, ScreenHeight, picture_->data, picture_->linesize);
+}
+
+void VideoRecorder::Finish(Seconds end) {
+  if (!error_ && has_pending_) {
+    // The last frame, too, gives way when it would last no time, unless it is the only one.
+    const int64_t end_frame = std::llround(end.count() * VideoFramesPerSecond);
+    EncodePending(next_pts_ == 0 ? std::max<int64_t>(end_frame - pending_start_, 1)
+                                 : end_frame - pending_start_);
+  }
+  DisarmSignalClose();
+  if (!error_ && Encode(nullptr))
+    Check(av_write_trailer(container_));
+  if (container_ != nullptr && container_->pb != nullptr) {
+    const int flushed = container_->pb->error;
+    Check(flushed < 0 ? flushed : avio_closep(&container_->pb));
+  }
+  Close();
+  if (error_)
+    throw std::runtime_error(*error_);
+  file_.Commit();
+}
+
+void VideoRecorder::EncodePending(int64_t count) {
+  for (int64_t i = 0; i < count && !error_; ++i) {
+    picture_->pts = next_pts_++;
+    Encode(picture_);
+  }
+}
+
+bool VideoRecorder::Encode(const AVFrame* frame) {
+  if (!Check(avcodec_send_frame(encoder_, frame)))
+    return false;
+  for (;;) {
+    const int received = avcodec_receive_packet(encoder_, packet_);
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+      return true;
+    if (!Check(received))
+      return false;
+    av_packet_rescale_ts(packet_, encoder_->time_base, stream_->time_base);
+    packet_->stream_index = stream_->index;
+    if (!Check(av_interleaved_write_frame(container_, packet_)))
+      return false;
+  }
+}
+
+bool VideoRecorder::Check(int result) {
+  if (result >= 0)
+    return true;
+  if (!error_)
+    error_ = file_.Error(Reason(result));
+  return false;
+}
+
+void VideoRecorder::Close() {
+  sws_freeContext(scaler_);
+  scaler_ = nullptr;
+  av_packet_free(&packet_);
+  av_frame_free(&picture_);
+  avcodec_free_context(&encoder_);
+  if (container_ != nullptr) {
+    if (container_->pb != nullptr)
+      avio_closep(&container_->pb);
+    avformat_free_context(container_);
+    container_ = nullptr;
+  }
+}
+
+}  // namespace pc

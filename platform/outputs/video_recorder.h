@@ -1,0 +1,69 @@
+// FLOW_RECORD=*.mp4 or *.webm: a video of the run, as common players and browsers play it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/recorder.h"
+#include "platform/pc/dac.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+
+namespace pc {
+
+enum class VideoFormat {
+  Mp4,   // H.264 High profile
+  WebM,  // VP9 profile 0
+};
+
+inline constexpr int VideoFramesPerSecond = 70;  // the refresh of the 320x200 mode
+
+// The video file itself: a constant 70 frames a second, each frame the Screen as it stood at
+// that time, scaled up sharp by a whole multiple, its pixels shown 5 wide by 6 tall as a 4:3
+// monitor shows them.
+class VideoRecorder final : public Recorder {
+ public:
+  // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
+  // and the reason when it cannot.
+  VideoRecorder(std::string path, VideoFormat format);
+  ~VideoRecorder() override;
+  VideoRecorder(const VideoRecorder&) = delete;
+  VideoRecorder& operator=(const VideoRecorder&) = delete;
+
+  void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
+  bool has_frames() const override { return has_pending_; }
+  void Finish(Seconds end) override;
+
+ private:
+  void OpenEncoder(VideoFormat format);
+  // Encodes the pending picture as `count` frames in a row.
+  void EncodePending(int64_t count);
+  // Sends a frame to the encoder (none: the end) and writes the packets it gives back.
+  bool Encode(const AVFrame* frame);
+  // False, and the first failure kept for Finish, when `result` is an error.
+  bool Check(int result);
+  void Close();
+
+  OutputFile file_;
+  int width_ = 0, height_ = 0;  // of the video's pictures
+  AVFormatContext* container_ = nullptr;
+  AVCodecContext* encoder_ = nullptr;
+  AVStream* stream_ = nullptr;
+  SwsContext* scaler_ = nullptr;
+  AVFrame* picture_ = nullptr;  // the pending frame, scaled and converted
+  AVPacket* packet_ = nullptr;
+  std::optional<std::string> error_;
+
+  int64_t pending_start_ = 0;  // in frames since the start
+  bool has_pending_ = false;
+  int64_t next_pts_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+// Reading a video recording back with libavformat and libavcodec, as a player would play it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace flowtest {
+
+using Rgb = std::array<uint8_t, 3>;
+
+struct DecodedVideo {
+  std::string container;  // as libavformat names it: "mov,mp4,m4a,3gp,3g2,mj2", "matroska,webm"
+  std::string codec;      // "h264", "vp9"
+  int profile = 0;        // FF_PROFILE_*
+  int width = 0, height = 0;
+  int aspect_num = 0, aspect_den = 0;       // of a sample
+  bool studio_range_bt601 = false;          // the colours are tagged as the scaler made them
+  double frames_per_second = 0;             // the stream's stated rate
+  double duration_seconds = 0;              // the container's
+  std::vector<double> shown_at;             // each frame's time, in seconds
+  std::map<int, std::vector<Rgb>> samples;  // of the frames asked for (from 1), at 320x200
+};
+
+// Decodes every frame; frames in `sample` are converted to RGB with the colour matrix the stream
+// names and brought down to 320x200 by averaging. Throws std::runtime_error when it cannot.
+DecodedVideo ReadVideo(const std::string& path, const std::set<int>& sample);
+
+// Peak signal-to-noise ratio of `b` against `a`, in decibels, over all three colours.
+double Psnr(const std::vector<Rgb>& a, const std::vector<Rgb>& b);
+
+}  // namespace flowtest
