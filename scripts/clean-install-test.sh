@@ -27,7 +27,8 @@ chroot "$root" env DEBIAN_FRONTEND=noninteractive bash -euo pipefail -c "
   cd /tmp && apt-get install -y -qq ./$(basename "$deb") >/dev/null
   for program in flow32 flow16; do
     \$program --version
-    \$program --video=headless --keys=3:Esc
+    \$program --video=headless --keys=30:Esc --record=/tmp/\$program.mp4
+    [[ -s /tmp/\$program.mp4 ]]
     MANPAGER=cat man 6 \$program | grep -q \"^NAME\"
     [[ -s /usr/share/applications/\$program.desktop ]]
   done
