@@ -8,6 +8,8 @@
 #  - its peak resident memory in a window (under Xvfb when there is no display);
 #  - in a tmux pane of 160x50 and of 200x60, in 256 colours and in true colour, at 70 frames a
 #    second: its share of a core and the bytes it writes a second (bench/terminal_cost.sh);
+#  - recording headless at full speed into each format: the frame rate beside the run without a
+#    recording, and the file's size (bench/recording_speed.sh);
 #  - its page in headless Chromium: the load time to the first frame, and the frame rate at
 #    speed=max beside a native headless run of as many frames, as medians of 5.
 # Usage: scripts/bench.sh [REPETITIONS]   (default 40)
@@ -57,6 +59,10 @@ done
 # Watching in a terminal: each program in tmux panes, its share of a core and bytes a second.
 echo
 bench/terminal_cost.sh "$build"
+
+# Recording: each format's frame rate beside the run without a recording, and its size.
+echo
+bench/recording_speed.sh "$build"
 
 # The page, built for the browser in its Release build, beside the native Release build.
 echo

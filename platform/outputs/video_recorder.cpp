@@ -66,7 +66,7 @@ Encoding EncodingOf(VideoFormat format) {
               {{{"deadline", "realtime"},
                 {"cpu-used", "8"},
                 {"tune-content", "screen"},
-                {"crf", "36"},
+                {"crf", "35"},
                 {"b", "0"},  // constant quality
                 {"row-mt", "1"},
                 {"tile-columns", "1"}}},
