@@ -129,10 +129,14 @@ int CountShownFrames(Display* x, int damage_event_base, Damage damage, Clock::ti
 // Measures from `from` to `to` seconds after the window appeared.
 void WindowRun(benchmark::State& state, const char* path, const char* title, double from,
                double to) {
-  XSetErrorHandler(IgnoreXErrors);
-  Display* x = XOpenDisplay(nullptr);
+  // One connection for all the runs, opened by the first.
+  static Display* const x = [] {
+    XSetErrorHandler(IgnoreXErrors);
+    return XOpenDisplay(nullptr);
+  }();
   int damage_event_base = 0, damage_error_base = 0;
   if (x == nullptr || !XDamageQueryExtension(x, &damage_event_base, &damage_error_base)) {
+    std::fprintf(stderr, "window_bench: needs an X server with the DAMAGE extension in DISPLAY\n");
     state.SkipWithError("needs an X server with the DAMAGE extension in DISPLAY");
     return;
   }
@@ -155,7 +159,6 @@ void WindowRun(benchmark::State& state, const char* path, const char* title, dou
     state.SetIterationTime(elapsed);
     XDamageDestroy(x, damage);
   }
-  XCloseDisplay(x);
   state.counters["core_percent"] = 100 * cpu / seconds;
   state.counters["shown_per_second"] = shown / seconds;
   state.counters["cpu_ms_per_shown_frame"] = shown > 0 ? 1000 * cpu / shown : 0;
