@@ -9,7 +9,8 @@
 #  - the processor time it takes shown in a 960x720 window under Xvfb at 70 frames/s, as a share
 #    of one core and per frame shown, and flow32's once its picture stands still, medians of 3;
 #  - in a tmux pane of 160x50 and of 200x60, in 256 colours and in true colour, at 70 frames a
-#    second: its share of a core and the bytes it writes a second (bench/terminal_cost.sh);
+#    second: its share of a core, the bytes it writes and the pictures it draws a second
+#    (bench/terminal_cost.sh);
 #  - recording headless at full speed into each format: the frame rate beside the run without a
 #    recording, and the file's size (bench/recording_speed.sh);
 #  - its page in headless Chromium: the load time to the first frame, and the frame rate at
