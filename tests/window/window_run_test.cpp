@@ -97,6 +97,21 @@ class WindowRunTest : public ::testing::Test {
     return shot;
   }
 
+  // The window's picture once it has stopped changing (two screenshots 200 ms apart agree), or
+  // the last one taken: a slow build may still be drawing the frame before a hold.
+  RgbImage WaitForStillPicture(unsigned long window) {
+    const auto deadline = std::chrono::steady_clock::now() + EffectTimeout;
+    RgbImage shot = display.Screenshot(window);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(200ms);
+      RgbImage next = display.Screenshot(window);
+      if (next.pixels == shot.pixels)
+        break;
+      shot = std::move(next);
+    }
+    return shot;
+  }
+
   bool Type(unsigned long window, const std::string& keys) {
     return display.Xdotool("windowfocus --sync " + std::to_string(window) + " key " + keys);
   }
@@ -283,11 +298,9 @@ TEST_F(WindowRunTest, PauseHoldsTheProgramWhileTheWindowIsStillServedAndAStopSti
   ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
 
   ASSERT_TRUE(Type(window, "Pause"));
-  std::this_thread::sleep_for(300ms);
-  const RgbImage held = display.Screenshot(window);
+  const RgbImage held = WaitForStillPicture(window);
   display.DestroyWindow(display.OpenOtherWindow());
-  std::this_thread::sleep_for(500ms);
-  EXPECT_TRUE(display.Screenshot(window).pixels == held.pixels) << "the held picture changed";
+  EXPECT_TRUE(WaitForStillPicture(window).pixels == held.pixels) << "the held picture changed";
 
   // The next key press lets it go on and is not stored, so it does not end flow16.
   ASSERT_TRUE(Type(window, "a"));
