@@ -6,8 +6,11 @@
 #    benchmark predicts, and its peak resident memory;
 # all as medians of repetitions run in random order, so that a busy machine slows all alike;
 #  - its peak resident memory in a window (under Xvfb when there is no display);
+#  - the processor time it takes shown in a 960x720 window under Xvfb at 70 frames/s, as a share
+#    of one core and per frame shown, and flow32's once its picture stands still, medians of 3;
 #  - in a tmux pane of 160x50 and of 200x60, in 256 colours and in true colour, at 70 frames a
-#    second: its share of a core and the bytes it writes a second (bench/terminal_cost.sh);
+#    second: its share of a core, the bytes it writes and the pictures it draws a second
+#    (bench/terminal_cost.sh);
 #  - recording headless at full speed into each format: the frame rate beside the run without a
 #    recording, and the file's size (bench/recording_speed.sh);
 #  - its page in headless Chromium: the load time to the first frame, and the frame rate at
@@ -26,7 +29,7 @@ repetitions=${1:-40}
 build=build-bench
 scripts/install-deps.sh test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOW_TESTS=ON >/dev/null
-cmake --build "$build" --target flow32_bench flow16_bench flow32 flow16
+cmake --build "$build" --target flow32_bench flow16_bench window_bench flow32 flow16
 
 model=$(lscpu | sed -n 's/^Model name: *//p')
 echo "machine: $model, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -56,6 +59,10 @@ for program in flow32 flow16; do
   rm -f "$usage" "$errors"
 done
 
+# Always under Xvfb, the software-rendered display the figures are quoted for.
+echo
+xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/window_bench" \
+  --benchmark_display_aggregates_only=true
 # Watching in a terminal: each program in tmux panes, its share of a core and bytes a second.
 echo
 bench/terminal_cost.sh "$build"

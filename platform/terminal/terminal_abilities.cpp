@@ -23,12 +23,12 @@ std::string_view Variable(char** environment, std::string_view name) {
 // What the terminal's description says it lacks; a terminal that has no description here (a
 // newer terminal over a remote link, say) lacks nothing as far as is known.
 struct Lacks {
-  bool cursor_addressing = false, colours = false, alternate_screen = false;
+  bool cursor_addressing = false, colours = false;
 };
 
 Lacks LacksOf(const std::string& term) {
   if (term.empty())
-    return {true, true, true};
+    return {true, true};
   int found = 0;
   TERMINAL* before = cur_term;
   if (setupterm(term.c_str(), -1, &found) != 0 || found != 1)  // 0: OK
@@ -37,7 +37,7 @@ Lacks LacksOf(const std::string& term) {
     char* text = tigetstr(capability);
     return text != nullptr && text != reinterpret_cast<char*>(-1);
   };
-  const Lacks lacks{!has("cup"), tigetnum("colors") < 8, !has("smcup")};
+  const Lacks lacks{!has("cup"), tigetnum("colors") < 8};
   del_curterm(set_curterm(before));
   return lacks;
 }
@@ -73,7 +73,7 @@ TerminalAbilities DetectTerminal(char** environment) {
     graphics = CHAFA_PIXEL_MODE_KITTY;
   else if (!in_tmux && chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
     graphics = CHAFA_PIXEL_MODE_SIXELS;
-  return {std::move(info), colours, graphics, !lacks.alternate_screen};
+  return {std::move(info), colours, graphics};
 }
 
 }  // namespace pc

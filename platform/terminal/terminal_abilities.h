@@ -16,7 +16,6 @@ struct TerminalAbilities {
   TermInfoPtr term_info;  // the terminal's control sequences
   ChafaCanvasMode colours;
   ChafaPixelMode graphics;  // an image protocol, or character cells
-  bool alternate_screen;    // a screen of its own for the picture, the shell's kept apart
 };
 
 // From TERM and the variables terminals set: the terminal's description (terminfo) for what it

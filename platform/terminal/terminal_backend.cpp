@@ -101,7 +101,7 @@ TerminalBackend::TerminalBackend(int fd, const termios& modes_found, TerminalAbi
       fd_, modes_found,
       Sequences(info, {chafa_term_info_emit_reset_attributes, chafa_term_info_emit_enable_wrap,
                        chafa_term_info_emit_enable_cursor}) +
-          std::string(abilities_.alternate_screen ? LeaveAlternateScreen : ""));
+          std::string(LeaveAlternateScreen));
   SetEmergencyRestore(RestoreTerminal);
 
   std::fflush(stdout);
@@ -206,7 +206,7 @@ void TerminalBackend::TakeTerminal() {
   termios raw = modes_found_;
   cfmakeraw(&raw);
   tcsetattr(fd_, TCSANOW, &raw);
-  queued_ = std::string(abilities_.alternate_screen ? EnterAlternateScreen : "") +
+  queued_ = std::string(EnterAlternateScreen) +
             Sequences(abilities_.term_info.get(),
                       {chafa_term_info_emit_disable_cursor, chafa_term_info_emit_disable_wrap});
   SendQueued();

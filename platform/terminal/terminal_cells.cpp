@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_cells.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/pc/pc.h"
@@ -18,6 +19,9 @@ constexpr int PixelRowsPerCell = CHAFA_SYMBOL_HEIGHT_PIXELS;
 // quick search, which sorts each cell's pixels first.
 constexpr float TryEverySymbol = 1.0f;
 constexpr gunichar UpperHalfBlock = 0x2580;
+// The weights of the Screen's rows in a pixel row add up to this.
+constexpr int WeightBits = 8;
+constexpr int WeightTotal = 1 << WeightBits;
 
 }  // namespace
 
@@ -42,10 +46,17 @@ TerminalCells::TerminalCells(const TerminalAbilities& abilities, int columns, in
     const int top = std::max(centre - half_cell / 2, 0);
     const int bottom = std::min(centre + half_cell / 2, ScreenHeight * screen_row);
     for (int y = top / screen_row; y * screen_row < bottom; ++y) {
-      const int weight = std::min(bottom, (y + 1) * screen_row) - std::max(top, y * screen_row);
-      if (weight > 0)
-        taps_[k].push_back({y, weight});
+      const int overlap = std::min(bottom, (y + 1) * screen_row) - std::max(top, y * screen_row);
+      if (overlap > 0)
+        taps_[k].push_back({y, overlap * WeightTotal / (bottom - top)});
     }
+    // The rounding's rest to the largest, so that a flat colour stays exactly as it is.
+    int rest = WeightTotal;
+    for (const Tap& tap : taps_[k])
+      rest -= tap.weight;
+    std::max_element(taps_[k].begin(), taps_[k].end(), [](const Tap& a, const Tap& b) {
+      return a.weight < b.weight;
+    })->weight += rest;
   }
 
   ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -96,18 +107,17 @@ const std::vector<bool>& TerminalCells::Update(const uint8_t* rgb) {
 }
 
 void TerminalCells::MakeRow(int row, const uint8_t* rgb) {
+  std::array<int, RowBytes> sums;
   for (int k = 0; k < PixelRowsPerCell; ++k) {
-    const std::vector<Tap>& taps = taps_[row * PixelRowsPerCell + k];
-    int total = 0;
-    for (const Tap& tap : taps)
-      total += tap.weight;
-    uint8_t* out = &row_pixels_[k * RowBytes];
-    for (int i = 0; i < RowBytes; ++i) {
-      int sum = 0;
-      for (const Tap& tap : taps)
-        sum += tap.weight * rgb[tap.screen_row * RowBytes + i];
-      out[i] = static_cast<uint8_t>((sum + total / 2) / total);
+    sums.fill(WeightTotal / 2);
+    for (const Tap& tap : taps_[row * PixelRowsPerCell + k]) {
+      const uint8_t* in = &rgb[tap.screen_row * RowBytes];
+      for (int i = 0; i < RowBytes; ++i)
+        sums[i] += tap.weight * in[i];
     }
+    uint8_t* out = &row_pixels_[k * RowBytes];
+    for (int i = 0; i < RowBytes; ++i)
+      out[i] = static_cast<uint8_t>(sums[i] >> WeightBits);
   }
   chafa_canvas_draw_all_pixels(canvases_[row], CHAFA_PIXEL_RGB8, row_pixels_.data(), ScreenWidth,
                                PixelRowsPerCell, RowBytes);

@@ -30,7 +30,7 @@ class TerminalCells {
   TerminalCell At(int column, int row) const;
 
  private:
-  // A Screen row's part in one pixel row of the cells: weight / ScreenHeight of it.
+  // A Screen row's part in one pixel row of the cells, in 1/256.
   struct Tap {
     int screen_row, weight;
   };

@@ -16,14 +16,18 @@ constexpr std::array<uint8_t, CubeSide> CubeLevels = {0, 95, 135, 175, 215, 255}
 // colour reads as grey anyway, and the grey ramp's finer steps show it better than the cube.
 constexpr int ClearChroma = 24;
 
-int NearestCubeStep(int level) {
-  int best = 0;
-  for (int step = 1; step < CubeSide; ++step) {
-    if (std::abs(CubeLevels[step] - level) < std::abs(CubeLevels[best] - level))
-      best = step;
+// The cube's nearest step for each 8-bit level.
+constexpr std::array<uint8_t, 256> NearestCubeStep = [] {
+  const auto distance = [](int a, int b) { return a > b ? a - b : b - a; };
+  std::array<uint8_t, 256> steps{};
+  for (int level = 0; level < 256; ++level) {
+    for (int step = 1; step < CubeSide; ++step) {
+      if (distance(CubeLevels[step], level) < distance(CubeLevels[steps[level]], level))
+        steps[level] = static_cast<uint8_t>(step);
+    }
   }
-  return best;
-}
+  return steps;
+}();
 
 int SquaredDistance(Rgb8 a, Rgb8 b) {
   const auto square = [](int d) { return d * d; };
@@ -38,7 +42,7 @@ uint8_t Xterm256Index(Rgb8 colour) {
   const int least = std::min({levels[0], levels[1], levels[2]});
   std::array<int, 3> steps;
   for (int i = 0; i < 3; ++i)
-    steps[i] = NearestCubeStep(levels[i]);
+    steps[i] = NearestCubeStep[levels[i]];
 
   const bool cube_grey = steps[0] == steps[1] && steps[1] == steps[2];
   if (most - least >= ClearChroma && cube_grey) {

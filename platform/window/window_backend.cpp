@@ -1,6 +1,7 @@
 #include "platform/window/window_backend.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "platform/backend/held_keys.h"
+#include "platform/backend/host_wake.h"
 #include "platform/pc/pc.h"
 #include "platform/window/window_scancodes.h"
 #include "platform/window/window_view.h"
@@ -20,8 +22,8 @@ namespace pc {
 namespace {
 
 constexpr double WindowSpeed = 70;  // one frame per refresh of the 70 Hz mode 13h
-// SDL cannot wait on the host wake descriptor, so a wait is cut into slices this long, and the
-// caller sees a stop signal after one at most.
+// SDL cannot wait on the host wake descriptor: where the display's connection is not known, a wait
+// is cut into slices this long, and the caller sees a stop signal after one at most.
 constexpr std::chrono::milliseconds WaitSlice{10};
 // How long F12's note stays in the title, and the pointer over a still mouse.
 constexpr std::chrono::seconds NoteTime{2};
@@ -44,6 +46,10 @@ class WindowBackend final : public Backend {
   void Close() override { view_.reset(); }
 
  private:
+  // True when there were events: the caller's reason to wait may have gone with them.
+  bool HandleQueued(KeySink& keys);
+  // Until there are events, the host wake descriptor is readable, or `until`; none: no end.
+  void WaitForEvents(std::optional<Clock::time_point> until);
   void Handle(const SDL_Event& event, KeySink& keys);
   void HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys);
   void HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys);
@@ -62,6 +68,7 @@ class WindowBackend final : public Backend {
   Clock::time_point last_motion_ = Clock::now();
   bool pointer_shown_ = true;
   bool icon_set_ = false;
+  int x_connection_;         // -1 when the video driver is not X11
   KeySink* keys_ = nullptr;  // the last given, for a display that goes away at any moment
 };
 
@@ -70,7 +77,8 @@ WindowBackend* shown_backend = nullptr;  // the one whose display Xlib may lose
 WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
     : program_name_(program_name),
       view_(std::in_place, view, program_name, DisplayLost),
-      refresh_interval_(view_->RefreshInterval()) {
+      refresh_interval_(view_->RefreshInterval()),
+      x_connection_(view_->EventDescriptor()) {
   shown_backend = this;
 }
 
@@ -88,10 +96,18 @@ void WindowBackend::DisplayLost() {
 }
 
 void WindowBackend::Pump(KeySink& keys) {
+  HandleQueued(keys);
+}
+
+bool WindowBackend::HandleQueued(KeySink& keys) {
   keys_ = &keys;
+  bool any = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event))
+  while (SDL_PollEvent(&event)) {
     Handle(event, keys);
+    any = true;
+  }
+  return any;
 }
 
 bool WindowBackend::Show(const Display& display) {
@@ -131,15 +147,16 @@ void WindowBackend::Tend(const Display& display) {
 
 void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
                               std::optional<Clock::time_point> deadline) {
-  keys_ = &keys;
-  Clock::time_point until = Clock::now() + WaitSlice;
-  if (deadline)
-    until = std::min(until, *deadline);
-  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(timeout, 0)))) {
-    Handle(event, keys);
-    Pump(keys);
+  // Events that came before the wait may have ended the caller's reason to wait.
+  if (!HandleQueued(keys)) {
+    // The title's note and the pointer have their own moments.
+    std::optional<Clock::time_point> until = deadline;
+    if (note_until_)
+      until = std::min(until.value_or(*note_until_), *note_until_);
+    if (pointer_shown_)
+      until = std::min(until.value_or(last_motion_ + PointerTime), last_motion_ + PointerTime);
+    WaitForEvents(until);
+    HandleQueued(keys);
   }
   if (!view_)
     return;
@@ -148,6 +165,22 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
     view_->Draw(display, true);
     redraw_asked_ = false;
   }
+}
+
+void WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
+  const auto milliseconds = [](Clock::time_point when) {
+    return static_cast<int>(std::max<int64_t>(
+        std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count(), 0));
+  };
+  if (x_connection_ >= 0) {
+    // The display's connection and the host wake together, for as long as the wait lasts.
+    pollfd ready[] = {{x_connection_, POLLIN, 0}, {HostWakeDescriptor(), POLLIN, 0}};
+    poll(ready, 2, until ? milliseconds(*until) : -1);
+    return;
+  }
+  const Clock::time_point slice_end =
+      std::min(until.value_or(Clock::time_point::max()), Clock::now() + WaitSlice);
+  SDL_WaitEventTimeout(nullptr, milliseconds(slice_end));
 }
 
 void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {

@@ -1,6 +1,8 @@
 #include "platform/window/window_view.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <array>
@@ -194,6 +196,14 @@ bool WindowView::Draw(const Display& display, bool whole) {
 
 bool WindowView::Fullscreen() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+int WindowView::EventDescriptor() const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return -1;
+  return ConnectionNumber(info.info.x11.display);
 }
 
 void WindowView::SetTitle(const std::string& title) {

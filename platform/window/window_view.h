@@ -37,6 +37,9 @@ class WindowView {
   void SetTitle(const std::string& title);
   // The window's icon: the middle of the picture, small.
   void SetIcon(const Display& display);
+  // The X display's connection, for a wait to poll beside other descriptors; -1 under another
+  // video driver.
+  int EventDescriptor() const;
   // The display went away: nothing is asked of SDL any more, not even to close.
   void Abandon() { abandoned_ = true; }
   // One refresh of the display the window is on.

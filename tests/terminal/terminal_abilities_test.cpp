@@ -19,41 +19,34 @@ TEST(TerminalAbilities, TrueColourWhereColortermSaysSoImagesOutsideTmux) {
     std::vector<const char*> environment;
     ChafaCanvasMode colours;
     ChafaPixelMode graphics;
-    bool alternate_screen;
   };
   const Case cases[] = {
-      {{"TERM=xterm-256color"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS, true},
+      {{"TERM=xterm-256color"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS},
       {{"TERM=xterm-256color", "COLORTERM=truecolor"},
        CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_SYMBOLS,
-       true},
+       CHAFA_PIXEL_MODE_SYMBOLS},
       {{"TERM=screen", "TMUX=/tmp/tmux-0/default,1,0", "COLORTERM=24bit"},
        CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_SYMBOLS,
-       true},
+       CHAFA_PIXEL_MODE_SYMBOLS},
       {{"TERM=xterm-kitty", "COLORTERM=truecolor"},
        CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_KITTY,
-       true},
+       CHAFA_PIXEL_MODE_KITTY},
       {{"TERM=xterm-kitty", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0"},
        CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_SYMBOLS,
-       true},
-      {{"TERM=mlterm"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SIXELS, true},
+       CHAFA_PIXEL_MODE_SYMBOLS},
+      {{"TERM=mlterm"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SIXELS},
       {{"TERM=mlterm", "TMUX=/tmp/tmux-0/default,1,0"},
        CHAFA_CANVAS_MODE_INDEXED_240,
-       CHAFA_PIXEL_MODE_SYMBOLS,
-       true},
-      {{"TERM=linux"}, CHAFA_CANVAS_MODE_INDEXED_16, CHAFA_PIXEL_MODE_SYMBOLS, false},
+       CHAFA_PIXEL_MODE_SYMBOLS},
+      {{"TERM=linux"}, CHAFA_CANVAS_MODE_INDEXED_16, CHAFA_PIXEL_MODE_SYMBOLS},
       // Unknown to the terminal descriptions here: taken to have what xterm has.
-      {{"TERM=no-such-terminal"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS, true},
+      {{"TERM=no-such-terminal"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment.front() + std::string(c.environment.size() > 2 ? " in tmux" : ""));
     const pc::TerminalAbilities terminal = Detect(c.environment);
     EXPECT_EQ(terminal.colours, c.colours);
     EXPECT_EQ(terminal.graphics, c.graphics);
-    EXPECT_EQ(terminal.alternate_screen, c.alternate_screen);
   }
 }
 

@@ -55,6 +55,29 @@ bool IsFrameCapture(const std::string& file_name, const std::string& program) {
   return !frame.empty() && frame.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The heights of the runs of lit rows and of the dark rows between them, top to bottom; a row is
+// lit when any of its pixels is.
+std::vector<int> RowRuns(const RgbImage& image, bool lit_runs) {
+  std::vector<int> runs;
+  bool previous = false;
+  int first_lit = -1;
+  for (int y = 0; y < image.height; ++y) {
+    bool lit = false;
+    for (int x = 0; x < image.width && !lit; ++x)
+      lit = image.pixels[static_cast<std::size_t>(y) * image.width + x] != 0;
+    if (lit && first_lit < 0)
+      first_lit = y;
+    if (first_lit >= 0 && (y == first_lit || lit != previous) && lit == lit_runs)
+      runs.push_back(0);
+    if (first_lit >= 0 && lit == lit_runs)
+      ++runs.back();
+    previous = lit;
+  }
+  if (!lit_runs && !runs.empty())
+    runs.pop_back();  // the bar below the picture
+  return runs;
+}
+
 class WindowRunTest : public ::testing::Test {
  protected:
   unsigned long WaitForWindow(const char* title, BackgroundProgram& program) {
@@ -70,6 +93,21 @@ class WindowRunTest : public ::testing::Test {
     while (!ShowsTheEffect(shot) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(100ms);
       shot = display.Screenshot(window);
+    }
+    return shot;
+  }
+
+  // The window's picture once it has stopped changing (two screenshots 200 ms apart agree), or
+  // the last one taken: a slow build may still be drawing the frame before a hold.
+  RgbImage WaitForStillPicture(unsigned long window) {
+    const auto deadline = std::chrono::steady_clock::now() + EffectTimeout;
+    RgbImage shot = display.Screenshot(window);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(200ms);
+      RgbImage next = display.Screenshot(window);
+      if (next.pixels == shot.pixels)
+        break;
+      shot = std::move(next);
     }
     return shot;
   }
@@ -127,6 +165,37 @@ TEST_F(WindowRunTest, Flow16ShowsTheEffectAtTheScaleAskedAndLeavesTheKeyThatEnde
   EXPECT_EQ(r["keyboard_buffer"], std::vector<int>{0x1E61});
 }
 
+TEST_F(WindowRunTest, Flow16sScanlinesAreAllOfOneHeightAsTheWindowIsResized) {
+  BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_SCALE", "3"}});
+  const unsigned long window = WaitForWindow("flow16", program);
+  ASSERT_NE(window, 0u);
+  struct Size {
+    int width, height, rows_per_line;
+  };
+  for (const Size size : {Size{960, 720, 3}, Size{1000, 625, 3}, Size{700, 500, 2}}) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    // At the corner, so that all of it is on the screen to be read.
+    ASSERT_TRUE(display.Xdotool("windowmove --sync " + std::to_string(window) +
+                                " 0 0 windowsize --sync " + std::to_string(window) + " " +
+                                std::to_string(size.width) + " " + std::to_string(size.height)));
+    std::this_thread::sleep_for(300ms);
+    const RgbImage shot = display.Screenshot(window);
+    ASSERT_EQ(shot.height, size.height);
+    // flow16 lights the even Screen rows only: each lit line as tall as the next, and the dark
+    // ones between as tall or, where a whole Screen row is dark, a whole multiple of that.
+    const std::vector<int> lit = RowRuns(shot, true), dark = RowRuns(shot, false);
+    EXPECT_GE(lit.size(), 80u);
+    EXPECT_EQ(std::count(lit.begin(), lit.end(), size.rows_per_line), lit.size())
+        << ::testing::PrintToString(lit);
+    EXPECT_EQ(std::count_if(dark.begin(), dark.end(),
+                            [&](int rows) { return rows % size.rows_per_line == 0; }),
+              dark.size())
+        << ::testing::PrintToString(dark);
+  }
+  program.Signal(SIGINT);
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+}
+
 TEST_F(WindowRunTest, TheWindowsOwnKeysCaptureAndToggleFullScreenWithoutReachingTheProgram) {
   BackgroundProgram program(FLOW16_PATH, display.name(),
                             {{"FLOW_REPORT", report}, {"FLOW_CAPTURE", dir}});
@@ -145,6 +214,8 @@ TEST_F(WindowRunTest, TheWindowsOwnKeysCaptureAndToggleFullScreenWithoutReaching
     }
   }
   ASSERT_FALSE(capture.empty()) << "F12 wrote no capture; " << program.Err();
+  // The title tells what was saved, for a moment.
+  EXPECT_NE(display.WaitForWindow("flow16 - saved " + capture.string(), 1s), 0u);
   ASSERT_TRUE(Type(window, "F11 F11 alt+Return alt+Return"));
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(program.Running()) << "a window key reached the program";
@@ -227,11 +298,9 @@ TEST_F(WindowRunTest, PauseHoldsTheProgramWhileTheWindowIsStillServedAndAStopSti
   ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
 
   ASSERT_TRUE(Type(window, "Pause"));
-  std::this_thread::sleep_for(300ms);
-  const RgbImage held = display.Screenshot(window);
+  const RgbImage held = WaitForStillPicture(window);
   display.DestroyWindow(display.OpenOtherWindow());
-  std::this_thread::sleep_for(500ms);
-  EXPECT_TRUE(display.Screenshot(window).pixels == held.pixels) << "the held picture changed";
+  EXPECT_TRUE(WaitForStillPicture(window).pixels == held.pixels) << "the held picture changed";
 
   // The next key press lets it go on and is not stored, so it does not end flow16.
   ASSERT_TRUE(Type(window, "a"));
