@@ -105,6 +105,7 @@ VideoRecorder::VideoRecorder(std::string path, VideoFormat format) : file_(std::
 }
 
 VideoRecorder::~VideoRecorder() {
+  DisarmSignalClose();
   Close();
 }
 
