@@ -64,6 +64,7 @@ class WindowBackend final : public Backend {
   Clock::duration refresh_interval_;
   Clock::time_point next_redraw_{};
   bool redraw_asked_ = false;  // the window was uncovered or resized since it was last drawn
+  bool picture_due_ = false;   // a picture was left for the next refresh
   std::optional<Clock::time_point> note_until_;
   Clock::time_point last_motion_ = Clock::now();
   bool pointer_shown_ = true;
@@ -115,8 +116,11 @@ bool WindowBackend::Show(const Display& display) {
   const Clock::time_point now = Clock::now();
   // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
   // second on a 60 Hz display one in seven is left out, evenly.
-  if (now < next_redraw_)
+  if (now < next_redraw_) {
+    picture_due_ = true;
     return false;
+  }
+  picture_due_ = false;
   const bool drawn = view_->Draw(display, redraw_asked_);
   redraw_asked_ = false;
   if (!drawn)
@@ -149,8 +153,11 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
                               std::optional<Clock::time_point> deadline) {
   // Events that came before the wait may have ended the caller's reason to wait.
   if (!HandleQueued(keys)) {
-    // The title's note and the pointer have their own moments.
+    // A picture left for the next refresh, the title's note and the pointer have their own
+    // moments.
     std::optional<Clock::time_point> until = deadline;
+    if (picture_due_)
+      until = std::min(until.value_or(next_redraw_), next_redraw_);
     if (note_until_)
       until = std::min(until.value_or(*note_until_), *note_until_);
     if (pointer_shown_)
@@ -161,7 +168,9 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
   if (!view_)
     return;
   Tend(display);
-  if (redraw_asked_) {
+  if (picture_due_ && Clock::now() >= next_redraw_) {
+    Show(display);  // the last picture before a long wait is not left out
+  } else if (redraw_asked_) {
     view_->Draw(display, true);
     redraw_asked_ = false;
   }
