@@ -141,8 +141,8 @@ void Machine::Hold() {
 
 void Machine::KeyboardPoll() {
   ++frames_;
-  AwaitPoll();
-  ServicePoint();
+  if (!AwaitPoll())
+    ServicePoint();
   DeliverStopKey();
   if (captures_.WantsFrame(frames_)) {
     try {
@@ -156,13 +156,16 @@ void Machine::KeyboardPoll() {
     recording_->Poll(frames_, shown, video.screen(), dac.palette());
 }
 
-void Machine::AwaitPoll() {
+bool Machine::AwaitPoll() {
   // A stop request during the wait ends the pacing, and with it the wait.
+  bool serviced = false;
   std::optional<Pacer::Clock::time_point> due;
   while ((due = pacer_.DueTime(frames_)) && Pacer::Clock::now() < *due) {
     backend_->WaitUntil(*this, CurrentDisplay(), *due);
     ServicePoint();
+    serviced = true;
   }
+  return serviced;
 }
 
 uint16_t Machine::WaitForKeystroke() {

@@ -65,8 +65,9 @@ class Machine final : private KeySink {
   std::string SnapshotRequested() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
   void DeliverStopKey();
-  // Until the poll just counted is due, handling the host as it goes.
-  void AwaitPoll();
+  // Until the poll just counted is due, handling the host as it goes. True when it waited, and so
+  // served the host as the poll became due.
+  bool AwaitPoll();
   // Host events and stop signals, without waiting.
   void PumpHost();
   void DeliverEntry(const ScriptEntry& entry);

@@ -25,13 +25,19 @@ void ScaledPicture::Place(PixelRect rect) {
 
 std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalette& colours,
                                          bool whole, uint8_t* pixels, int pitch) {
+  // A still picture costs one comparison of the whole Screen, the case to keep cheapest.
+  const bool redraw = whole || !drawn_valid_;
+  if (!redraw && std::memcmp(screen, drawn_.data(), ScreenBytes) == 0)
+    return {};
+  // Only the rows that changed are copied.
   std::array<bool, ScreenHeight> changed{};
   for (int y = 0; y < ScreenHeight; ++y) {
-    changed[y] =
-        whole || !drawn_valid_ ||
-        std::memcmp(screen + y * ScreenWidth, drawn_.data() + y * ScreenWidth, ScreenWidth) != 0;
+    const uint8_t* row = screen + y * ScreenWidth;
+    uint8_t* drawn_row = drawn_.data() + y * ScreenWidth;
+    changed[y] = redraw || std::memcmp(row, drawn_row, ScreenWidth) != 0;
+    if (changed[y])
+      std::memcpy(drawn_row, row, ScreenWidth);
   }
-  std::memcpy(drawn_.data(), screen, ScreenBytes);
   drawn_valid_ = true;
 
   std::vector<RowSpan> spans;

@@ -49,7 +49,8 @@ class WindowBackend final : public Backend {
   // True when there were events: the caller's reason to wait may have gone with them.
   bool HandleQueued(KeySink& keys);
   // Until there are events, the host wake descriptor is readable, or `until`; none: no end.
-  void WaitForEvents(std::optional<Clock::time_point> until);
+  // False when it is known that nothing came.
+  bool WaitForEvents(std::optional<Clock::time_point> until);
   void Handle(const SDL_Event& event, KeySink& keys);
   void HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys);
   void HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys);
@@ -65,6 +66,7 @@ class WindowBackend final : public Backend {
   Clock::time_point next_redraw_{};
   bool redraw_asked_ = false;  // the window was uncovered or resized since it was last drawn
   bool picture_due_ = false;   // a picture was left for the next refresh
+  bool just_pumped_ = false;   // the last call was a wait that handled the events after it
   std::optional<Clock::time_point> note_until_;
   Clock::time_point last_motion_ = Clock::now();
   bool pointer_shown_ = true;
@@ -97,6 +99,12 @@ void WindowBackend::DisplayLost() {
 }
 
 void WindowBackend::Pump(KeySink& keys) {
+  // The caller's pump right after a wait that ended with one finds nothing new: each pump of
+  // SDL's X11 queue costs several reads of the connection.
+  if (just_pumped_) {
+    just_pumped_ = false;
+    return;
+  }
   HandleQueued(keys);
 }
 
@@ -112,6 +120,7 @@ bool WindowBackend::HandleQueued(KeySink& keys) {
 }
 
 bool WindowBackend::Show(const Display& display) {
+  just_pumped_ = false;
   Tend(display);
   const Clock::time_point now = Clock::now();
   // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
@@ -162,21 +171,25 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
       until = std::min(until.value_or(*note_until_), *note_until_);
     if (pointer_shown_)
       until = std::min(until.value_or(last_motion_ + PointerTime), last_motion_ + PointerTime);
-    WaitForEvents(until);
-    HandleQueued(keys);
+    // A wait that timed out on the X connection left SDL's and Xlib's queues as empty as the
+    // pump before it did.
+    if (WaitForEvents(until))
+      HandleQueued(keys);
   }
   if (!view_)
     return;
+  just_pumped_ = true;
   Tend(display);
   if (picture_due_ && Clock::now() >= next_redraw_) {
     Show(display);  // the last picture before a long wait is not left out
   } else if (redraw_asked_) {
     view_->Draw(display, true);
     redraw_asked_ = false;
+    just_pumped_ = false;  // the draw's own round trip may have brought events
   }
 }
 
-void WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
+bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
   const auto milliseconds = [](Clock::time_point when) {
     return static_cast<int>(std::max<int64_t>(
         std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count(), 0));
@@ -184,12 +197,12 @@ void WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
   if (x_connection_ >= 0) {
     // The display's connection and the host wake together, for as long as the wait lasts.
     pollfd ready[] = {{x_connection_, POLLIN, 0}, {HostWakeDescriptor(), POLLIN, 0}};
-    poll(ready, 2, until ? milliseconds(*until) : -1);
-    return;
+    return poll(ready, 2, until ? milliseconds(*until) : -1) != 0;
   }
   const Clock::time_point slice_end =
       std::min(until.value_or(Clock::time_point::max()), Clock::now() + WaitSlice);
   SDL_WaitEventTimeout(nullptr, milliseconds(slice_end));
+  return true;
 }
 
 void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
