@@ -59,6 +59,7 @@ TEST_F(ScaledPictureTest, OnlyTheRowsOfAChangedScreenRowAreDrawnAgain) {
   screen[199 * pc::ScreenWidth + 319] ^= 1;
   EXPECT_EQ(Draw(false), (std::vector<pc::RowSpan>{{90, 6}, {657, 3}}));
   EXPECT_EQ(At(95, 90), colours[screen[10 * pc::ScreenWidth + 6]]);
+  EXPECT_TRUE(Draw(false).empty());  // the changed rows were taken as drawn
   EXPECT_EQ(Draw(true), (std::vector<pc::RowSpan>{{60, 600}}));
   // A new place draws everything again.
   picture.Place({0, 0, 320, 200});
