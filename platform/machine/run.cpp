@@ -33,7 +33,7 @@ namespace {
 }
 
 // The environment's variables, then the options, which therefore win.
-Settings ReadAllSettings(const Program& program, int argc, const char* const* argv) {
+std::vector<NamedValue> AllValues(const Program& program, int argc, const char* const* argv) {
   const CommandLine line = ReadCommandLine(argc, argv);
   if (line.request == Request::Help)
     Answer(program.name, UsageText(program));
@@ -41,7 +41,16 @@ Settings ReadAllSettings(const Program& program, int argc, const char* const* ar
     Answer(program.name, VersionText(program));
   std::vector<NamedValue> values = EnvironmentValues(environ);
   values.insert(values.end(), line.options.begin(), line.options.end());
-  return ReadSettings(values);
+  return values;
+}
+
+// The name the setting of `variable` was last given a value by, so that a message names it.
+std::string_view GivenName(const std::vector<NamedValue>& values, std::string_view variable) {
+  for (auto value = values.rbegin(); value != values.rend(); ++value) {
+    if (!value->value.empty() && SettingNamed(value->name).variable == variable)
+      return value->name;
+  }
+  return variable;
 }
 
 }  // namespace
@@ -53,8 +62,11 @@ void Run(const Program& program, int argc, const char* const* argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   Settings settings;
   try {
-    settings = ReadAllSettings(program, argc, argv);
-    CheckOutputPaths(settings, program.name);
+    const std::vector<NamedValue> values = AllValues(program, argc, argv);
+    settings = ReadSettings(values);
+    CheckOutputPaths(settings, program.name,
+                     {GivenName(values, "FLOW_CAPTURE"), GivenName(values, "FLOW_RECORD"),
+                      GivenName(values, "FLOW_REPORT")});
   } catch (const SettingError& error) {
     FailBeforeStart(program.name, ExitBadSetting,
                     (error.what() + std::string("; see --help")).c_str());

@@ -83,31 +83,33 @@ bool IsCaptureName(const Output& output, const std::string& folder, std::string_
 
 }  // namespace
 
-void CheckOutputPaths(const Settings& settings, std::string_view program) {
+void CheckOutputPaths(const Settings& settings, std::string_view program,
+                      const OutputNames& names) {
   // A capture replaces what its name holds, so only a name that holds something is checked.
   if (settings.capture_folder) {
-    std::vector<std::string> names;
+    std::vector<std::string> suffixes;
     for (uint64_t frame : settings.capture_frames.numbers)
-      names.push_back(std::to_string(frame));
+      suffixes.push_back(std::to_string(frame));
     if (settings.capture_frames.last)
-      names.push_back("last");
-    for (const std::string& name : names) {
+      suffixes.push_back("last");
+    for (const std::string& name : suffixes) {
       const std::string path =
           *settings.capture_folder + "/" + std::string(program) + "-" + name + ".png";
       std::error_code error;
       if (std::filesystem::symlink_status(path, error).type() !=
           std::filesystem::file_type::not_found)
-        Checked("FLOW_CAPTURE", path);
+        Checked(names.capture, path);
     }
   }
   std::vector<Output> outputs;
   if (settings.record_path)
-    outputs.push_back(Checked("FLOW_RECORD", *settings.record_path));
+    outputs.push_back(Checked(names.record, *settings.record_path));
   if (settings.report_path)
-    outputs.push_back(Checked("FLOW_REPORT", *settings.report_path));
+    outputs.push_back(Checked(names.report, *settings.report_path));
   if (outputs.size() == 2 && SameFile(outputs[0], outputs[1])) {
-    throw SettingError("FLOW_REPORT must name a file of its own, not " + Quoted(outputs[1].path) +
-                       ", which FLOW_RECORD writes");
+    throw SettingError(std::string(names.report) + " must name a file of its own, not " +
+                       Quoted(outputs[1].path) + ", which " + std::string(names.record) +
+                       " writes");
   }
   // Captures go to FLOW_CAPTURE, or a capture asked for by a key (F12) to the current folder.
   const std::string capture_folder = settings.capture_folder.value_or(".");

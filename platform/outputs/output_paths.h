@@ -8,10 +8,17 @@
 
 namespace pc {
 
+// What the messages call each output: the variable or the option it was given by.
+struct OutputNames {
+  std::string_view capture = "FLOW_CAPTURE";
+  std::string_view record = "FLOW_RECORD";
+  std::string_view report = "FLOW_REPORT";
+};
+
 // Each of FLOW_RECORD and FLOW_REPORT must be a regular file that can be created or replaced
 // in a folder that can be written (not a named pipe, a device, a folder or a link loop), and so
 // must whatever the names of the captures asked for already hold; no two outputs may be the same
 // file, captures included. Throws SettingError with the one line.
-void CheckOutputPaths(const Settings& settings, std::string_view program);
+void CheckOutputPaths(const Settings& settings, std::string_view program, const OutputNames& names);
 
 }  // namespace pc

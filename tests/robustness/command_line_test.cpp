@@ -85,6 +85,14 @@ TEST_P(CommandLineTest, AWrongOptionOrAUselessSettingEndsBeforeAnythingRunsWithC
       {{{"FLOW_KEYS", "5:Esc"}}, {"--capture-frames=3"}, ": --capture-frames chooses frames"},
       {{}, {}, ": a headless run has no keys but a key script's"},
       {{{"FLOW_KEYS", ""}}, {"--video=HEADLESS"}, "give one such as --keys=100:Esc"},
+      // An output's message names the option it was given by.
+      {{},
+       {"--keys=5:Esc", "--report=/dev/full"},
+       ": --report must be a regular file that can be created or replaced, not \"/dev/full\""},
+      {{{"FLOW_RECORD", dir + "/x.gif"}},
+       {"--keys=5:Esc", "--report", dir + "/x.gif"},
+       ": --report must name a file of its own, not \"" + dir +
+           "/x.gif\", which FLOW_RECORD writes"},
   };
   for (const Case& c : cases) {
     flowtest::SettingList settings = c.settings;
