@@ -112,14 +112,10 @@ TEST_P(PcDemoSignalTest, AStopSignalEndsTheProgramThroughItsOwnExit) {
 
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, PcDemoSignalTest, ::testing::Values(SIGINT, SIGTERM));
 
-// Stopped, the process holds both signals, so the second is certainly handled before the first
-// could end the run; the one handled second gives the exit code.
-const std::vector<flowtest::TimedSignal> TwoStopSignalsAtOnce = {
-    {300ms, SIGSTOP}, {300ms, SIGINT}, {300ms, SIGTERM}, {300ms, SIGCONT}};
-
 TEST(PcDemoSignal, ASecondStopSignalEndsTheRunAtOnce) {
-  const auto result = flowtest::RunProgram(
-      PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_KEYS", "1000:Esc"}}, 20s, TwoStopSignalsAtOnce);
+  const auto result =
+      flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_KEYS", "1000:Esc"}}, 20s,
+                           flowtest::TwoStopSignalsAtOnce(300ms));
   EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
       << result.exit_code;
 }

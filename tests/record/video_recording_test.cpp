@@ -101,16 +101,9 @@ TEST_P(VideoRecorderTest, AFullDiskEndsTheRunWithCode4AndLeavesNoFile) {
 }
 
 TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
-  using std::chrono::milliseconds;
-  // Stopped, the process holds both signals, so the second is handled before the first could
-  // end the run.
   const auto result = flowtest::RunProgram(
       PC_DEMO_PATH, {{"FLOW_SPEED", "20"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_RECORD", path}},
-      std::chrono::seconds(20),
-      {{milliseconds(500), SIGSTOP},
-       {milliseconds(500), SIGINT},
-       {milliseconds(500), SIGTERM},
-       {milliseconds(500), SIGCONT}});
+      std::chrono::seconds(20), flowtest::TwoStopSignalsAtOnce(std::chrono::milliseconds(500)));
   EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
       << result.exit_code;
   EXPECT_TRUE(std::filesystem::is_empty(dir));

@@ -145,6 +145,10 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
   return result;
 }
 
+std::vector<TimedSignal> TwoStopSignalsAtOnce(std::chrono::milliseconds gap) {
+  return {{gap, SIGSTOP}, {gap, SIGINT}, {gap, SIGTERM}, {gap, SIGCONT}};
+}
+
 std::string MakeTempDir() {
   std::string pattern =
       std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/flowtest-XXXXXX";

@@ -22,6 +22,11 @@ struct TimedSignal {
   int signal_number;
 };
 
+// SIGSTOP, SIGINT, SIGTERM and SIGCONT, each `gap` after the one before. Stopped, the process
+// holds both stop signals, so the second is certainly handled before the first could end the run;
+// the one handled second gives the exit code.
+std::vector<TimedSignal> TwoStopSignalsAtOnce(std::chrono::milliseconds gap);
+
 // The caller's FLOW_ variables are removed; FLOW_VIDEO is headless unless `settings` names it.
 // A child still running after `timeout` is killed and reported with exit code -1.
 RunResult RunProgram(const std::string& executable, const SettingList& settings,
