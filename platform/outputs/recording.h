@@ -9,11 +9,12 @@
 
 #include "platform/outputs/recorder.h"
 #include "platform/pc/dac.h"
+#include "platform/pc/pc.h"
 
 namespace pc {
 
-// A headless recording at FLOW_SPEED=max is timed as one frame per refresh of the 70 Hz mode.
-inline constexpr double HeadlessRecordingSpeed = 70;
+// A headless recording at FLOW_SPEED=max is timed as one frame per refresh.
+inline constexpr double HeadlessRecordingSpeed = Mode13hRefreshHz;
 
 // Which frames of a run a recording holds and when each was shown.
 class Recording {

@@ -8,6 +8,7 @@
 #include "platform/outputs/output_file.h"
 #include "platform/outputs/recorder.h"
 #include "platform/pc/dac.h"
+#include "platform/pc/pc.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -23,7 +24,7 @@ enum class VideoFormat {
   WebM,  // VP9 profile 0
 };
 
-inline constexpr int VideoFramesPerSecond = 70;  // the refresh of the 320x200 mode
+inline constexpr int VideoFramesPerSecond = Mode13hRefreshHz;
 
 // The video file itself: a constant 70 frames a second, each frame the Screen as it stood at
 // that time, scaled up sharp by a whole multiple, its pixels shown 5 wide by 6 tall as a 4:3

@@ -12,6 +12,7 @@ inline constexpr uint16_t KeyboardDataPort = 0x60;
 
 inline constexpr uint8_t GraphicsMode13h = 0x13;  // 320x200, 256 colours
 inline constexpr uint8_t TextMode03h = 0x03;      // 80x25 colour text
+inline constexpr int Mode13hRefreshHz = 70;       // the VGA's refresh in the 320x200 mode
 
 // Offsets of the BIOS keyboard buffer's head and tail words in the BIOS data area (segment 0040h).
 inline constexpr uint16_t BiosKeyboardHeadOffset = 0x1A;

@@ -23,7 +23,6 @@ namespace pc {
 
 namespace {
 
-constexpr double RefreshRateHz = 70.0;  // one frame per refresh of mode 13h
 // At most about 30 pictures a second, so that a terminal at the end of a slow link keeps up; and
 // drawing takes at most a sixth of the processor: watching should not take the machine, and
 // when pictures are dear (a large terminal, an image for an image protocol) there are fewer.
@@ -120,7 +119,7 @@ TerminalBackend::~TerminalBackend() {
 }
 
 std::optional<double> TerminalBackend::DefaultSpeed() const {
-  return RefreshRateHz;
+  return Mode13hRefreshHz;  // one frame per refresh
 }
 
 void TerminalBackend::Pump(KeySink& keys) {

@@ -87,9 +87,12 @@ std::string TerminalPicture::Draw(const uint8_t* screen, const DacPalette& palet
     std::copy_n(colours[screen[p]].data(), RgbBytes, &rgb_[p * RgbBytes]);
   }
   const bool first = shown_.empty();
-  if (!first && rgb_ == rgb_drawn_)
-    return {};
-  rgb_drawn_ = rgb_;
+  // An image is sent whole, so an unchanged one is not sent again; cells find their own changes.
+  if (image_) {
+    if (!first && rgb_ == rgb_drawn_)
+      return {};
+    rgb_drawn_ = rgb_;
+  }
 
   std::string out(BeginSynchronizedUpdate);
   TermSequence sequence;

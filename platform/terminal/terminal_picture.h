@@ -64,7 +64,7 @@ class TerminalPicture {
   ChafaCanvas* image_canvas_ = nullptr;   // for an image protocol
   std::unique_ptr<TerminalCells> cells_;  // for character cells
   std::vector<uint8_t> rgb_;
-  std::vector<uint8_t> rgb_drawn_;
+  std::vector<uint8_t> rgb_drawn_;   // the image last sent
   std::vector<TerminalCell> shown_;  // what the terminal holds; empty before the first draw
 };
 

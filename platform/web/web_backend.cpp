@@ -17,7 +17,6 @@ namespace pc {
 
 namespace {
 
-constexpr double BrowserDefaultSpeed = 70;  // one poll per refresh of the 70 Hz mode
 // A run at full speed gives the browser its turn this often, so the page stays alive and the
 // pictures drawn reach the screen.
 constexpr double TurnIntervalMs = 1000.0 / 60;
@@ -34,7 +33,7 @@ class WebBackend final : public Backend {
     web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0);
   }
 
-  std::optional<double> DefaultSpeed() const override { return BrowserDefaultSpeed; }
+  std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
 

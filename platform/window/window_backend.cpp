@@ -21,7 +21,6 @@ namespace pc {
 
 namespace {
 
-constexpr double WindowSpeed = 70;  // one frame per refresh of the 70 Hz mode 13h
 // SDL cannot wait on the host wake descriptor: where the display's connection is not known, a wait
 // is cut into slices this long, and the caller sees a stop signal after one at most.
 constexpr std::chrono::milliseconds WaitSlice{10};
@@ -36,7 +35,7 @@ class WindowBackend final : public Backend {
  public:
   WindowBackend(const ViewOptions& view, const char* program_name);
 
-  std::optional<double> DefaultSpeed() const override { return WindowSpeed; }
+  std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
   void Pump(KeySink& keys) override;

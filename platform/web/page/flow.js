@@ -57,6 +57,7 @@ const host = {
   squarePixels: false,
   integerScaling: true,
   pictureShown: true,
+  firstFrameMarked: false,
   keyEvents: [],
   wakeUp: null,
   timer: null,
@@ -73,7 +74,10 @@ const host = {
     return this.pictureShown;
   },
   draw(rgba, frame) {
-    if (performance.getEntriesByName('first frame').length === 0) performance.mark('first frame');
+    if (!this.firstFrameMarked) {
+      performance.mark('first frame');
+      this.firstFrameMarked = true;
+    }
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
     statusLine.textContent = `running, frame ${frame}`;
