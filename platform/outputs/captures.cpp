@@ -35,9 +35,14 @@ std::optional<std::string> Captures::MissedFramesWarning(uint64_t frames_counted
          std::to_string(frames_counted) + " frames";
 }
 
+std::string CapturePath(const std::string& folder, std::string_view program,
+                        const std::string& suffix) {
+  return folder + "/" + std::string(program) + "-" + suffix + ".png";
+}
+
 std::string Captures::Write(const std::string& suffix, const uint8_t* screen,
                             const DacPalette& palette) const {
-  std::string path = *folder_ + "/" + program_ + "-" + suffix + ".png";
+  std::string path = CapturePath(*folder_, program_, suffix);
   WriteIndexedPng(path, screen, palette);
   return path;
 }

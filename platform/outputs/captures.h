@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/pc/dac.h"
 #include "platform/settings/settings.h"
 
 namespace pc {
+
+// Where the capture of `program` named `suffix` (a frame number or "last") is written.
+std::string CapturePath(const std::string& folder, std::string_view program,
+                        const std::string& suffix);
 
 class Captures {
  public:

@@ -270,10 +270,9 @@ void GifRecorder::Finish(Seconds end) {
 }
 
 void GifRecorder::WritePending(int64_t delay_cs) {
-  if (!table_ || pending_palette_ != table_palette_) {
+  const bool same_palette = has_written_ && pending_palette_ == written_palette_;
+  if (!same_palette)
     table_ = std::make_unique<GifColourTable>(pending_palette_);
-    table_palette_ = pending_palette_;
-  }
   if (!has_written_) {
     if (!Check(EGifPutScreenDesc(gif_, ScreenWidth, ScreenHeight, DacBitsPerPrimary, 0,
                                  table_->map()) != GIF_ERROR &&
@@ -287,7 +286,7 @@ void GifRecorder::WritePending(int64_t delay_cs) {
   table_->Translate(pending_.data(), entries_.data());
   Image image{WholeScreen, entries_.data()};
   // A new palette recolours every pixel, so only a frame under the same palette can be partial.
-  if (has_written_ && pending_palette_ == written_palette_) {
+  if (same_palette) {
     const Rect changed = ChangedRect(written_.data(), entries_.data()).value_or(OnePixel);
     image = ChangedImage(written_.data(), entries_.data(), changed, image_);
   }

@@ -52,9 +52,8 @@ class GifRecorder final : public Recorder {
   int64_t pending_start_cs_ = 0;
   bool has_pending_ = false;
 
-  std::unique_ptr<GifColourTable> table_;  // of the last palette written
-  DacPalette table_palette_{};
-  std::vector<uint8_t> entries_;  // the pending frame as entries of its table
+  std::unique_ptr<GifColourTable> table_;  // of the last palette written, written_palette_
+  std::vector<uint8_t> entries_;           // the pending frame as entries of its table
   std::vector<uint8_t> written_;  // the picture the GIF shows after its last image, as entries
   std::vector<uint8_t> image_;    // the pixels of the next image
   DacPalette written_palette_{};

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/pc/text.h"
+
 namespace pc {
 
 namespace {
@@ -22,11 +24,6 @@ mode_t Umask() {
   const mode_t mask = umask(0);
   umask(mask);
   return mask;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
 }
 
 }  // namespace

@@ -24,7 +24,6 @@ class OutputFile {
   // "cannot write PATH: REASON", the one line for any failure of this output.
   std::string Error(const std::string& reason) const;
 
-  const std::string& path() const { return path_; }
   // For a close at signal time, which can only use these as they stand.
   int fd() const { return fd_; }
   const std::string& temporary_path() const { return temporary_; }

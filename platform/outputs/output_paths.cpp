@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/outputs/captures.h"
 #include "platform/outputs/output_file.h"
+#include "platform/pc/text.h"
 #include "platform/settings/quoted.h"
 
 namespace pc {
@@ -55,8 +57,7 @@ Output Checked(std::string_view setting, const std::string& path) {
   } else if (errno != ENOENT) {
     Reject(output, std::strerror(errno));
   }
-  const std::string folder = std::filesystem::path(output.target).parent_path().string();
-  if (access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+  if (access(FolderOf(output.target).c_str(), W_OK | X_OK) != 0)
     Reject(output, "its folder cannot be written: " + std::string(std::strerror(errno)));
   return output;
 }
@@ -93,8 +94,7 @@ void CheckOutputPaths(const Settings& settings, std::string_view program,
     if (settings.capture_frames.last)
       suffixes.push_back("last");
     for (const std::string& name : suffixes) {
-      const std::string path =
-          *settings.capture_folder + "/" + std::string(program) + "-" + name + ".png";
+      const std::string path = CapturePath(*settings.capture_folder, program, name);
       std::error_code error;
       if (std::filesystem::symlink_status(path, error).type() !=
           std::filesystem::file_type::not_found)

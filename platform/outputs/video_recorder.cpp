@@ -3,7 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -14,7 +13,7 @@ extern "C" {
 #include <stdexcept>
 
 #include "platform/outputs/signal_close.h"
-#include "platform/pc/dac_levels.h"
+#include "platform/pc/argb_palette.h"
 #include "platform/pc/pc.h"
 
 namespace pc {
@@ -81,16 +80,6 @@ std::string Reason(int error) {
   return text;
 }
 
-// The DAC as the 32-bit colours (alpha, red, green, blue) of a paletted FFmpeg picture.
-std::array<uint32_t, DacEntries> PaletteColours(const DacPalette& palette) {
-  std::array<uint32_t, DacEntries> colours;
-  for (int i = 0; i < DacEntries; ++i) {
-    colours[i] = 0xFF000000u | uint32_t{Dac6To8(palette[i].red)} << 16 |
-                 uint32_t{Dac6To8(palette[i].green)} << 8 | Dac6To8(palette[i].blue);
-  }
-  return colours;
-}
-
 }  // namespace
 
 VideoRecorder::VideoRecorder(std::string path, VideoFormat format) : file_(std::move(path)) {
@@ -111,8 +100,8 @@ VideoRecorder::~VideoRecorder() {
 
 void VideoRecorder::OpenEncoder(VideoFormat format) {
   const Encoding encoding = EncodingOf(format);
-  width_ = ScreenWidth * encoding.scale;
-  height_ = ScreenHeight * encoding.scale;
+  const int width = ScreenWidth * encoding.scale;
+  const int height = ScreenHeight * encoding.scale;
   const auto fail = [&](const std::string& reason) {
     throw std::runtime_error(file_.Error(reason));
   };
@@ -133,8 +122,8 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   if (stream_ == nullptr || encoder_ == nullptr || picture_ == nullptr || packet_ == nullptr)
     fail(Reason(AVERROR(ENOMEM)));
 
-  encoder_->width = width_;
-  encoder_->height = height_;
+  encoder_->width = width;
+  encoder_->height = height;
   encoder_->pix_fmt = AV_PIX_FMT_YUV420P;
   encoder_->time_base = {1, VideoFramesPerSecond};
   encoder_->framerate = {VideoFramesPerSecond, 1};
@@ -159,12 +148,12 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   stream_->sample_aspect_ratio = PixelAspect;
 
   picture_->format = encoder_->pix_fmt;
-  picture_->width = width_;
-  picture_->height = height_;
+  picture_->width = width;
+  picture_->height = height;
   picture_->color_range = encoder_->color_range;
   picture_->colorspace = encoder_->colorspace;
   check(av_frame_get_buffer(picture_, 0));
-  scaler_ = sws_getContext(ScreenWidth, ScreenHeight, AV_PIX_FMT_PAL8, width_, height_,
+  scaler_ = sws_getContext(ScreenWidth, ScreenHeight, AV_PIX_FMT_PAL8, width, height,
                            encoder_->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
   if (scaler_ == nullptr)
     fail("the scaler cannot convert the Screen");
@@ -196,7 +185,8 @@ void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, S
   // The encoder may still hold the last picture sent.
   if (!Check(av_frame_make_writable(picture_)))
     return;
-  const std::array<uint32_t, DacEntries> colours = PaletteColours(palette);
+  // A paletted FFmpeg picture takes its colours as 32-bit ARGB, as a display does.
+  const ArgbPalette colours = ArgbColours(palette);
   const uint8_t* const source[] = {screen, reinterpret_cast<const uint8_t*>(colours.data())};
   const int source_strides[] = {ScreenWidth, 0};
   sws_scale(scaler_, source, source_strides, 0, ScreenHeight, picture_->data, picture_->linesize);

@@ -53,7 +53,6 @@ class VideoRecorder final : public Recorder {
   void Close();
 
   OutputFile file_;
-  int width_ = 0, height_ = 0;  // of the video's pictures
   AVFormatContext* container_ = nullptr;
   AVCodecContext* encoder_ = nullptr;
   AVStream* stream_ = nullptr;

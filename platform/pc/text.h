@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,5 +15,7 @@ std::vector<std::string_view> SplitWords(std::string_view text);  // on spaces a
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // A whole decimal number 0..2^63-1 with nothing else around it.
 std::optional<uint64_t> ParseCount(std::string_view text);
+// The folder part of a file path, "." when it names none.
+std::string FolderOf(const std::string& path);
 
 }  // namespace pc

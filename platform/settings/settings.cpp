@@ -78,11 +78,6 @@ bool IsWritableFolder(const std::string& path) {
   return std::filesystem::is_directory(path, error) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
-
 constexpr Word<VideoChoice> VideoWords[] = {{"auto", VideoChoice::Auto},
                                             {"window", VideoChoice::Window},
                                             {"terminal", VideoChoice::Terminal},

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pc/argb_palette.h"
 #include "platform/pc/pc.h"
-#include "platform/window/argb_palette.h"
 #include "platform/window/window_layout.h"
 
 namespace pc {

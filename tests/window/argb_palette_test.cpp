@@ -1,4 +1,4 @@
-#include "platform/window/argb_palette.h"
+#include "platform/pc/argb_palette.h"
 
 #include <gtest/gtest.h>
 
