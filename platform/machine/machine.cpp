@@ -106,8 +106,8 @@ void Machine::DeliverDueEntries() {
 }
 
 void Machine::PumpHost() {
+  ClearHostWake();  // before the back end and the stop check look at the signals' flags
   backend_->Pump(*this);
-  ClearHostWake();
   if (TakeStopSignal())
     StopRequested();
 }
@@ -235,9 +235,7 @@ void Machine::Exit(int code) {
 
 void Machine::Fatal(int code, const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
-  if (finishing_)
-    std::_Exit(code);
-  Finish(code);
+  Exit(code);
 }
 
 }  // namespace pc
