@@ -50,6 +50,8 @@ class WindowBackend final : public Backend {
   // Until there are events, the host wake descriptor is readable, or `until`; none: no end.
   // False when it is known that nothing came.
   bool WaitForEvents(std::optional<Clock::time_point> until);
+  // A picture may be drawn now: the last one has been shown, or the refresh grid allows it.
+  bool ReadyToDraw(Clock::time_point now);
   void Handle(const SDL_Event& event, KeySink& keys);
   void HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys);
   void HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys);
@@ -124,7 +126,7 @@ bool WindowBackend::Show(const Display& display) {
   const Clock::time_point now = Clock::now();
   // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
   // second on a 60 Hz display one in seven is left out, evenly.
-  if (now < next_redraw_) {
+  if (!ReadyToDraw(now)) {
     picture_due_ = true;
     return false;
   }
@@ -133,7 +135,8 @@ bool WindowBackend::Show(const Display& display) {
   redraw_asked_ = false;
   if (!drawn)
     return false;  // the same picture: the next change may be shown at once
-  // Redraws keep to the refresh grid, so a program paced near the refresh rate is not halved.
+  // Without the display's word, redraws keep to a refresh grid of their own, so a program paced
+  // near the refresh rate is not halved.
   next_redraw_ += refresh_interval_;
   if (next_redraw_ <= now)
     next_redraw_ = now + refresh_interval_;
@@ -164,7 +167,7 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
     // A picture left for the next refresh, the title's note and the pointer have their own
     // moments.
     std::optional<Clock::time_point> until = deadline;
-    if (picture_due_)
+    if (picture_due_ && !view_->InStepWithDisplay())
       until = std::min(until.value_or(next_redraw_), next_redraw_);
     if (note_until_)
       until = std::min(until.value_or(*note_until_), *note_until_);
@@ -179,13 +182,13 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
     return;
   just_pumped_ = true;
   Tend(display);
-  if (picture_due_ && Clock::now() >= next_redraw_) {
-    Show(display);  // the last picture before a long wait is not left out
-  } else if (redraw_asked_) {
-    view_->Draw(display, true);
-    redraw_asked_ = false;
-    just_pumped_ = false;  // the draw's own round trip may have brought events
-  }
+  // The last picture before a long wait is not left out; Show's drawing may bring events.
+  if ((picture_due_ || redraw_asked_) && ReadyToDraw(Clock::now()))
+    Show(display);
+}
+
+bool WindowBackend::ReadyToDraw(Clock::time_point now) {
+  return view_->InStepWithDisplay() ? !view_->StillShowing() : now >= next_redraw_;
 }
 
 bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
@@ -194,9 +197,14 @@ bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
         std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count(), 0));
   };
   if (x_connection_ >= 0) {
-    // The display's connection and the host wake together, for as long as the wait lasts.
-    pollfd ready[] = {{x_connection_, POLLIN, 0}, {HostWakeDescriptor(), POLLIN, 0}};
-    return poll(ready, 2, until ? milliseconds(*until) : -1) != 0;
+    // The server may have shown the last picture while the events were handled.
+    if ((picture_due_ || redraw_asked_) && view_->InStepWithDisplay() && !view_->StillShowing())
+      return true;
+    // The display's connections and the host wake together, for as long as the wait lasts.
+    pollfd ready[] = {{x_connection_, POLLIN, 0},
+                      {HostWakeDescriptor(), POLLIN, 0},
+                      {view_->PresentDescriptor(), POLLIN, 0}};
+    return poll(ready, 3, until ? milliseconds(*until) : -1) != 0;
   }
   const Clock::time_point slice_end =
       std::min(until.value_or(Clock::time_point::max()), Clock::now() + WaitSlice);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,13 +80,23 @@ bool TakesArgbPixels(const SDL_Surface& surface) {
          surface.format->format == SDL_PIXELFORMAT_RGB888;
 }
 
+// The window's X display, when it has one that presents at vertical blanks.
+std::unique_ptr<X11Presenter> OpenPresenter(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  return X11Presenter::Open(DisplayString(info.info.x11.display),
+                            static_cast<uint32_t>(info.info.x11.window));
+}
+
 constexpr int IconStep = 4;  // every fourth pixel, of even rows only: flow16 lights those
 constexpr int IconSize = ScreenHeight / IconStep;
 
 }  // namespace
 
 WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLostHandler lost)
-    : aspect_(settings.aspect), scaling_(settings.scaling) {
+    : aspect_(settings.aspect), scaling_(settings.scaling), lost_(lost) {
   CatchX11Errors(lost);
   std::optional<CapturedStderr> library_messages(std::in_place);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
@@ -107,9 +118,10 @@ WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLo
                              size.height, flags);
   if (window_ == nullptr)
     FailToOpen(*library_messages);
-  // The picture is drawn into the window's own surface: under software rendering that is the
-  // cheapest way to the screen, and it leaves the scaling exact.
-  if (SDL_GetWindowSurface(window_) == nullptr)
+  presenter_ = OpenPresenter(window_);
+  // Otherwise the picture is drawn into the window's own surface: under software rendering that
+  // is the cheapest way to the screen, and it leaves the scaling exact.
+  if (!presenter_ && SDL_GetWindowSurface(window_) == nullptr)
     FailToOpen(*library_messages);
   library_messages.reset();
   if (!scale_note.empty())
@@ -134,6 +146,7 @@ void WindowView::FailToOpen(const CapturedStderr& library_messages) {
 void WindowView::Release() {
   if (abandoned_)
     return;
+  presenter_.reset();
   if (canvas_ != nullptr)
     SDL_FreeSurface(canvas_);
   if (window_ != nullptr)
@@ -142,22 +155,14 @@ void WindowView::Release() {
 }
 
 bool WindowView::Draw(const Display& display, bool whole) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr)
+  const std::optional<PixelSize> size = OutputSize();
+  if (!size)
     return false;
-  const PixelSize size{surface->w, surface->h};
-  if (size != surface_size_) {
-    surface_size_ = size;
-    picture_.Place(PictureRect(aspect_, scaling_, size));
-    if (canvas_ != nullptr)
-      SDL_FreeSurface(canvas_);
-    canvas_ = TakesArgbPixels(*surface)
-                  ? nullptr
-                  : SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32,
-                                                   SDL_PIXELFORMAT_ARGB8888);
+  if (*size != output_size_) {
+    if (!Reshape(*size))
+      return false;
     whole = true;
   }
-  SDL_Surface* target = canvas_ != nullptr ? canvas_ : surface;
   if (display.palette_generation != colours_generation_) {
     colours_ = ArgbColours(display.palette);
     colours_generation_ = display.palette_generation;
@@ -167,31 +172,97 @@ bool WindowView::Draw(const Display& display, bool whole) {
     drawn_mode_ = display.video_mode;
     whole = true;
   }
-  if (whole)
-    SDL_FillRect(target, nullptr, 0);
+  SDL_Surface* surface = presenter_           ? nullptr
+                         : canvas_ != nullptr ? canvas_
+                                              : SDL_GetWindowSurface(window_);
+  if (surface != nullptr && SDL_LockSurface(surface) != 0)
+    return false;
+  uint8_t* pixels =
+      surface != nullptr ? static_cast<uint8_t*>(surface->pixels) : presenter_->pixels();
+  const int pitch = surface != nullptr ? surface->pitch : presenter_->pitch();
+  if (whole) {
+    for (int y = 0; y < size->height; ++y)
+      std::memset(pixels + static_cast<std::ptrdiff_t>(y) * pitch, 0,
+                  static_cast<std::size_t>(size->width) * 4);
+  }
   std::vector<RowSpan> spans;
   // In the text mode there is no picture of video memory to show.
-  if (display.video_mode == GraphicsMode13h && SDL_LockSurface(target) == 0) {
-    spans = picture_.Draw(display.screen, colours_, whole, static_cast<uint8_t*>(target->pixels),
-                          target->pitch);
-    SDL_UnlockSurface(target);
-  }
+  if (display.video_mode == GraphicsMode13h)
+    spans = picture_.Draw(display.screen, colours_, whole, pixels, pitch);
+  if (surface != nullptr)
+    SDL_UnlockSurface(surface);
   if (!whole && spans.empty())
     return false;
-  std::vector<SDL_Rect> rects;
+  std::vector<PixelRect> rects;
   if (whole) {
-    rects.push_back({0, 0, size.width, size.height});
+    rects.push_back({0, 0, size->width, size->height});
   } else {
     const PixelRect& rect = picture_.rect();
     for (const RowSpan& span : spans)
       rects.push_back({rect.x, span.y, rect.width, span.height});
   }
+  Update(rects);
+  return true;
+}
+
+std::optional<PixelSize> WindowView::OutputSize() {
+  if (presenter_) {
+    PixelSize size{};
+    SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
+    return size;
+  }
+  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr)
+    return std::nullopt;
+  return PixelSize{surface->w, surface->h};
+}
+
+bool WindowView::Reshape(PixelSize size) {
+  if (presenter_ && !presenter_->Resize(size)) {
+    // The server would not share pixels this large: they go through the window's surface.
+    presenter_.reset();
+    const std::optional<PixelSize> surface_size = OutputSize();
+    if (!surface_size)
+      return false;
+    size = *surface_size;
+  }
+  output_size_ = size;
+  picture_.Place(PictureRect(aspect_, scaling_, size));
+  if (canvas_ != nullptr)
+    SDL_FreeSurface(canvas_);
+  canvas_ = nullptr;
+  if (!presenter_ && !TakesArgbPixels(*SDL_GetWindowSurface(window_)))
+    canvas_ =
+        SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  return true;
+}
+
+void WindowView::Update(const std::vector<PixelRect>& rects) {
+  if (presenter_) {
+    presenter_->Present(rects);
+    return;
+  }
+  std::vector<SDL_Rect> sdl_rects;
+  for (const PixelRect& rect : rects)
+    sdl_rects.push_back({rect.x, rect.y, rect.width, rect.height});
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (canvas_ != nullptr) {
-    for (SDL_Rect rect : rects)
+    for (SDL_Rect& rect : sdl_rects)
       SDL_BlitSurface(canvas_, &rect, surface, &rect);
   }
-  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-  return true;
+  SDL_UpdateWindowSurfaceRects(window_, sdl_rects.data(), static_cast<int>(sdl_rects.size()));
+}
+
+bool WindowView::StillShowing() {
+  if (!presenter_)
+    return false;
+  if (presenter_->Lost())
+    lost_();
+  return presenter_->Showing();
+}
+
+int WindowView::PresentDescriptor() const {
+  return presenter_ ? presenter_->Descriptor() : -1;
 }
 
 bool WindowView::Fullscreen() const {

@@ -1,17 +1,21 @@
-// The SDL window and what it shows: the Screen through the DAC palette, scaled with black bars
-// into the window's own surface, where only what changed is drawn again.
+// The SDL window and what it shows: the Screen through the DAC palette, scaled with black bars,
+// where only what changed is drawn again; handed to the X server for the next vertical blank where
+// it can take it, else drawn into the window's own surface.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
 #include "platform/pc/argb_palette.h"
 #include "platform/window/scaled_picture.h"
 #include "platform/window/x11_errors.h"
+#include "platform/window/x11_presenter.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -32,6 +36,13 @@ class WindowView {
 
   // Draws what changed since the last draw, everything when `whole`; false when nothing had.
   bool Draw(const Display& display, bool whole);
+  // Pictures are shown at the display's vertical blanks, and the server says when it has shown
+  // one; otherwise they are shown as soon as they are drawn.
+  bool InStepWithDisplay() const { return presenter_ != nullptr; }
+  // The last picture drawn in step with the display is still to be shown: nothing may be drawn.
+  bool StillShowing();
+  // Readable when the server has shown a picture drawn in step with the display; -1 otherwise.
+  int PresentDescriptor() const;
   void ToggleFullscreen();
   bool Fullscreen() const;
   void SetTitle(const std::string& title);
@@ -48,12 +59,20 @@ class WindowView {
  private:
   [[noreturn]] void FailToOpen(const CapturedStderr& library_messages);
   void Release();
+  // The size of what is drawn into; none when there is nothing to draw into.
+  std::optional<PixelSize> OutputSize();
+  // Makes what is drawn into `size` large; false when it could not be had.
+  bool Reshape(PixelSize size);
+  // Shows the parts `rects` of what was drawn.
+  void Update(const std::vector<PixelRect>& rects);
 
   Aspect aspect_;
   Scaling scaling_;
+  DisplayLostHandler lost_;
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<X11Presenter> presenter_;  // none: drawn into the window's surface
   SDL_Surface* canvas_ = nullptr;  // for a window whose pixels are not 32 bits, drawn then blitted
-  PixelSize surface_size_{};
+  PixelSize output_size_{};
   ScaledPicture picture_;
   ArgbPalette colours_{};  // in the pixel format of what is drawn into
   std::optional<uint64_t> colours_generation_;

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/present.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -66,7 +68,7 @@ pid_t StartOnDisplay(const std::string& display, const char* program) {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::vector<std::string>& server_options) {
   int ready[2];
   if (pipe(ready) != 0)
     throw std::runtime_error("pipe failed");
@@ -78,8 +80,14 @@ VirtualDisplay::VirtualDisplay() {
     // It reports each display number it finds taken; the test says what matters itself.
     dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
     const std::string fd = std::to_string(ready[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-           ScreenGeometry, static_cast<char*>(nullptr));
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd,  "-nolisten",
+                                          "tcp",  "-screen",    "0", ScreenGeometry};
+    arguments.insert(arguments.end(), server_options.begin(), server_options.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(ready[1]);
@@ -182,6 +190,39 @@ RgbImage VirtualDisplay::Screenshot(unsigned long window) {
   }
   XDestroyImage(image);
   return rgb;
+}
+
+std::vector<uint64_t> VirtualDisplay::PresentedRefreshes(unsigned long window, int count,
+                                                         std::chrono::milliseconds timeout) {
+  // The server tells every client that asks when a picture presented to a window was shown.
+  xcb_connection_t* connection = xcb_connect(name_.c_str(), nullptr);
+  std::vector<uint64_t> refreshes;
+  if (xcb_connection_has_error(connection) == 0) {
+    std::free(xcb_present_query_version_reply(
+        connection, xcb_present_query_version(connection, 1, 0), nullptr));
+    const uint32_t context = xcb_generate_id(connection);
+    xcb_present_select_input(connection, context, static_cast<uint32_t>(window),
+                             XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+    xcb_special_event_t* events =
+        xcb_register_for_special_xge(connection, &xcb_present_id, context, nullptr);
+    xcb_flush(connection);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (static_cast<int>(refreshes.size()) < count &&
+           std::chrono::steady_clock::now() < deadline) {
+      xcb_generic_event_t* event = xcb_poll_for_special_event(connection, events);
+      if (event == nullptr) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      const auto* complete = reinterpret_cast<const xcb_present_complete_notify_event_t*>(event);
+      if (complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP)
+        refreshes.push_back(complete->msc);
+      std::free(event);
+    }
+    xcb_unregister_for_special_event(connection, events);
+  }
+  xcb_disconnect(connection);
+  return refreshes;
 }
 
 void VirtualDisplay::RequestClose(unsigned long window) {

@@ -19,8 +19,9 @@ struct RgbImage {
 
 class VirtualDisplay {
  public:
-  // Starts Xvfb on a free display number and connects to it; throws when it cannot.
-  VirtualDisplay();
+  // Starts Xvfb on a free display number, with these further options (such as "-extension"
+  // "Present", for a server without it), and connects to it; throws when it cannot.
+  explicit VirtualDisplay(const std::vector<std::string>& server_options = {});
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -36,6 +37,10 @@ class VirtualDisplay {
   unsigned long WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
   // What the window shows; empty when it cannot be read.
   RgbImage Screenshot(unsigned long window);
+  // The refreshes of the display (their counts since it started) at which the next `count`
+  // pictures were presented to the window in step with them, as far as they came within `timeout`.
+  std::vector<uint64_t> PresentedRefreshes(unsigned long window, int count,
+                                           std::chrono::milliseconds timeout);
   // What a window manager sends when the close button is pressed.
   void RequestClose(unsigned long window);
   // Another window over the whole screen, as when a person switches to another program.

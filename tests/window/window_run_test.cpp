@@ -80,6 +80,9 @@ std::vector<int> RowRuns(const RgbImage& image, bool lit_runs) {
 
 class WindowRunTest : public ::testing::Test {
  protected:
+  explicit WindowRunTest(const std::vector<std::string>& server_options = {})
+      : display(server_options) {}
+
   unsigned long WaitForWindow(const char* title, BackgroundProgram& program) {
     const unsigned long window = display.WaitForWindow(title, WindowTimeout);
     EXPECT_NE(window, 0u) << "no window titled " << title << "; " << program.Err();
@@ -330,6 +333,67 @@ TEST_F(WindowRunTest, LosingTheDisplayEndsWithOneLineAndCode1AndWritesTheOutputs
   EXPECT_GT(r["frames"], 0);
   EXPECT_FALSE(flowtest::ReadGif(gif).frames.empty());
 }
+
+TEST_F(WindowRunTest, PicturesArePresentedInStepWithTheDisplayAtMostOnceARefresh) {
+  // At 70 frames a second on the server's 60 Hz refreshes.
+  BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_SPEED", "70"}});
+  const unsigned long window = WaitForWindow("flow16", program);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
+  const std::vector<uint64_t> refreshes = display.PresentedRefreshes(window, 30, EffectTimeout);
+  ASSERT_EQ(refreshes.size(), 30u) << "the pictures were not presented at refreshes";
+  for (std::size_t i = 1; i < refreshes.size(); ++i)
+    EXPECT_LT(refreshes[i - 1], refreshes[i]) << "two pictures in one refresh";
+}
+
+// A server as on the desktop, and one that shares no memory with its clients, as over a network:
+// pictures cannot be presented in step with it, and go through the window's own surface.
+enum class Server { Local, WithoutSharedMemory };
+
+class WindowPictureTest : public WindowRunTest, public ::testing::WithParamInterface<Server> {
+ protected:
+  WindowPictureTest()
+      : WindowRunTest(GetParam() == Server::Local
+                          ? std::vector<std::string>{}
+                          : std::vector<std::string>{"-extension", "MIT-SHM"}) {}
+};
+
+TEST_P(WindowPictureTest, TheWindowShowsEveryPixelOfTheScreenAtThreeTimesItsSize) {
+  // flow32's picture stops changing by frame 634; at 700 frames a second that is soon.
+  BackgroundProgram program(FLOW32_PATH, display.name(),
+                            {{"FLOW_SCALE", "3"},
+                             {"FLOW_ASPECT", "square"},
+                             {"FLOW_SPEED", "700"},
+                             {"FLOW_CAPTURE", dir},
+                             {"FLOW_CAPTURE_FRAMES", "700"}});
+  const unsigned long window = WaitForWindow("flow32", program);
+  ASSERT_NE(window, 0u);
+  const std::string capture = dir + "/flow32-700.png";
+  const auto deadline = std::chrono::steady_clock::now() + EffectTimeout;
+  while (!std::filesystem::exists(capture) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(100ms);
+  const RgbImage shot = WaitForStillPicture(window);
+  const flowtest::IndexedImage screen = flowtest::ReadIndexedPng(capture);
+  ASSERT_EQ(shot.width, 960);
+  ASSERT_EQ(shot.height, 600);
+  int wrong = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const auto& rgb = screen.palette[screen.pixels[(y / 3) * screen.width + x / 3]];
+      const uint32_t expected = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+      wrong += shot.pixels[static_cast<std::size_t>(y) * shot.width + x] != expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "window pixels that are not those of the Screen";
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+}
+
+INSTANTIATE_TEST_SUITE_P(PresentedOrDrawnIntoTheSurface, WindowPictureTest,
+                         ::testing::Values(Server::Local, Server::WithoutSharedMemory),
+                         [](const ::testing::TestParamInfo<Server>& info) {
+                           return info.param == Server::Local ? "Local" : "WithoutSharedMemory";
+                         });
 
 enum class Stop { CloseTheWindow, CtrlC };
 
