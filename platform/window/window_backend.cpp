@@ -197,8 +197,10 @@ bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
         std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count(), 0));
   };
   if (x_connection_ >= 0) {
-    // The server may have shown the last picture while the events were handled.
-    if ((picture_due_ || redraw_asked_) && view_->InStepWithDisplay() && !view_->StillShowing())
+    // The server's news is taken first: its descriptor is then readable only for news still to
+    // come, and the wait is over if the last picture has been shown.
+    const bool showing = view_->StillShowing();
+    if ((picture_due_ || redraw_asked_) && view_->InStepWithDisplay() && !showing)
       return true;
     // The display's connections and the host wake together, for as long as the wait lasts.
     pollfd ready[] = {{x_connection_, POLLIN, 0},

@@ -41,7 +41,8 @@ class WindowView {
   bool InStepWithDisplay() const { return presenter_ != nullptr; }
   // The last picture drawn in step with the display is still to be shown: nothing may be drawn.
   bool StillShowing();
-  // Readable when the server has shown a picture drawn in step with the display; -1 otherwise.
+  // Readable when the server has news of the picture drawn in step with the display that it is
+  // to show; -1 when there is none. Its news must be taken (StillShowing) before a wait on it.
   int PresentDescriptor() const;
   void ToggleFullscreen();
   bool Fullscreen() const;

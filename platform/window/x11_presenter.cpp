@@ -173,6 +173,9 @@ bool X11Presenter::Resize(PixelSize size) {
 }
 
 bool X11Presenter::Showing() {
+  // Without a picture to show there is no news worth a read of the connection.
+  if (!showing_)
+    return false;
   while (xcb_generic_event_t* event = xcb_poll_for_special_event(connection_, events_)) {
     const auto* news = reinterpret_cast<const xcb_present_generic_event_t*>(event);
     if (news->evtype == XCB_PRESENT_EVENT_IDLE_NOTIFY) {
@@ -202,7 +205,7 @@ void X11Presenter::Present(std::span<const PixelRect> rects) {
 }
 
 int X11Presenter::Descriptor() const {
-  return xcb_get_file_descriptor(connection_);
+  return showing_ ? xcb_get_file_descriptor(connection_) : -1;
 }
 
 bool X11Presenter::Lost() const {

@@ -34,7 +34,8 @@ class X11Presenter {
   bool Showing();
   // Has the server show `rects` of the pixels at the next vertical blank.
   void Present(std::span<const PixelRect> rects);
-  // Readable when the server has news; for a wait to poll beside other descriptors.
+  // Readable when the server has news of the picture it is to show, for a wait to poll beside
+  // other descriptors; -1 when there is none to show.
   int Descriptor() const;
   // The connection to the server broke: the display went away.
   bool Lost() const;
