@@ -35,6 +35,7 @@ class WindowView {
   WindowView& operator=(const WindowView&) = delete;
 
   // Draws what changed since the last draw, everything when `whole`; false when nothing had.
+  // Not while StillShowing(): the server may still be reading the last picture.
   bool Draw(const Display& display, bool whole);
   // Pictures are shown at the display's vertical blanks, and the server says when it has shown
   // one; otherwise they are shown as soon as they are drawn.
