@@ -16,6 +16,10 @@ namespace pc {
 
 namespace {
 
+// The depth of a window with 8 bits for each of red, green and blue, and none for alpha, the
+// black bars' pixels being 0.
+constexpr uint8_t WindowDepth = 24;
+
 template <typename Reply>
 using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
@@ -31,7 +35,7 @@ bool HasExtension(xcb_connection_t* connection, xcb_extension_t* extension) {
 
 // The server must show the pixels as they lie in memory: 32-bit pixels, red above green above
 // blue, in this machine's byte order.
-bool TakesArgbPixels(xcb_connection_t* connection, xcb_visualid_t visual, uint8_t depth) {
+bool TakesArgbPixels(xcb_connection_t* connection, xcb_visualid_t visual) {
   const xcb_setup_t* setup = xcb_get_setup(connection);
   if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST ||
       std::endian::native != std::endian::little)
@@ -39,7 +43,7 @@ bool TakesArgbPixels(xcb_connection_t* connection, xcb_visualid_t visual, uint8_
   bool pixels_32_bits = false;
   for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem != 0;
        xcb_format_next(&formats)) {
-    if (formats.data->depth == depth)
+    if (formats.data->depth == WindowDepth)
       pixels_32_bits = formats.data->bits_per_pixel == 32 && formats.data->scanline_pad == 32;
   }
   if (!pixels_32_bits)
@@ -65,7 +69,7 @@ bool TakesArgbPixels(xcb_connection_t* connection, xcb_visualid_t visual, uint8_
 }
 
 // The extensions and the window are fit for shared pixels shown at a vertical blank.
-bool CanPresent(xcb_connection_t* connection, uint32_t window, uint8_t& depth) {
+bool CanPresent(xcb_connection_t* connection, uint32_t window) {
   if (!HasExtension(connection, &xcb_present_id) || !HasExtension(connection, &xcb_shm_id) ||
       !HasExtension(connection, &xcb_xfixes_id))
     return false;
@@ -81,10 +85,9 @@ bool CanPresent(xcb_connection_t* connection, uint32_t window, uint8_t& depth) {
   const auto attributes = Owned(xcb_get_window_attributes_reply(
       connection, xcb_get_window_attributes(connection, window), nullptr));
   if (!present || !shm || !shm->shared_pixmaps || !xfixes || xfixes->major_version < 2 ||
-      !geometry || !attributes || geometry->depth != 24)
+      !geometry || !attributes || geometry->depth != WindowDepth)
     return false;
-  depth = geometry->depth;
-  return TakesArgbPixels(connection, attributes->visual, depth);
+  return TakesArgbPixels(connection, attributes->visual);
 }
 
 }  // namespace
@@ -92,16 +95,15 @@ bool CanPresent(xcb_connection_t* connection, uint32_t window, uint8_t& depth) {
 std::unique_ptr<X11Presenter> X11Presenter::Open(const char* display_name, uint32_t window) {
   // A connection of its own, so that reading the server's news never takes the window's events.
   xcb_connection_t* connection = xcb_connect(display_name, nullptr);
-  uint8_t depth = 0;
-  if (xcb_connection_has_error(connection) != 0 || !CanPresent(connection, window, depth)) {
+  if (xcb_connection_has_error(connection) != 0 || !CanPresent(connection, window)) {
     xcb_disconnect(connection);
     return nullptr;
   }
-  return std::unique_ptr<X11Presenter>(new X11Presenter(connection, window, depth));
+  return std::unique_ptr<X11Presenter>(new X11Presenter(connection, window));
 }
 
-X11Presenter::X11Presenter(xcb_connection_t* connection, uint32_t window, uint8_t depth)
-    : connection_(connection), window_(window), depth_(depth) {
+X11Presenter::X11Presenter(xcb_connection_t* connection, uint32_t window)
+    : connection_(connection), window_(window) {
   const uint32_t event_context = xcb_generate_id(connection_);
   xcb_present_select_input(connection_, event_context, window_, XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY);
   events_ = xcb_register_for_special_xge(connection_, &xcb_present_id, event_context, nullptr);
@@ -147,22 +149,22 @@ bool X11Presenter::Resize(PixelSize size) {
   }
   const uint32_t segment = xcb_generate_id(connection_);
   // Writable: the server makes pixmaps only of memory it may draw into.
-  auto attached =
+  auto attach_error =
       Owned(xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, id, 0)));
   // Marked for removal once both sides have it, so that it goes with them however they end.
   shmctl(id, IPC_RMID, nullptr);
-  if (attached) {
+  if (attach_error) {
     shmdt(mapped);
     return false;
   }
   segment_ = segment;
   pixels_ = static_cast<uint8_t*>(mapped);
   const uint32_t pixmap = xcb_generate_id(connection_);
-  auto created = Owned(xcb_request_check(
+  auto create_error = Owned(xcb_request_check(
       connection_,
       xcb_shm_create_pixmap_checked(connection_, pixmap, window_, static_cast<uint16_t>(size.width),
-                                    static_cast<uint16_t>(size.height), depth_, segment_, 0)));
-  if (created) {
+                                    static_cast<uint16_t>(size.height), WindowDepth, segment_, 0)));
+  if (create_error) {
     ReleasePixels();
     return false;
   }

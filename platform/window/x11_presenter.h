@@ -41,12 +41,11 @@ class X11Presenter {
   bool Lost() const;
 
  private:
-  X11Presenter(xcb_connection_t* connection, uint32_t window, uint8_t depth);
+  X11Presenter(xcb_connection_t* connection, uint32_t window);
   void ReleasePixels();
 
   xcb_connection_t* connection_;
   uint32_t window_;
-  uint8_t depth_;
   xcb_special_event* events_ = nullptr;
   uint32_t region_ = 0;
   uint32_t pixmap_ = 0;
