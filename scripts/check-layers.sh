@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Checks that the platform's folders keep to their layers: each folder includes only the folders
-# below it, and only the machine's back-end choice includes a back end.
+# below it, only the machine's back-end choice includes a back end, and only the programs and the
+# machine include the services a program calls (which end the program or read its ports).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 backends=(headless window terminal web)
+services=(pc/pc.h pc/runtime.h pc/board.h)
 declare -A allowed=(
-  [pc]="pc"
-  [backend]="backend pc"
-  [settings]="settings backend pc"
-  [outputs]="outputs settings backend pc"
-  [machine]="machine outputs settings backend pc"
+  [base]="base"
+  [pc]="pc base"
+  [backend]="backend pc base"
+  [settings]="settings backend pc base"
+  [outputs]="outputs settings backend pc base"
+  [machine]="machine outputs settings backend pc base"
   [flow32]="pc"
   [flow16]="pc"
 )
 for backend in "${backends[@]}"; do
-  allowed[$backend]="$backend backend pc"
+  allowed[$backend]="$backend backend pc base"
 done
 
 failed=0
@@ -23,6 +26,12 @@ while IFS=: read -r file _ included; do
   folder=$(cut -d/ -f2 <<<"$file")
   [[ $file == flow32/* || $file == flow16/* ]] && folder=${file%%/*}
   layer=$(sed -E 's|.*"platform/([a-z_]+)/.*|\1|' <<<"$included")
+  header=$(sed -E 's|.*"platform/([a-z_/.]+)".*|\1|' <<<"$included")
+  if [[ " ${services[*]} " == *" $header "* && ! $folder =~ ^(flow32|flow16|pc|machine)$ ]]; then
+    echo "$file includes platform/$header, which only the programs and the machine may" >&2
+    failed=1
+    continue
+  fi
   [[ " ${allowed[$folder]:-} " == *" $layer "* ]] && continue
   if [[ $file == platform/machine/backend_choice.* && " ${backends[*]} " == *" $layer "* ]]; then
     continue

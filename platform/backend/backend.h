@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/pc/dac.h"
+#include "platform/base/palette.h"
 #include "platform/pc/keys.h"
 
 namespace pc {

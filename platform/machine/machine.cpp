@@ -16,13 +16,13 @@ Machine& TheMachine() {
   return machine;
 }
 
+Machine::Machine() {
+  InstallBoard(*this);
+  Reset(DefaultDosMemoryBytes);
+}
+
 void Machine::Reset(std::size_t dos_memory_bytes) {
-  video.Reset();
-  dac = Dac{};
-  bios = BiosKeyboard{};
-  keyboard.Reset();
-  random = RandomGenerator{};
-  dos = DosMemory(dos_memory_bytes);
+  devices_.Reset(dos_memory_bytes);
   backend_ = OpenHeadlessBackend();
   script_.clear();
   next_entry_ = 0;
@@ -40,7 +40,7 @@ void Machine::Start(const Program& program, const Settings& settings,
                     std::unique_ptr<Backend> backend) {
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
-  keyboard.SetInterruptsEnabled(program.interrupts == InterruptsAtEntry::Enabled);
+  devices_.keyboard.SetInterruptsEnabled(program.interrupts == InterruptsAtEntry::Enabled);
   pacer_ = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
   backend_ = std::move(backend);
   script_ = settings.keys;
@@ -62,13 +62,13 @@ void Machine::Start(const Program& program, const Settings& settings,
 
 void Machine::HostKey(const PcKey& key, KeyAction action) {
   for (uint8_t byte : Set1Bytes(key, action)) {
-    keyboard.Receive(byte);
+    devices_.keyboard.Receive(byte);
   }
 }
 
 void Machine::StopRequested() {
   pacer_.Stop();
-  bios.EndHold();  // so that the Esc press reaches the program
+  devices_.bios.EndHold();  // so that the Esc press reaches the program
   if (stop_keys_due_ == 0) {
     stop_keys_due_ = 2;
     last_stop_key_frame_.reset();
@@ -86,7 +86,7 @@ void Machine::DeliverStopKey() {
 }
 
 std::string Machine::SnapshotRequested() {
-  return snapshots_.CaptureFrame(frames_, video.screen(), dac.palette());
+  return snapshots_.CaptureFrame(frames_, devices_.video.screen(), devices_.dac.palette());
 }
 
 void Machine::HostLost(const std::string& reason) {
@@ -115,13 +115,13 @@ void Machine::PumpHost() {
 void Machine::ServicePoint() {
   PumpHost();
   DeliverDueEntries();
-  if (bios.Held())
+  if (devices_.bios.Held())
     Hold();
 }
 
 void Machine::Hold() {
   const Pacer::Clock::time_point held_since = Pacer::Clock::now();
-  while (bios.Held()) {
+  while (devices_.bios.Held()) {
     if (next_entry_ < script_.size()) {
       // No poll counts frames while the program is held, so the next entry arrives now.
       DeliverEntry(script_[next_entry_++]);
@@ -146,14 +146,14 @@ void Machine::KeyboardPoll() {
   DeliverStopKey();
   if (captures_.WantsFrame(frames_)) {
     try {
-      captures_.CaptureFrame(frames_, video.screen(), dac.palette());
+      captures_.CaptureFrame(frames_, devices_.video.screen(), devices_.dac.palette());
     } catch (const std::runtime_error& error) {
       Fatal(ExitOutputFailed, error.what());
     }
   }
   const bool shown = backend_->Show(CurrentDisplay());
   if (recording_)
-    recording_->Poll(frames_, shown, video.screen(), dac.palette());
+    recording_->Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
 }
 
 bool Machine::AwaitPoll() {
@@ -171,7 +171,7 @@ bool Machine::AwaitPoll() {
 uint16_t Machine::WaitForKeystroke() {
   ServicePoint();
   DeliverStopKey();
-  while (bios.Empty()) {
+  while (devices_.bios.Empty()) {
     if (next_entry_ < script_.size()) {
       // No poll counts frames while the program waits, so the next entry arrives now.
       DeliverEntry(script_[next_entry_++]);
@@ -185,19 +185,20 @@ uint16_t Machine::WaitForKeystroke() {
             "script with a key press such as \"Enter\"");
     }
   }
-  return bios.RemoveOldest();
+  return devices_.bios.RemoveOldest();
 }
 
 void Machine::TextModeSet() {
   try {
-    captures_.CaptureLast(video.screen(), dac.palette());
+    captures_.CaptureLast(devices_.video.screen(), devices_.dac.palette());
   } catch (const std::runtime_error& error) {
     Fatal(ExitOutputFailed, error.what());
   }
 }
 
 Display Machine::CurrentDisplay() const {
-  return {video.screen(), dac.palette(), dac.generation(), video.mode(), frames_};
+  return {devices_.video.screen(), devices_.dac.palette(), devices_.dac.generation(),
+          devices_.video.mode(), frames_};
 }
 
 void Machine::Finish(int code) {
@@ -205,7 +206,7 @@ void Machine::Finish(int code) {
   int exit_code = code;
   try {
     if (recording_)
-      recording_->Finish(frames_, video.screen(), dac.palette());
+      recording_->Finish(frames_, devices_.video.screen(), devices_.dac.palette());
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
     exit_code = ExitOutputFailed;
@@ -216,8 +217,9 @@ void Machine::Finish(int code) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), warning->c_str());
   if (report_path_) {
     try {
-      WriteReport(*report_path_, {program_name_, exit_code, frames_, video.mode(),
-                                  keyboard.port60(), bios.Keystrokes(), dac.palette()});
+      WriteReport(*report_path_,
+                  {program_name_, exit_code, frames_, devices_.video.mode(),
+                   devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette()});
     } catch (const std::runtime_error& error) {
       std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
       exit_code = ExitOutputFailed;

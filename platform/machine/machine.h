@@ -11,13 +11,9 @@
 #include "platform/machine/pacer.h"
 #include "platform/outputs/captures.h"
 #include "platform/outputs/recording.h"
-#include "platform/pc/bios_keyboard.h"
-#include "platform/pc/dac.h"
-#include "platform/pc/dos_memory.h"
-#include "platform/pc/keyboard_controller.h"
+#include "platform/pc/board.h"
+#include "platform/pc/devices.h"
 #include "platform/pc/pc.h"
-#include "platform/pc/random.h"
-#include "platform/pc/video.h"
 #include "platform/settings/key_script.h"
 #include "platform/settings/settings.h"
 
@@ -29,16 +25,12 @@ inline constexpr int ExitBadSetting = 2;
 inline constexpr int ExitScriptOutOfKeys = 3;
 inline constexpr int ExitOutputFailed = 4;
 
-class Machine final : private KeySink {
+class Machine final : public Board, private KeySink {
  public:
-  Machine() { Reset(DefaultDosMemoryBytes); }
+  Machine();
 
-  Video video;
-  Dac dac;
-  BiosKeyboard bios;
-  KeyboardController keyboard{bios};
-  RandomGenerator random;
-  DosMemory dos;
+  Devices& devices() override { return devices_; }
+  const Devices& devices() const { return devices_; }
 
   // The state a program finds when it is loaded, with no back end and no settings.
   void Reset(std::size_t dos_memory_bytes);
@@ -48,15 +40,16 @@ class Machine final : private KeySink {
   void HostKey(const PcKey& key, KeyAction action) override;
 
   // Host events, requested stops and due script entries; at every service point.
-  void ServicePoint();
+  void ServicePoint() override;
   // A keyboard poll: counts the frame, then paces, captures and shows it.
-  void KeyboardPoll();
+  void KeyboardPoll() override;
   // The BIOS keyboard service's wait: until a keystroke is in the buffer, then removes it.
-  uint16_t WaitForKeystroke();
+  uint16_t WaitForKeystroke() override;
 
-  void TextModeSet();  // the moment of the `last` capture; a run that never sets it has none
+  void TextModeSet()
+      override;  // the moment of the `last` capture; a run that never sets it has none
 
-  [[noreturn]] void Exit(int code);
+  [[noreturn]] void Exit(int code) override;
   // The one fatal path: one line on standard error, the host given back, the exit code.
   [[noreturn]] void Fatal(int code, const std::string& line);
 
@@ -77,6 +70,7 @@ class Machine final : private KeySink {
   Display CurrentDisplay() const;
   [[noreturn]] void Finish(int code);
 
+  Devices devices_;
   std::string program_name_ = "pc";
   std::unique_ptr<Backend> backend_;
   KeyScript script_;

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "platform/base/text.h"
 #include "platform/machine/backend_choice.h"
 #include "platform/outputs/library_versions.h"
-#include "platform/pc/text.h"
 #include "platform/settings/settings.h"
 
 namespace pc {

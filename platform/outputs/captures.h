@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc/dac.h"
+#include "platform/base/palette.h"
 #include "platform/settings/settings.h"
 
 namespace pc {

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/base/palette.h"
+#include "platform/base/screen.h"
 #include "platform/outputs/signal_close.h"
-#include "platform/pc/dac_levels.h"
-#include "platform/pc/pc.h"
 
 namespace pc {
 

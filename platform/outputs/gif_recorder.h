@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/palette.h"
 #include "platform/outputs/output_file.h"
 #include "platform/outputs/recorder.h"
-#include "platform/pc/dac.h"
 
 struct GifFileType;
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/pc/text.h"
+#include "platform/base/text.h"
 
 namespace pc {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/outputs/captures.h"
 #include "platform/outputs/output_file.h"
-#include "platform/pc/text.h"
 #include "platform/settings/quoted.h"
 
 namespace pc {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/pc/dac.h"
+#include "platform/base/palette.h"
 
 namespace pc {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc/dac.h"
+#include "platform/base/palette.h"
 
 namespace pc {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/palette.h"
+#include "platform/base/screen.h"
 #include "platform/outputs/recorder.h"
-#include "platform/pc/dac.h"
-#include "platform/pc/pc.h"
 
 namespace pc {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/dac.h"
+#include "platform/base/palette.h"
 
 namespace pc {
 

@@ -12,9 +12,9 @@ extern "C" {
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/base/argb_palette.h"
+#include "platform/base/screen.h"
 #include "platform/outputs/signal_close.h"
-#include "platform/pc/argb_palette.h"
-#include "platform/pc/pc.h"
 
 namespace pc {
 

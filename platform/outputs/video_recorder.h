@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/palette.h"
+#include "platform/base/screen.h"
 #include "platform/outputs/output_file.h"
 #include "platform/outputs/recorder.h"
-#include "platform/pc/dac.h"
-#include "platform/pc/pc.h"
 
 struct AVCodecContext;
 struct AVFormatContext;

@@ -1,18 +1,11 @@
 // The VGA palette DAC as its write-index and data ports drive it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "platform/base/palette.h"
+
 namespace pc {
-
-struct DacEntry {
-  uint8_t red = 0, green = 0, blue = 0;  // 6-bit levels
-  bool operator==(const DacEntry&) const = default;
-};
-
-inline constexpr int DacEntries = 256;
-using DacPalette = std::array<DacEntry, DacEntries>;
 
 class Dac {
  public:

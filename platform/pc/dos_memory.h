@@ -6,6 +6,9 @@
 
 namespace pc {
 
+inline constexpr std::size_t DefaultDosMemoryBytes = 491520;  // 480 KB: a 640 KB PC with DOS loaded
+inline constexpr std::size_t MaxDosMemoryBytes = 655360;      // 640 KB
+
 class DosMemory {
  public:
   explicit DosMemory(std::size_t bytes = 0);

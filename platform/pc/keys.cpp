@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/pc/text.h"
+#include "platform/base/text.h"
 
 namespace pc {
 

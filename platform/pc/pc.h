@@ -4,23 +4,17 @@
 
 #include <cstdint>
 
+#include "platform/base/screen.h"
+
 namespace pc {
 
 inline constexpr uint16_t DacWriteIndexPort = 0x3C8;
 inline constexpr uint16_t DacDataPort = 0x3C9;
 inline constexpr uint16_t KeyboardDataPort = 0x60;
 
-inline constexpr uint8_t GraphicsMode13h = 0x13;  // 320x200, 256 colours
-inline constexpr uint8_t TextMode03h = 0x03;      // 80x25 colour text
-inline constexpr int Mode13hRefreshHz = 70;       // the VGA's refresh in the 320x200 mode
-
 // Offsets of the BIOS keyboard buffer's head and tail words in the BIOS data area (segment 0040h).
 inline constexpr uint16_t BiosKeyboardHeadOffset = 0x1A;
 inline constexpr uint16_t BiosKeyboardTailOffset = 0x1C;
-
-inline constexpr int ScreenWidth = 320;
-inline constexpr int ScreenHeight = 200;
-inline constexpr int ScreenBytes = ScreenWidth * ScreenHeight;
 
 // How the program is entered: flow32's extender enters with interrupts disabled.
 enum class InterruptsAtEntry { Disabled, Enabled };

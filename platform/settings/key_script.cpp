@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/pc/text.h"
+#include "platform/base/text.h"
 #include "platform/settings/quoted.h"
 
 namespace pc {

@@ -13,7 +13,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/pc/text.h"
+#include "platform/base/text.h"
 #include "platform/settings/quoted.h"
 
 namespace pc {

@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "platform/backend/view_options.h"
+#include "platform/pc/dos_memory.h"
 #include "platform/settings/key_script.h"
 
 namespace pc {
 
 enum class VideoChoice { Auto, Window, Terminal, Headless };
-
-inline constexpr std::size_t DefaultDosMemoryBytes = 491520;  // 480 KB: a 640 KB PC with DOS loaded
-inline constexpr std::size_t MaxDosMemoryBytes = 655360;      // 640 KB
 
 struct CaptureFrames {
   std::set<uint64_t> numbers;

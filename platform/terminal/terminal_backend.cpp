@@ -16,7 +16,7 @@
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
-#include "platform/pc/pc.h"
+#include "platform/base/screen.h"
 #include "platform/terminal/terminal_restore.h"
 
 namespace pc {

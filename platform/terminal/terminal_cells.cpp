@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/pc/pc.h"
+#include "platform/base/screen.h"
 
 namespace pc {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <csignal>
 
-#include "platform/pc/text.h"
+#include "platform/base/text.h"
 
 namespace pc {
 

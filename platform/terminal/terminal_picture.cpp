@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/pc/dac_levels.h"
-#include "platform/pc/pc.h"
+#include "platform/base/palette.h"
+#include "platform/base/screen.h"
 #include "platform/terminal/terminal_colours.h"
 
 namespace pc {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/backend/view_options.h"
-#include "platform/pc/dac.h"
+#include "platform/base/palette.h"
 #include "platform/terminal/terminal_abilities.h"
 #include "platform/terminal/terminal_cells.h"
 

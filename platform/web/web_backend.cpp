@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "platform/backend/held_keys.h"
-#include "platform/pc/dac_levels.h"
-#include "platform/pc/pc.h"
+#include "platform/base/palette.h"
+#include "platform/base/screen.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 

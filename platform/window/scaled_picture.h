@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc/argb_palette.h"
-#include "platform/pc/pc.h"
+#include "platform/base/argb_palette.h"
+#include "platform/base/screen.h"
 #include "platform/window/window_layout.h"
 
 namespace pc {

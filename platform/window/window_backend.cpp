@@ -13,7 +13,7 @@
 
 #include "platform/backend/held_keys.h"
 #include "platform/backend/host_wake.h"
-#include "platform/pc/pc.h"
+#include "platform/base/screen.h"
 #include "platform/window/window_scancodes.h"
 #include "platform/window/window_view.h"
 

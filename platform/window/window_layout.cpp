@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/pc/pc.h"
+#include "platform/base/screen.h"
 
 namespace pc {
 

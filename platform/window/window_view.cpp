@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/pc.h"
+#include "platform/base/screen.h"
 #include "platform/window/captured_stderr.h"
 #include "platform/window/window_layout.h"
 

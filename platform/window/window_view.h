@@ -12,7 +12,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
-#include "platform/pc/argb_palette.h"
+#include "platform/base/argb_palette.h"
 #include "platform/window/scaled_picture.h"
 #include "platform/window/x11_errors.h"
 #include "platform/window/x11_presenter.h"

@@ -10,10 +10,10 @@
 
 #include "gif_reading.h"
 #include "images.h"
+#include "platform/base/palette.h"
+#include "platform/base/screen.h"
 #include "platform/outputs/gif_recorder.h"
 #include "platform/outputs/png_image.h"
-#include "platform/pc/dac_levels.h"
-#include "platform/pc/pc.h"
 #include "run_program.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/pc.h"
+#include "platform/base/screen.h"
 
 namespace {
 

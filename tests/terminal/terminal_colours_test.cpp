@@ -7,7 +7,7 @@
 #include <string>
 
 #include "images.h"
-#include "platform/pc/dac_levels.h"
+#include "platform/base/palette.h"
 #include "run_program.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/pc.h"
+#include "platform/base/screen.h"
 
 namespace {
 

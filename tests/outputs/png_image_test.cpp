@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "images.h"
+#include "platform/base/palette.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/testing.h"
-#include "platform/pc/dac_levels.h"
 #include "platform/pc/pc.h"
 #include "run_program.h"
 
@@ -22,15 +22,16 @@ TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
   const pc::Machine& machine = pc::TheMachine();
 
   const std::string path = flowtest::MakeTempDir() + "/screen.png";
-  pc::WriteIndexedPng(path, machine.video.screen(), machine.dac.palette());
+  pc::WriteIndexedPng(path, machine.devices().video.screen(), machine.devices().dac.palette());
   const flowtest::IndexedImage image = flowtest::ReadIndexedPng(path);
 
   ASSERT_EQ(image.width, 320);
   ASSERT_EQ(image.height, 200);
-  EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), machine.video.screen()));
+  EXPECT_TRUE(
+      std::equal(image.pixels.begin(), image.pixels.end(), machine.devices().video.screen()));
   ASSERT_EQ(image.palette.size(), 256u);
   for (int i = 0; i < 256; ++i) {
-    const pc::DacEntry& entry = machine.dac.palette()[i];
+    const pc::DacEntry& entry = machine.devices().dac.palette()[i];
     const std::array<uint8_t, 3> want = {pc::Dac6To8(entry.red), pc::Dac6To8(entry.green),
                                          pc::Dac6To8(entry.blue)};
     ASSERT_EQ(image.palette[i], want) << "entry " << i;
@@ -41,9 +42,9 @@ TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
 
 TEST(PngImage, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
   const pc::Machine& machine = pc::TheMachine();
-  EXPECT_THROW(
-      pc::WriteIndexedPng("/no/such/folder/x.png", machine.video.screen(), machine.dac.palette()),
-      std::runtime_error);
+  EXPECT_THROW(pc::WriteIndexedPng("/no/such/folder/x.png", machine.devices().video.screen(),
+                                   machine.devices().dac.palette()),
+               std::runtime_error);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/pc/argb_palette.h"
+#include "platform/base/argb_palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/pc/text.h"
+#include "platform/base/text.h"
 
 #include <algorithm>
 #include <cctype>

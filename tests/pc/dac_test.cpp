@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "platform/base/palette.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/testing.h"
-#include "platform/pc/dac_levels.h"
 #include "platform/pc/pc.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 class DacTest : public ::testing::Test {
  protected:
   void SetUp() override { pc::testing::ResetMachine(); }
-  const pc::DacPalette& palette() { return pc::TheMachine().dac.palette(); }
+  const pc::DacPalette& palette() { return pc::TheMachine().devices().dac.palette(); }
 };
 
 TEST_F(DacTest, OneIndexWriteThen768DataWritesFillEveryEntryInOrder) {
@@ -59,13 +59,13 @@ TEST(Video, Mode13hClearsTheScreenAndTextModeIsRecorded) {
   pc::Screen()[0] = 9;
   pc::Screen()[pc::ScreenBytes - 1] = 9;
   pc::SetVideoMode(pc::GraphicsMode13h);
-  EXPECT_EQ(pc::TheMachine().video.mode(), pc::GraphicsMode13h);
+  EXPECT_EQ(pc::TheMachine().devices().video.mode(), pc::GraphicsMode13h);
   for (int i = 0; i < pc::ScreenBytes; ++i) {
     ASSERT_EQ(pc::Screen()[i], 0) << "offset " << i;
   }
   pc::Screen()[5] = 1;
   pc::SetVideoMode(pc::TextMode03h);
-  EXPECT_EQ(pc::TheMachine().video.mode(), pc::TextMode03h);
+  EXPECT_EQ(pc::TheMachine().devices().video.mode(), pc::TextMode03h);
 }
 
 }  // namespace

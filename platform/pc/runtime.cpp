@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/machine/machine.h"
+#include "platform/pc/board.h"
 
 namespace pc::runtime {
 
@@ -28,17 +28,17 @@ void ReportRuntimeError(int code, const void* call_address) {
 }  // namespace
 
 void* GetMem(std::size_t bytes) {
-  void* block = TheMachine().dos.Allocate(bytes);
+  void* block = InstalledBoard().devices().dos.Allocate(bytes);
   if (block == nullptr) {
     ReportRuntimeError(HeapOverflowError,
                        __builtin_extract_return_addr(__builtin_return_address(0)));
-    TheMachine().Exit(HeapOverflowError);
+    InstalledBoard().Exit(HeapOverflowError);
   }
   return block;
 }
 
 uint16_t Random(uint16_t range) {
-  return TheMachine().random.Next(range);
+  return InstalledBoard().devices().random.Next(range);
 }
 
 int32_t Round(long double value) {

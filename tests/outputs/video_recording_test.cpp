@@ -10,9 +10,9 @@
 #include "file_size_limit.h"
 #include "gif_reading.h"
 #include "images.h"
+#include "platform/base/palette.h"
+#include "platform/base/screen.h"
 #include "platform/outputs/video_recorder.h"
-#include "platform/pc/dac_levels.h"
-#include "platform/pc/pc.h"
 #include "run_program.h"
 #include "video_reading.h"
 

@@ -29,8 +29,8 @@ class KeyboardTest : public ::testing::Test {
     Press(name);
     Release(name);
   }
-  static uint8_t Port60() { return pc::TheMachine().keyboard.port60(); }
-  static std::vector<uint16_t> Buffer() { return pc::TheMachine().bios.Keystrokes(); }
+  static uint8_t Port60() { return pc::TheMachine().devices().keyboard.port60(); }
+  static std::vector<uint16_t> Buffer() { return pc::TheMachine().devices().bios.Keystrokes(); }
 };
 
 TEST_F(KeyboardTest, Port60ShowsThePressAndThenTheReleaseOfEsc) {
@@ -150,12 +150,12 @@ TEST_F(KeyboardTest, LockKeysToggleAndTheAddedKeysStoreWhatAPcStores) {
     for (const pc::ScriptEvent& event : script.at(0).events)
       pc::TheMachine().HostKey(*event.key, event.action);
     EXPECT_EQ(Buffer(), c.buffer) << c.events;
-    EXPECT_EQ(pc::TheMachine().bios.Held(), c.held) << c.events;
+    EXPECT_EQ(pc::TheMachine().devices().bios.Held(), c.held) << c.events;
   }
 }
 
 TEST_F(KeyboardTest, KeysWaitInTheKeyboardWhileInterruptsAreDisabled) {
-  pc::TheMachine().keyboard.SetInterruptsEnabled(false);
+  pc::TheMachine().devices().keyboard.SetInterruptsEnabled(false);
   Tap("Esc");
   EXPECT_EQ(Port60(), 0x00);
   EXPECT_TRUE(Buffer().empty());

@@ -4,8 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/pc/dac.h"
-#include "platform/pc/dac_levels.h"
+#include "platform/base/palette.h"
 
 namespace pc {
 

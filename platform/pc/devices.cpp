@@ -1,0 +1,14 @@
+#include "platform/pc/devices.h"
+
+namespace pc {
+
+void Devices::Reset(std::size_t dos_memory_bytes) {
+  video.Reset();
+  dac = Dac{};
+  bios = BiosKeyboard{};
+  keyboard.Reset();
+  random = RandomGenerator{};
+  dos = DosMemory(dos_memory_bytes);
+}
+
+}  // namespace pc
