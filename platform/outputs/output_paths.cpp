@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/quoted.h"
 #include "platform/base/text.h"
 #include "platform/outputs/captures.h"
 #include "platform/outputs/output_file.h"
-#include "platform/settings/quoted.h"
 
 namespace pc {
 

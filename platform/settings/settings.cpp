@@ -13,8 +13,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/base/quoted.h"
 #include "platform/base/text.h"
-#include "platform/settings/quoted.h"
 
 namespace pc {
 
