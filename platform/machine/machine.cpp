@@ -197,8 +197,12 @@ void Machine::TextModeSet() {
 }
 
 Display Machine::CurrentDisplay() const {
-  return {devices_.video.screen(), devices_.dac.palette(), devices_.dac.generation(),
-          devices_.video.mode(), frames_};
+  return {devices_.video.screen(),
+          devices_.dac.palette(),
+          devices_.dac.generation(),
+          devices_.video.mode(),
+          frames_,
+          devices_.bios.Held()};
 }
 
 void Machine::Finish(int code) {

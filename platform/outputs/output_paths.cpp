@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/quoted.h"
 #include "platform/base/text.h"
 #include "platform/outputs/captures.h"
 #include "platform/outputs/output_file.h"
 #include "platform/outputs/recording_formats.h"
-#include "platform/settings/quoted.h"
 
 namespace pc {
 

@@ -14,8 +14,8 @@
 #include <span>
 #include <sstream>
 
+#include "platform/base/quoted.h"
 #include "platform/base/text.h"
-#include "platform/settings/quoted.h"
 
 namespace pc {
 

@@ -301,12 +301,14 @@ TEST_F(WindowRunTest, PauseHoldsTheProgramWhileTheWindowIsStillServedAndAStopSti
   ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
 
   ASSERT_TRUE(Type(window, "Pause"));
+  EXPECT_EQ(display.WaitForWindow("flow16 (paused)", WindowTimeout), window) << "not told";
   const RgbImage held = WaitForStillPicture(window);
   display.DestroyWindow(display.OpenOtherWindow());
   EXPECT_TRUE(WaitForStillPicture(window).pixels == held.pixels) << "the held picture changed";
 
   // The next key press lets it go on and is not stored, so it does not end flow16.
   ASSERT_TRUE(Type(window, "a"));
+  EXPECT_EQ(display.WaitForWindow("flow16", WindowTimeout), window) << "still told paused";
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(program.Running()) << program.Err();
   EXPECT_FALSE(display.Screenshot(window).pixels == held.pixels) << "it did not go on";
