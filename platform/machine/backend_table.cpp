@@ -26,8 +26,8 @@ constexpr BackendRow Rows[] = {
     {"window", "a display (X11 or Wayland)", true, true, OpenWindowBackend, WindowLibraryVersion},
     {"terminal", "standard output to be a terminal", true, true, OpenTerminalBackend,
      TerminalLibraryVersion},
-    {"headless", "a key script to end the run, as it shows nothing and reads no keys", false,
-     false, OpenHeadlessBackend, nullptr},
+    {"headless", "a key script to end the run, as it shows nothing and reads no keys", false, false,
+     OpenHeadlessBackend, nullptr},
 };
 #endif
 
