@@ -42,6 +42,7 @@ struct Display {
   uint64_t palette_generation;  // changes whenever an entry of the palette changes
   uint8_t video_mode;
   uint64_t frame;
+  bool paused;  // Pause holds the program: the picture stands still until a key
 };
 
 class Backend {

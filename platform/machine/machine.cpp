@@ -23,7 +23,7 @@ Machine::Machine() {
 
 void Machine::Reset(std::size_t dos_memory_bytes) {
   devices_.Reset(dos_memory_bytes);
-  backend_ = OpenHeadlessBackend();
+  backend_ = OpenIdleBackend();
   script_.clear();
   next_entry_ = 0;
   captures_ = Captures{};
@@ -197,8 +197,12 @@ void Machine::TextModeSet() {
 }
 
 Display Machine::CurrentDisplay() const {
-  return {devices_.video.screen(), devices_.dac.palette(), devices_.dac.generation(),
-          devices_.video.mode(), frames_};
+  return {devices_.video.screen(),
+          devices_.dac.palette(),
+          devices_.dac.generation(),
+          devices_.video.mode(),
+          frames_,
+          devices_.bios.Held()};
 }
 
 void Machine::Finish(int code) {

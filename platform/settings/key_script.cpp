@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/base/quoted.h"
 #include "platform/base/text.h"
-#include "platform/settings/quoted.h"
 
 namespace pc {
 

@@ -56,8 +56,10 @@ class WindowBackend final : public Backend {
   void HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys);
   void HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys);
   void SaveSnapshot(KeySink& keys);
-  // What keeps time apart from the picture: the title's note, the pointer, the icon.
+  // What keeps time apart from the picture: the title, the pointer, the icon.
   void Tend(const Display& display);
+  // The program's name, whether Pause holds it, and F12's note while it lasts.
+  void ShowTitle(bool paused);
   [[noreturn]] static void DisplayLost();
 
   std::string program_name_;
@@ -68,7 +70,10 @@ class WindowBackend final : public Backend {
   bool redraw_asked_ = false;  // the window was uncovered or resized since it was last drawn
   bool picture_due_ = false;   // a picture was left for the next refresh
   bool just_pumped_ = false;   // the last call was a wait that handled the events after it
+  std::string note_;
   std::optional<Clock::time_point> note_until_;
+  bool paused_ = false;
+  std::string title_;  // as the window shows it
   Clock::time_point last_motion_ = Clock::now();
   bool pointer_shown_ = true;
   bool icon_set_ = false;
@@ -83,6 +88,7 @@ WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
       view_(std::in_place, view, program_name, DisplayLost),
       refresh_interval_(view_->RefreshInterval()),
       x_connection_(view_->EventDescriptor()) {
+  title_ = program_name_;
   shown_backend = this;
 }
 
@@ -146,9 +152,10 @@ bool WindowBackend::Show(const Display& display) {
 void WindowBackend::Tend(const Display& display) {
   const Clock::time_point now = Clock::now();
   if (note_until_ && now >= *note_until_) {
-    view_->SetTitle(program_name_);
+    note_.clear();
     note_until_.reset();
   }
+  ShowTitle(display.paused);
   const bool pointer_wanted = !view_->Fullscreen() && now - last_motion_ < PointerTime;
   if (pointer_wanted != pointer_shown_) {
     SDL_ShowCursor(pointer_wanted ? SDL_ENABLE : SDL_DISABLE);
@@ -285,8 +292,22 @@ void WindowBackend::SaveSnapshot(KeySink& keys) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
     note = error.what();
   }
-  view_->SetTitle(program_name_ + " - " + note);
+  note_ = note;
   note_until_ = Clock::now() + NoteTime;
+  ShowTitle(paused_);
+}
+
+void WindowBackend::ShowTitle(bool paused) {
+  paused_ = paused;
+  std::string title = program_name_;
+  if (paused)
+    title += " (paused)";
+  if (!note_.empty())
+    title += " - " + note_;
+  if (title != title_) {
+    view_->SetTitle(title);
+    title_ = title;
+  }
 }
 
 }  // namespace
