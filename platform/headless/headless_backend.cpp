@@ -9,6 +9,10 @@
 
 namespace pc {
 
+std::unique_ptr<Backend> OpenHeadlessBackend(const ViewOptions&, const char*) {
+  return std::make_unique<HeadlessBackend>();
+}
+
 void HeadlessBackend::WaitUntil(KeySink&, const Display&,
                                 std::optional<Clock::time_point> deadline) {
   if (!deadline)

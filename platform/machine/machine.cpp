@@ -24,7 +24,7 @@ Machine::Machine() {
 
 void Machine::Reset(std::size_t dos_memory_bytes) {
   devices_.Reset(dos_memory_bytes);
-  backend_ = OpenHeadlessBackend();
+  backend_ = OpenIdleBackend();
   script_.clear();
   next_entry_ = 0;
   captures_ = Captures{};

@@ -15,6 +15,7 @@
 #include "platform/base/text.h"
 #include "platform/outputs/captures.h"
 #include "platform/outputs/output_file.h"
+#include "platform/outputs/recording_formats.h"
 
 namespace pc {
 
@@ -102,8 +103,17 @@ void CheckOutputPaths(const Settings& settings, std::string_view program,
     }
   }
   std::vector<Output> outputs;
-  if (settings.record_path)
+  if (settings.record_path) {
+    if (RecordingFormats().empty()) {
+      throw SettingError(std::string(names.record) +
+                         " must be unset: this build writes no recordings");
+    }
+    if (RecordingFormatOf(*settings.record_path) == nullptr) {
+      throw SettingError(std::string(names.record) + " must be a file path ending in " +
+                         RecordingEndings() + ", not " + Quoted(*settings.record_path));
+    }
     outputs.push_back(Checked(names.record, *settings.record_path));
+  }
   if (settings.report_path)
     outputs.push_back(Checked(names.report, *settings.report_path));
   if (outputs.size() == 2 && SameFile(outputs[0], outputs[1])) {

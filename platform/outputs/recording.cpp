@@ -1,6 +1,23 @@
 #include "platform/outputs/recording.h"
 
+#include <stdexcept>
+
+#include "platform/outputs/recording_formats.h"
+
 namespace pc {
+
+namespace {
+
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
+  const RecordingFormat* format = RecordingFormatOf(path);
+  if (format == nullptr) {
+    throw std::runtime_error("cannot record into " + path + ": it must end in " +
+                             RecordingEndings());
+  }
+  return format->open(path);
+}
+
+}  // namespace
 
 Recording::Recording(const std::string& path, std::optional<double> frames_per_second)
     : recorder_(OpenRecorder(path)), frames_per_second_(frames_per_second) {}

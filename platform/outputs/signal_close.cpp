@@ -17,14 +17,20 @@ struct SignalClose {
   std::atomic<uint64_t> complete_bytes{0};  // the file up to the end of its last whole part
   char temporary[PATH_MAX] = {};
   char target[PATH_MAX] = {};
+  char tail[16] = {};
+  std::size_t tail_bytes = 0;
 };
 SignalClose signal_close;
 
 }  // namespace
 
-void ArmSignalClose(const OutputFile& file) {
-  if (file.temporary_path().size() >= PATH_MAX || file.target_path().size() >= PATH_MAX)
+void ArmSignalClose(const OutputFile& file, std::string_view tail) {
+  if (file.temporary_path().size() >= PATH_MAX || file.target_path().size() >= PATH_MAX ||
+      tail.size() > sizeof signal_close.tail) {
     return;  // such a recording is only ever closed normally
+  }
+  std::memcpy(signal_close.tail, tail.data(), tail.size());
+  signal_close.tail_bytes = tail.size();
   signal_close.fd = file.fd();
   signal_close.complete_bytes.store(0);
   std::strcpy(signal_close.temporary, file.temporary_path().c_str());
@@ -44,9 +50,9 @@ void CloseRecordingAtSignal() {
   if (!signal_close.armed.exchange(false))
     return;
   const auto complete = static_cast<off_t>(signal_close.complete_bytes.load());
-  static constexpr char GifTrailer = ';';
+  const auto tail_bytes = static_cast<ssize_t>(signal_close.tail_bytes);
   if (complete > 0 && ftruncate(signal_close.fd, complete) == 0 &&
-      pwrite(signal_close.fd, &GifTrailer, 1, complete) == 1 &&
+      pwrite(signal_close.fd, signal_close.tail, signal_close.tail_bytes, complete) == tail_bytes &&
       rename(signal_close.temporary, signal_close.target) == 0) {
     return;
   }
