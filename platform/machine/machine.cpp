@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/backend/host_wake.h"
+#include "platform/base/clock.h"
 #include "platform/machine/backend_choice.h"
 #include "platform/machine/stop_signals.h"
 #include "platform/outputs/report.h"
@@ -23,7 +24,7 @@ Machine::Machine() {
 
 void Machine::Reset(std::size_t dos_memory_bytes) {
   devices_.Reset(dos_memory_bytes);
-  backend_ = OpenHeadlessBackend();
+  backend_ = OpenIdleBackend();
   script_.clear();
   next_entry_ = 0;
   captures_ = Captures{};
@@ -120,7 +121,7 @@ void Machine::ServicePoint() {
 }
 
 void Machine::Hold() {
-  const Pacer::Clock::time_point held_since = Pacer::Clock::now();
+  const Clock::time_point held_since = Now();
   while (devices_.bios.Held()) {
     if (next_entry_ < script_.size()) {
       // No poll counts frames while the program is held, so the next entry arrives now.
@@ -136,7 +137,7 @@ void Machine::Hold() {
             "key press such as \"Enter\"");
     }
   }
-  pacer_.Hold(Pacer::Clock::now() - held_since);
+  pacer_.Hold(Now() - held_since);
 }
 
 void Machine::KeyboardPoll() {
@@ -159,8 +160,8 @@ void Machine::KeyboardPoll() {
 bool Machine::AwaitPoll() {
   // A stop request during the wait ends the pacing, and with it the wait.
   bool serviced = false;
-  std::optional<Pacer::Clock::time_point> due;
-  while ((due = pacer_.DueTime(frames_)) && Pacer::Clock::now() < *due) {
+  std::optional<Clock::time_point> due;
+  while ((due = pacer_.DueTime(frames_)) && Now() < *due) {
     backend_->WaitUntil(*this, CurrentDisplay(), *due);
     ServicePoint();
     serviced = true;

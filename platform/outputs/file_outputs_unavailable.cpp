@@ -5,7 +5,6 @@
 #include "platform/base/quoted.h"
 #include "platform/outputs/library_versions.h"
 #include "platform/outputs/png_image.h"
-#include "platform/outputs/recorder.h"
 #include "platform/outputs/report.h"
 #include "platform/outputs/signal_close.h"
 
@@ -26,10 +25,6 @@ void WriteIndexedPng(const std::string& path, const uint8_t*, const DacPalette&)
 
 void WriteReport(const std::string& path, const ExitReport&) {
   Refuse(path, "JSON");
-}
-
-std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
-  Refuse(path, "recording");
 }
 
 void CloseRecordingAtSignal() {}

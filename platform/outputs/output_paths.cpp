@@ -13,6 +13,7 @@
 #include "platform/base/quoted.h"
 #include "platform/outputs/captures.h"
 #include "platform/outputs/output_file.h"
+#include "platform/outputs/recording_formats.h"
 
 namespace pc {
 
@@ -81,8 +82,17 @@ void CheckOutputPaths(const Settings& settings, std::string_view program,
     }
   }
   std::vector<Output> outputs;
-  if (settings.record_path)
+  if (settings.record_path) {
+    if (RecordingFormats().empty()) {
+      throw SettingError(std::string(names.record) +
+                         " must be unset: this build writes no recordings");
+    }
+    if (RecordingFormatOf(*settings.record_path) == nullptr) {
+      throw SettingError(std::string(names.record) + " must be a file path ending in " +
+                         RecordingEndings() + ", not " + Quoted(*settings.record_path));
+    }
     outputs.push_back(Checked(names.record, *settings.record_path));
+  }
   if (settings.report_path)
     outputs.push_back(Checked(names.report, *settings.report_path));
   if (outputs.size() == 2 && outputs[0].place.SameFileAs(outputs[1].place)) {

@@ -19,14 +19,20 @@ struct SignalClose {
   std::atomic<uint64_t> complete_bytes{0};  // the file up to the end of its last whole part
   char temporary[NAME_MAX + 1] = {};
   char name[NAME_MAX + 1] = {};
+  char tail[16] = {};
+  std::size_t tail_bytes = 0;
 };
 SignalClose signal_close;
 
 }  // namespace
 
-void ArmSignalClose(const OutputFile& file) {
-  if (file.temporary_name().size() > NAME_MAX || file.name().size() > NAME_MAX)
+void ArmSignalClose(const OutputFile& file, std::string_view tail) {
+  if (file.temporary_name().size() > NAME_MAX || file.name().size() > NAME_MAX ||
+      tail.size() > sizeof signal_close.tail) {
     return;  // such a recording is only ever closed normally
+  }
+  std::memcpy(signal_close.tail, tail.data(), tail.size());
+  signal_close.tail_bytes = tail.size();
   signal_close.fd = file.fd();
   signal_close.folder = file.folder_fd();
   signal_close.complete_bytes.store(0);
@@ -47,9 +53,9 @@ void CloseRecordingAtSignal() {
   if (!signal_close.armed.exchange(false))
     return;
   const auto complete = static_cast<off_t>(signal_close.complete_bytes.load());
-  static constexpr char GifTrailer = ';';
+  const auto tail_bytes = static_cast<ssize_t>(signal_close.tail_bytes);
   if (complete > 0 && ftruncate(signal_close.fd, complete) == 0 &&
-      pwrite(signal_close.fd, &GifTrailer, 1, complete) == 1 &&
+      pwrite(signal_close.fd, signal_close.tail, signal_close.tail_bytes, complete) == tail_bytes &&
       RenameIntoPlace(signal_close.folder, signal_close.temporary, signal_close.name) == 0) {
     return;
   }

@@ -8,7 +8,6 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -172,17 +171,8 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
 void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) {
   if (error_)
     return;
-  const int64_t start = std::llround(shown_at.count() * VideoFramesPerSecond);
-  if (has_pending_) {
-    // A frame that would last no time at all gives way to the next one.
-    if (start > pending_start_) {
-      EncodePending(start - pending_start_);
-      pending_start_ = start;
-    }
-  } else {
-    pending_start_ = start;
-    has_pending_ = true;
-  }
+  if (const std::optional<int64_t> count = timeline_.Start(shown_at))
+    EncodePending(*count);
   // The encoder may still hold the last picture sent.
   if (!Check(av_frame_make_writable(picture_)))
     return;
@@ -194,12 +184,8 @@ void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, S
 }
 
 void VideoRecorder::Finish(Seconds end) {
-  if (!error_ && has_pending_) {
-    // The last frame, too, gives way when it would last no time, unless it is the only one.
-    const int64_t end_frame = std::llround(end.count() * VideoFramesPerSecond);
-    EncodePending(next_pts_ == 0 ? std::max<int64_t>(end_frame - pending_start_, 1)
-                                 : end_frame - pending_start_);
-  }
+  if (!error_ && timeline_.has_pending())
+    EncodePending(timeline_.LastLength(end));
   if (!error_ && Encode(nullptr))
     Check(av_write_trailer(container_));
   if (container_ != nullptr && container_->pb != nullptr) {
