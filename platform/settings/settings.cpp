@@ -281,7 +281,9 @@ const std::vector<SettingInfo>& AllSettings() {
       {"FLOW_MEMORY", "--memory", "BYTES",
        "DOS memory for flow16's run-time, 0 to 655360; default 491520", "", ReadMemory},
       {"FLOW_SCALE", "--scale", "1..16",
-       "the window's size in whole multiples; default: the largest that fits", "", ReadScale},
+       "the window's height at the start in multiples of the 200 rows; default: the largest "
+       "that fits",
+       "", ReadScale},
       {"FLOW_FULLSCREEN", "--fullscreen", "[=yes|no]", "start in full screen; default no", "yes",
        ReadFullscreen},
       {"FLOW_ASPECT", "--aspect", aspect_values,
