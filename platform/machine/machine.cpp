@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/backend/host_wake.h"
+#include "platform/base/clock.h"
 #include "platform/machine/backend_choice.h"
 #include "platform/machine/stop_signals.h"
 
@@ -107,11 +108,11 @@ void Machine::ServicePoint() {
 }
 
 void Machine::Hold() {
-  const Pacer::Clock::time_point held_since = Pacer::Clock::now();
+  const Clock::time_point held_since = Now();
   WaitFor([this] { return !devices_.bios.Held(); },
           "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
           "key press such as \"Enter\"");
-  pacer_.Hold(Pacer::Clock::now() - held_since);
+  pacer_.Hold(Now() - held_since);
 }
 
 void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
@@ -146,8 +147,8 @@ void Machine::KeyboardPoll() {
 bool Machine::AwaitPoll() {
   // A stop request during the wait ends the pacing, and with it the wait.
   bool serviced = false;
-  std::optional<Pacer::Clock::time_point> due;
-  while ((due = pacer_.DueTime(frames_)) && Pacer::Clock::now() < *due) {
+  std::optional<Clock::time_point> due;
+  while ((due = pacer_.DueTime(frames_)) && Now() < *due) {
     backend_->WaitUntil(*this, CurrentDisplay(), *due);
     ServicePoint();
     serviced = true;
