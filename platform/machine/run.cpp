@@ -10,7 +10,7 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signals.h"
 #include "platform/machine/usage.h"
-#include "platform/outputs/output_paths.h"
+#include "platform/outputs/run_outputs.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/command_line.h"
 #include "platform/settings/settings.h"
@@ -64,9 +64,9 @@ void Run(const Program& program, int argc, const char* const* argv) {
   try {
     const std::vector<NamedValue> values = AllValues(program, argc, argv);
     settings = ReadSettings(values);
-    CheckOutputPaths(settings, program.name,
-                     {GivenName(values, "FLOW_CAPTURE"), GivenName(values, "FLOW_RECORD"),
-                      GivenName(values, "FLOW_REPORT")});
+    RunOutputs::Check(settings, program.name,
+                      {GivenName(values, "FLOW_CAPTURE"), GivenName(values, "FLOW_RECORD"),
+                       GivenName(values, "FLOW_REPORT")});
   } catch (const SettingError& error) {
     FailBeforeStart(program.name, ExitBadSetting,
                     (error.what() + std::string("; see --help")).c_str());

@@ -1,4 +1,4 @@
-// A file that a recording is written into: one writer for each format, chosen by the path.
+// A file that a recording is written into: one writer for each format (recording_formats.h).
 #pragma once
 
 #include <chrono>
@@ -24,9 +24,5 @@ class Recorder {
   // std::runtime_error naming the file and the reason when any of it could not be written.
   virtual void Finish(Seconds end) = 0;
 };
-
-// The writer for the path's ending: .gif, .mp4 or .webm. Creates the file; throws
-// std::runtime_error naming it and the reason when it cannot.
-std::unique_ptr<Recorder> OpenRecorder(const std::string& path);
 
 }  // namespace pc

@@ -11,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backend/backend_table.h"
 #include "platform/backend/view_options.h"
 #include "platform/pc/dos_memory.h"
 #include "platform/settings/key_script.h"
 
 namespace pc {
-
-enum class VideoChoice { Auto, Window, Terminal, Headless };
 
 struct CaptureFrames {
   std::set<uint64_t> numbers;
@@ -26,9 +25,9 @@ struct CaptureFrames {
 };
 
 struct Settings {
-  VideoChoice video = VideoChoice::Auto;
-  std::optional<double> speed;  // frames per second; none for unlimited
-  bool speed_given = false;     // otherwise each back end chooses its own default
+  const BackendRow* video = nullptr;  // none: FLOW_VIDEO=auto, the first that opens
+  std::optional<double> speed;        // frames per second; none for unlimited
+  bool speed_given = false;           // otherwise each back end chooses its own default
   KeyScript keys;
   std::optional<std::string> capture_folder;
   CaptureFrames capture_frames;

@@ -84,6 +84,12 @@ TEST_F(RecordingTest, ARecordingPathThatCannotBeWrittenIsRejectedBeforeAnythingR
         PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", path}, {"FLOW_REPORT", report}});
     EXPECT_EQ(result.exit_code, 2) << path;
     EXPECT_TRUE(result.err.starts_with("pc_demo: FLOW_RECORD must be")) << result.err;
+    if (path.ends_with(".png")) {
+      EXPECT_EQ(result.err,
+                "pc_demo: FLOW_RECORD must be a file path ending in .gif, .mp4 or "
+                ".webm, not \"" +
+                    path + "\"; see --help\n");
+    }
     EXPECT_FALSE(std::filesystem::exists(report)) << path;
   }
 }
@@ -93,7 +99,7 @@ TEST_F(RecordingTest, ARecordingThatCannotBeWrittenIsSaidEndsWithCode4AndLeavesN
   const flowtest::FileSizeLimit full_disk(100);
   const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", gif}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + gif + ": File too large\n");
+  EXPECT_EQ(result.err, "pc_demo: cannot write \"" + gif + "\": File too large\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 

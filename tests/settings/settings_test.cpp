@@ -23,7 +23,7 @@ pc::Settings Read(std::vector<std::string> variables) {
 
 TEST(Settings, DefaultsWhenNothingIsSet) {
   const pc::Settings s = Read({"HOME=/root", "PATH=/bin"});
-  EXPECT_EQ(s.video, pc::VideoChoice::Auto);
+  EXPECT_EQ(s.video, nullptr);
   EXPECT_FALSE(s.speed_given);
   EXPECT_TRUE(s.keys.empty());
   EXPECT_FALSE(s.capture_folder);
@@ -38,7 +38,7 @@ TEST(Settings, ReadsGoodValues) {
       Read({"FLOW_VIDEO=headless", "FLOW_SPEED=35.5", "FLOW_KEYS=3:Esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
             "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit"});
-  EXPECT_EQ(s.video, pc::VideoChoice::Headless);
+  EXPECT_EQ(s.video, pc::BackendNamed("headless"));
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
   EXPECT_EQ(s.capture_folder, "/tmp");
@@ -77,7 +77,6 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
       {"FLOW_CAPTURE_FRAMES=1,,2", "from 1 to", "\"1,,2\""},
       {"FLOW_REPORT=/no/such/folder/r.json", "existing folder", "\"/no/such/folder/r.json\""},
       {"FLOW_REPORT=/tmp", "file path", "\"/tmp\""},
-      {"FLOW_RECORD=/tmp/run.png", ".gif", "\"/tmp/run.png\""},
       {"FLOW_MEMORY=700000", "from 0 to 655360", "\"700000\""},
       {"FLOW_MEMORY=lots", "from 0 to 655360", "\"lots\""},
       {"FLOW_SCALE=0", "from 1 to 16", "\"0\""},
@@ -185,7 +184,8 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
 
 TEST(CommandLine, AnOptionBeatsItsVariableEvenABadOne) {
   EXPECT_EQ(ReadBoth({"FLOW_SPEED=abc"}, {"--speed=35"}).speed, 35);
-  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=headless"}, {"--video=window"}).video, pc::VideoChoice::Window);
+  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=headless"}, {"--video=window"}).video,
+            pc::BackendNamed("window"));
   EXPECT_EQ(ReadBoth({}, {"--scale=2", "--scale=5"}).view.scale, 5);  // the last one given
 }
 
@@ -240,7 +240,7 @@ TEST(Settings, WordsAreReadInAnyCaseAndAnEmptyVariableIsUnset) {
   const pc::Settings s =
       Read({"FLOW_VIDEO=HeadLess", "FLOW_SPEED=MAX", "FLOW_KEYS=5:esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=3,LAST", "FLOW_FULLSCREEN=Yes", "FLOW_ASPECT=SQUARE"});
-  EXPECT_EQ(s.video, pc::VideoChoice::Headless);
+  EXPECT_EQ(s.video, pc::BackendNamed("headless"));
   EXPECT_TRUE(s.speed_given);
   EXPECT_FALSE(s.speed);
   EXPECT_EQ(s.keys, Read({"FLOW_KEYS=5:Esc"}).keys);

@@ -1,6 +1,7 @@
 // The programs in a real SDL window on a private X server: what it shows, keys, pacing, closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -132,9 +133,9 @@ TEST_F(WindowRunTest, Flow32ShowsTheEffectFittedToTheScreenAndEndsOnEscape) {
   const ColourShares shares = Shares(shot);
   ASSERT_TRUE(ShowsTheEffect(shot))
       << "lit " << shares.lit << ", red " << shares.red << ", yellow " << shares.yellow;
-  // The largest 4:3 scale that fits 1024x768 with room for a frame.
-  EXPECT_EQ(shot.width, 640);
-  EXPECT_EQ(shot.height, 480);
+  // The largest whole multiple of the rows that fits 1024x768, with no window manager's frame.
+  EXPECT_EQ(shot.width, 800);
+  EXPECT_EQ(shot.height, 600);
 
   ASSERT_TRUE(Type(window, "Escape"));
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
@@ -146,6 +147,43 @@ TEST_F(WindowRunTest, Flow32ShowsTheEffectFittedToTheScreenAndEndsOnEscape) {
   EXPECT_EQ(r["video_mode"], 3);
   EXPECT_EQ(r["port60"], 0x81);
   EXPECT_TRUE(r["keyboard_buffer"].empty());  // the exit took the Esc keystroke
+}
+
+// A desktop's screen, with a window manager's frame around the window.
+class DesktopWindowTest : public WindowRunTest {
+ protected:
+  DesktopWindowTest() : WindowRunTest({"-screen", "0", "1920x1080x24"}) {
+    display.StartWindowManager();
+  }
+};
+
+TEST_F(DesktopWindowTest, TheWindowIsThePictureAtTheLargestMultipleThatFitsWithItsFrame) {
+  // What standard error says: the room the frame leaves depends on the window manager's theme.
+  const struct {
+    const char* scale;  // none: the default
+    std::string note_start, note_end;
+  } cases[] = {{nullptr, "", ""},
+               {"16", "flow32: scale 16 (4267x3200) is larger than the ",
+                " the screen has room for; scale 5 (1333x1000) is used\n"}};
+  for (const auto& c : cases) {
+    flowtest::SettingList settings;
+    if (c.scale != nullptr)
+      settings.push_back({"FLOW_SCALE", c.scale});
+    BackgroundProgram program(FLOW32_PATH, display.name(), settings);
+    const unsigned long window = WaitForWindow("flow32", program);
+    ASSERT_NE(window, 0u);
+    // 1000 rows and a frame fit in 1080; the picture fills the window to its edges.
+    const RgbImage shot = WaitForEffect(window);
+    EXPECT_EQ(shot.width, 1333);
+    EXPECT_EQ(shot.height, 1000);
+    ASSERT_TRUE(ShowsTheEffect(shot));
+    program.Signal(SIGTERM);
+    ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+    const std::string err = program.Err();
+    EXPECT_TRUE(err.starts_with(c.note_start) && err.ends_with(c.note_end) &&
+                std::ranges::count(err, '\n') == (c.scale != nullptr))
+        << err;
+  }
 }
 
 TEST_F(WindowRunTest, Flow16ShowsTheEffectAtTheScaleAskedAndLeavesTheKeyThatEndedIt) {
@@ -284,7 +322,7 @@ TEST_F(WindowRunTest, WhileTheProgramWaitsForAKeyTheWindowIsRedrawnAndCanBeClose
   // Covering and uncovering the window leaves it to be drawn again.
   display.DestroyWindow(display.OpenOtherWindow());
   std::this_thread::sleep_for(300ms);
-  // The demo lights its whole Screen: the 533x400 picture in the 640x480 window.
+  // The demo lights its whole Screen, and the picture is the whole window.
   EXPECT_GT(Shares(display.Screenshot(window)).lit, 0.69);
 
   display.RequestClose(window);
