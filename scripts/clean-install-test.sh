@@ -11,7 +11,7 @@ source=$(realpath "$(dirname "$0")/..")
 (($(id -u) == 0)) || { echo "clean-install-test.sh: needs root for debootstrap and chroot" >&2; exit 2; }
 deb=
 if (($# > 0)); then
-  deb=$(realpath "$1")
+  deb=$(realpath -m "$1")
   [[ -f $deb ]] || { echo "clean-install-test.sh: no package \"$1\"" >&2; exit 2; }
 fi
 command -v debootstrap >/dev/null || "$source/scripts/install-deps.sh" test
