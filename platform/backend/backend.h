@@ -1,12 +1,12 @@
 // The boundary between the stand-in PC and the host it is shown on.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/base/clock.h"
 #include "platform/base/palette.h"
 #include "platform/pc/keys.h"
 
@@ -47,8 +47,6 @@ struct Display {
 
 class Backend {
  public:
-  using Clock = std::chrono::steady_clock;
-
   virtual ~Backend() = default;
 
   // Pace when FLOW_SPEED is not given; none for as fast as the host runs.

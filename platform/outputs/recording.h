@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/clock.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 #include "platform/outputs/recorder.h"
@@ -34,7 +35,7 @@ class Recording {
 
   std::unique_ptr<Recorder> recorder_;
   std::optional<double> frames_per_second_;
-  std::optional<std::chrono::steady_clock::time_point> start_;
+  std::optional<Clock::time_point> start_;
 };
 
 }  // namespace pc

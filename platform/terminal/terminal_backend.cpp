@@ -145,7 +145,7 @@ void TerminalBackend::Pump(KeySink& keys) {
   }
   if (bytes.empty() && !decoder_.Deadline())
     return;
-  for (const TerminalInput& input : decoder_.Decode(bytes, Clock::now())) {
+  for (const TerminalInput& input : decoder_.Decode(bytes, Now())) {
     if (input.key == nullptr)
       std::raise(input.signal_number);  // what the terminal would have sent but for raw mode
     else
@@ -156,7 +156,7 @@ void TerminalBackend::Pump(KeySink& keys) {
 bool TerminalBackend::Show(const Display& display) {
   if (closed_ || !SendQueued() || display.video_mode != GraphicsMode13h)
     return false;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = Now();
   if (now < next_draw_)
     return false;
   if (resize_pending.exchange(false) || !picture_) {
@@ -181,12 +181,12 @@ bool TerminalBackend::Show(const Display& display) {
 void TerminalBackend::WaitUntil(KeySink& keys, const Display& display,
                                 std::optional<Clock::time_point> deadline) {
   // At most a draw interval, so that a resize is drawn in time even if its wake was missed.
-  Clock::time_point until = Clock::now() + MinDrawInterval;
+  Clock::time_point until = Now() + MinDrawInterval;
   if (deadline)
     until = std::min(until, *deadline);
   if (const auto key_deadline = decoder_.Deadline())
     until = std::min(until, *key_deadline);
-  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - Now()).count();
   std::array<pollfd, 2> waits{{
       {input_open_ ? fd_ : -1, static_cast<short>(POLLIN | (queued_.empty() ? 0 : POLLOUT)), 0},
       {HostWakeDescriptor(), POLLIN, 0},
@@ -220,10 +220,10 @@ void TerminalBackend::TakeTerminal() {
 void TerminalBackend::GiveBack() {
   // The rest of the last picture first, so that the undo does not land inside one of its
   // sequences; but only for a short while.
-  const Clock::time_point until = Clock::now() + GiveBackWait;
+  const Clock::time_point until = Now() + GiveBackWait;
   while (!SendQueued()) {
     pollfd ready{fd_, POLLOUT, 0};
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Now()).count();
     if (left <= 0 || (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR))
       queued_.clear();
   }

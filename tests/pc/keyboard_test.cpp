@@ -179,7 +179,7 @@ class StoppingHost final : public pc::Backend {
     keys.HostKey(*pc::FindKey(other_), pc::KeyAction::Release);
   }
   bool Show(const pc::Display&) override { return false; }
-  void WaitUntil(pc::KeySink&, const pc::Display&, std::optional<Clock::time_point>) override {}
+  void WaitUntil(pc::KeySink&, const pc::Display&, std::optional<pc::Clock::time_point>) override {}
   void Close() override {}
 
  private:
