@@ -8,7 +8,6 @@
 #include "platform/base/clock.h"
 #include "platform/machine/backend_choice.h"
 #include "platform/machine/stop_signals.h"
-#include "platform/outputs/report.h"
 
 namespace pc {
 
@@ -27,11 +26,8 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   backend_ = OpenIdleBackend();
   script_.clear();
   next_entry_ = 0;
-  captures_ = Captures{};
-  snapshots_ = Captures{};
   pacer_ = Pacer{};
-  recording_.reset();
-  report_path_.reset();
+  outputs_ = RunOutputs{};
   frames_ = 0;
   stop_keys_due_ = 0;
   finishing_ = false;
@@ -45,19 +41,10 @@ void Machine::Start(const Program& program, const Settings& settings,
   pacer_ = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
   backend_ = std::move(backend);
   script_ = settings.keys;
-  captures_ = Captures(program.name, settings.capture_folder, settings.capture_frames);
-  snapshots_ = Captures(program.name, settings.capture_folder.value_or("."), {});
-  report_path_ = settings.report_path;
-  if (settings.record_path) {
-    // With no display, every frame counted is recorded; otherwise what was shown, when it was.
-    const std::optional<double> frame_rate =
-        !backend_->ShowsPictures() ? std::optional(settings.speed.value_or(HeadlessRecordingSpeed))
-                                   : std::nullopt;
-    try {
-      recording_.emplace(*settings.record_path, frame_rate);
-    } catch (const std::runtime_error& error) {
-      Fatal(ExitOutputFailed, error.what());
-    }
+  try {
+    outputs_ = RunOutputs(settings, program.name, backend_->ShowsPictures());
+  } catch (const std::runtime_error& error) {
+    Fatal(ExitOutputFailed, error.what());
   }
 }
 
@@ -86,8 +73,12 @@ void Machine::DeliverStopKey() {
   last_stop_key_frame_ = frames_;
 }
 
+void Machine::PictureShown() {
+  outputs_.PictureShown(devices_.video.screen(), devices_.dac.palette());
+}
+
 std::string Machine::SnapshotRequested() {
-  return snapshots_.CaptureFrame(frames_, devices_.video.screen(), devices_.dac.palette());
+  return outputs_.Snapshot(frames_, devices_.video.screen(), devices_.dac.palette());
 }
 
 void Machine::HostLost(const std::string& reason) {
@@ -122,22 +113,27 @@ void Machine::ServicePoint() {
 
 void Machine::Hold() {
   const Clock::time_point held_since = Now();
-  while (devices_.bios.Held()) {
+  WaitFor([this] { return !devices_.bios.Held(); },
+          "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
+          "key press such as \"Enter\"");
+  pacer_.Hold(Now() - held_since);
+}
+
+void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
+  while (!done()) {
     if (next_entry_ < script_.size()) {
-      // No poll counts frames while the program is held, so the next entry arrives now.
       DeliverEntry(script_[next_entry_++]);
     } else if (backend_->HasLiveKeys()) {
       // The Screen as it stands, as a monitor shows video memory; drawn when a picture is due.
-      backend_->Show(CurrentDisplay());
+      if (backend_->Show(CurrentDisplay()))
+        PictureShown();
       backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
       PumpHost();
+      DeliverStopKey();
     } else {
-      Fatal(ExitScriptOutOfKeys,
-            "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
-            "key press such as \"Enter\"");
+      Fatal(ExitScriptOutOfKeys, waiting);
     }
   }
-  pacer_.Hold(Now() - held_since);
 }
 
 void Machine::KeyboardPoll() {
@@ -145,16 +141,12 @@ void Machine::KeyboardPoll() {
   if (!AwaitPoll())
     ServicePoint();
   DeliverStopKey();
-  if (captures_.WantsFrame(frames_)) {
-    try {
-      captures_.CaptureFrame(frames_, devices_.video.screen(), devices_.dac.palette());
-    } catch (const std::runtime_error& error) {
-      Fatal(ExitOutputFailed, error.what());
-    }
-  }
   const bool shown = backend_->Show(CurrentDisplay());
-  if (recording_)
-    recording_->Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
+  try {
+    outputs_.Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
+  } catch (const std::runtime_error& error) {
+    Fatal(ExitOutputFailed, error.what());
+  }
 }
 
 bool Machine::AwaitPoll() {
@@ -172,26 +164,15 @@ bool Machine::AwaitPoll() {
 uint16_t Machine::WaitForKeystroke() {
   ServicePoint();
   DeliverStopKey();
-  while (devices_.bios.Empty()) {
-    if (next_entry_ < script_.size()) {
-      // No poll counts frames while the program waits, so the next entry arrives now.
-      DeliverEntry(script_[next_entry_++]);
-    } else if (backend_->HasLiveKeys()) {
-      backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
-      ServicePoint();
-      DeliverStopKey();
-    } else {
-      Fatal(ExitScriptOutOfKeys,
-            "waits for a key (BIOS keyboard service) but FLOW_KEYS has no more; end the key "
-            "script with a key press such as \"Enter\"");
-    }
-  }
+  WaitFor([this] { return !devices_.bios.Empty(); },
+          "waits for a key (BIOS keyboard service) but FLOW_KEYS has no more; end the key "
+          "script with a key press such as \"Enter\"");
   return devices_.bios.RemoveOldest();
 }
 
 void Machine::TextModeSet() {
   try {
-    captures_.CaptureLast(devices_.video.screen(), devices_.dac.palette());
+    outputs_.TextModeSet(devices_.video.screen(), devices_.dac.palette());
   } catch (const std::runtime_error& error) {
     Fatal(ExitOutputFailed, error.what());
   }
@@ -208,28 +189,11 @@ Display Machine::CurrentDisplay() const {
 
 void Machine::Finish(int code) {
   finishing_ = true;
-  int exit_code = code;
-  try {
-    if (recording_)
-      recording_->Finish(frames_, devices_.video.screen(), devices_.dac.palette());
-  } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
-    exit_code = ExitOutputFailed;
-  }
-  recording_.reset();  // and with it what a recording that failed left
-  backend_->Close();
-  if (const std::optional<std::string> warning = captures_.MissedFramesWarning(frames_))
-    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), warning->c_str());
-  if (report_path_) {
-    try {
-      WriteReport(*report_path_,
-                  {program_name_, exit_code, frames_, devices_.video.mode(),
-                   devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette()});
-    } catch (const std::runtime_error& error) {
-      std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
-      exit_code = ExitOutputFailed;
-    }
-  }
+  backend_->Close();  // so that what the outputs say is seen on the terminal given back
+  const int exit_code = outputs_.Finish(
+      devices_.video.screen(),
+      {program_name_, code, frames_, backend_->PicturesShown(), devices_.video.mode(),
+       devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette()});
   std::fflush(stdout);
   std::exit(exit_code);
 }

@@ -7,7 +7,7 @@
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
-#include "platform/outputs/signal_close.h"
+#include "platform/outputs/run_outputs.h"
 
 namespace pc {
 
@@ -18,7 +18,7 @@ std::atomic<bool> stop_pending{false};
 
 void OnStopSignal(int signal_number) {
   if (signals_seen.fetch_add(1) > 0) {
-    CloseRecordingAtSignal();
+    RunOutputs::CloseAtSignal();
     RunEmergencyRestore();
     _exit(128 + signal_number);
   }
