@@ -225,6 +225,10 @@ void ReadFullscreen(Settings& s, std::string_view name, std::string_view value) 
   s.view.fullscreen = ReadWord<bool>(name, value, YesNoWords);
 }
 
+void ReadLoop(Settings& s, std::string_view name, std::string_view value) {
+  s.loop = ReadWord<bool>(name, value, YesNoWords);
+}
+
 constexpr Word<Aspect> AspectWords[] = {{"4:3", Aspect::FourThree}, {"square", Aspect::Square}};
 
 void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
@@ -292,6 +296,10 @@ const std::vector<SettingInfo>& AllSettings() {
        "integer: the picture's height a whole multiple of its 200 rows, so that all rows are "
        "as tall; fit: as large as the window allows; default integer",
        "", ReadScaling},
+      {"FLOW_LOOP", "--loop", "[=yes|no]",
+       "when the Screen has not changed for 210 frames (3 seconds at 70 a second), start the "
+       "program again on a fresh PC; default no",
+       "yes", ReadLoop},
   };
   return settings;
 }

@@ -164,6 +164,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_FULLSCREEN", "--fullscreen", "yes"},
       {"FLOW_ASPECT", "--aspect", "square"},
       {"FLOW_SCALING", "--scaling", "fit"},
+      {"FLOW_LOOP", "--loop", "yes"},
   };
   ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {
