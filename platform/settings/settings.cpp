@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -304,11 +305,18 @@ const std::vector<SettingInfo>& AllSettings() {
   return settings;
 }
 
+std::string PageParameter(const SettingInfo& setting) {
+  std::string name(setting.variable.substr(std::string_view("FLOW_").size()));
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
+
 const SettingInfo& SettingNamed(std::string_view name) {
   const bool option = name.starts_with("--");
   std::string known = option ? "--help, --version" : "";
   for (const SettingInfo& setting : AllSettings()) {
-    if (name == (option ? setting.option : setting.variable))
+    if (name == (option ? setting.option : setting.variable) || name == PageParameter(setting))
       return setting;
     known += known.empty() ? "" : ", ";
     known += option ? setting.option : setting.variable;

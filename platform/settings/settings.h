@@ -57,8 +57,11 @@ struct SettingInfo {
 };
 
 const std::vector<SettingInfo>& AllSettings();  // in the order the usage lists them
-// The setting of a variable or option name; throws a SettingError that lists the known names.
+// The setting of a variable, option or page parameter name; throws a SettingError that lists the
+// known names.
 const SettingInfo& SettingNamed(std::string_view name);
+// The page's name of a setting: its variable's without FLOW_, in lower case (speed).
+std::string PageParameter(const SettingInfo& setting);
 
 // A value as it was given: `name` is FLOW_SPEED or --speed.
 struct NamedValue {

@@ -84,7 +84,7 @@ TEST_F(PcDemoTest, AReportThatCannotBeWrittenIsSaidMakesTheExitCodeNonZeroAndLea
   const flowtest::FileSizeLimit full_disk(100);
   const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", report}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + report + ": File too large\n");
+  EXPECT_EQ(result.err, "pc_demo: cannot write \"" + report + "\": File too large\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 

@@ -266,7 +266,9 @@ TEST(GifRecorderErrors, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
     pc::GifRecorder gif("/no/such/folder/run.gif");
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "cannot write /no/such/folder/run.gif: No such file or directory");
+    EXPECT_STREQ(error.what(),
+                 "cannot write \"/no/such/folder/run.gif\": its folder cannot be written: No such "
+                 "file or directory");
   }
 }
 
@@ -294,7 +296,7 @@ TEST(GifRecorderErrors, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
         gif.Finish(Seconds(c.frames / 70.0));
         ADD_FAILURE() << c.when << ": written past the limit";
       } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), "cannot write " + path + ": File too large") << c.when;
+        EXPECT_EQ(error.what(), "cannot write \"" + path + "\": File too large") << c.when;
       }
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << c.when;

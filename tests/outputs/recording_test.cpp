@@ -99,7 +99,7 @@ TEST_F(RecordingTest, ARecordingThatCannotBeWrittenIsSaidEndsWithCode4AndLeavesN
   const flowtest::FileSizeLimit full_disk(100);
   const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", gif}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + gif + ": File too large\n");
+  EXPECT_EQ(result.err, "pc_demo: cannot write \"" + gif + "\": File too large\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 

@@ -86,8 +86,8 @@ TEST_P(VideoRecorderTest, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
                             GetParam().format);
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(error.what(), "cannot write /no/such/folder/run" + std::string(GetParam().ending) +
-                                ": No such file or directory");
+    EXPECT_EQ(error.what(), "cannot write \"/no/such/folder/run" + std::string(GetParam().ending) +
+                                "\": its folder cannot be written: No such file or directory");
   }
 }
 
@@ -96,7 +96,7 @@ TEST_P(VideoRecorderTest, AFullDiskEndsTheRunWithCode4AndLeavesNoFile) {
   const auto result =
       flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + path + ": File too large\n");
+  EXPECT_EQ(result.err, "pc_demo: cannot write \"" + path + "\": File too large\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 

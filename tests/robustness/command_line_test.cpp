@@ -1,6 +1,7 @@
 // The programs' command line: the usage, the version, options with their variables' effect, and
 // wrong options or settings that could never work ending the run before it starts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,12 @@ class CommandLineTest : public ::testing::TestWithParam<std::string> {
 
   std::string dir = flowtest::MakeTempDir();
   std::string report = dir + "/report.json";
+  // A named pipe, in a folder of its own.
+  std::string pipe = [] {
+    const std::string path = flowtest::MakeTempDir() + "/pipe";
+    mkfifo(path.c_str(), 0600);
+    return path;
+  }();
 };
 
 TEST_P(CommandLineTest, HelpAndVersionAnswerOnStandardOutputAndEndWithCode0) {
@@ -87,8 +94,9 @@ TEST_P(CommandLineTest, AWrongOptionOrAUselessSettingEndsBeforeAnythingRunsWithC
       {{{"FLOW_KEYS", ""}}, {"--video=HEADLESS"}, "give one such as --keys=100:Esc"},
       // An output's message names the option it was given by.
       {{},
-       {"--keys=5:Esc", "--report=/dev/full"},
-       ": --report must be a regular file that can be created or replaced, not \"/dev/full\""},
+       {"--keys=5:Esc", "--report=" + pipe},
+       ": --report must be a regular file that can be created or replaced, not \"" + pipe +
+           "\" (a named pipe)"},
       {{{"FLOW_RECORD", dir + "/x.gif"}},
        {"--keys=5:Esc", "--report", dir + "/x.gif"},
        ": --report must name a file of its own, not \"" + dir +
