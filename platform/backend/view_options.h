@@ -9,12 +9,15 @@ enum class Aspect { FourThree, Square };
 // Integer: the picture's height a whole multiple of the Screen's 200 rows, so every row is as tall
 // as the next; fit: as large as the window allows.
 enum class Scaling { Integer, Fit };
+// The colours a terminal is drawn in; auto: as its environment tells.
+enum class TerminalColours { Auto, TrueColour, Indexed256, Indexed16 };
 
 struct ViewOptions {
   std::optional<int> scale;  // whole window scale; none to fit the screen
   bool fullscreen = false;
   Aspect aspect = Aspect::FourThree;
   Scaling scaling = Scaling::Integer;
+  TerminalColours colours = TerminalColours::Auto;
   bool operator==(const ViewOptions&) const = default;
 };
 

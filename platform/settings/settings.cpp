@@ -242,6 +242,15 @@ void ReadScaling(Settings& s, std::string_view name, std::string_view value) {
   s.view.scaling = ReadWord<Scaling>(name, value, ScalingWords);
 }
 
+constexpr Word<TerminalColours> ColourWords[] = {{"auto", TerminalColours::Auto},
+                                                 {"truecolor", TerminalColours::TrueColour},
+                                                 {"256", TerminalColours::Indexed256},
+                                                 {"16", TerminalColours::Indexed16}};
+
+void ReadColours(Settings& s, std::string_view name, std::string_view value) {
+  s.view.colours = ReadWord<TerminalColours>(name, value, ColourWords);
+}
+
 // Settings that would do nothing, or a run that could never end.
 void CheckTogether(const Settings& settings,
                    const std::map<const SettingInfo*, NamedValue>& given) {
@@ -265,6 +274,7 @@ const std::vector<SettingInfo>& AllSettings() {
   static const std::string video_meaning = AutoMeaning();
   static const std::string aspect_values = Usage<Aspect>(AspectWords);
   static const std::string scaling_values = Usage<Scaling>(ScalingWords);
+  static const std::string colour_values = Usage<TerminalColours>(ColourWords);
   static const std::vector<SettingInfo> settings = {
       {"FLOW_VIDEO", "--video", video_values, video_meaning, "", ReadVideo},
       {"FLOW_SPEED", "--speed", "FPS|max",
@@ -297,6 +307,10 @@ const std::vector<SettingInfo>& AllSettings() {
        "integer: the picture's height a whole multiple of its 200 rows, so that all rows are "
        "as tall; fit: as large as the window allows; default integer",
        "", ReadScaling},
+      {"FLOW_COLORS", "--colors", colour_values,
+       "the terminal's colours; auto: true colour where COLORTERM says so, else 256 or 16 as "
+       "its description has them; default auto",
+       "", ReadColours},
       {"FLOW_LOOP", "--loop", "[=yes|no]",
        "when the Screen has not changed for 210 frames (3 seconds at 70 a second), start the "
        "program again on a fresh PC; default no",

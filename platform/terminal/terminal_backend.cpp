@@ -33,6 +33,10 @@ constexpr TerminalSize SizeWhenUntold{80, 24, 0, 0};
 // terminal that has stopped reading (a stopped ssh, a frozen pane) must not hold up the exit.
 constexpr std::chrono::milliseconds GiveBackWait{250};
 
+// On the last line while Pause holds the program, so that a paused run is not taken for a stuck
+// one.
+constexpr std::string_view PausedNote = "paused";
+
 constexpr std::string_view EnterAlternateScreen = "\x1b[?1049h";
 constexpr std::string_view LeaveAlternateScreen = "\x1b[?1049l";
 
@@ -158,13 +162,15 @@ bool TerminalBackend::Show(const Display& display) {
   if (resize_pending.exchange(false) || !picture_) {
     picture_ = std::make_unique<TerminalPicture>(abilities_, MeasureSize(), aspect_);
   } else if (display.palette_generation == palette_generation_drawn_ &&
+             display.paused == paused_drawn_ &&
              std::equal(screen_drawn_.begin(), screen_drawn_.end(), display.screen)) {
     return false;
   }
   const Clock::duration processor_before = ThreadProcessorTime();
-  queued_ = picture_->Draw(display.screen, display.palette);
+  queued_ = picture_->Draw(display.screen, display.palette, display.paused ? PausedNote : "");
   screen_drawn_.assign(display.screen, display.screen + ScreenBytes);
   palette_generation_drawn_ = display.palette_generation;
+  paused_drawn_ = display.paused;
   next_draw_ =
       now + std::max<Clock::duration>(
                 MinDrawInterval, IntervalPerDrawTime * (ThreadProcessorTime() - processor_before));
@@ -277,7 +283,8 @@ std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
     throw BackendUnavailable(std::string("the terminal ") + path + " cannot be opened (" + reason +
                              "); FLOW_VIDEO=headless runs without a display");
   }
-  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ), view.aspect);
+  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view.colours),
+                                           view.aspect);
 }
 
 }  // namespace pc

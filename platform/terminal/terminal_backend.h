@@ -52,6 +52,7 @@ class TerminalBackend final : public Backend {
   std::string queued_;                        // drawn but not yet taken by the terminal
   std::vector<uint8_t> screen_drawn_;
   uint64_t palette_generation_drawn_ = 0;
+  bool paused_drawn_ = false;
   Clock::time_point next_draw_{};  // no picture before this
   bool input_open_ = true;
   bool closed_ = false;
