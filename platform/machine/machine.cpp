@@ -135,6 +135,10 @@ void Machine::DeliverStopKey() {
   last_stop_key_frame_ = frames_;
 }
 
+void Machine::PictureShown() {
+  outputs_.PictureShown(devices_.video.screen(), devices_.dac.palette());
+}
+
 std::string Machine::SnapshotRequested() {
   return outputs_.Snapshot(frames_, devices_.video.screen(), devices_.dac.palette());
 }
@@ -183,7 +187,8 @@ void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
       DeliverEntry(script_[next_entry_++]);
     } else if (backend_->HasLiveKeys()) {
       // The Screen as it stands, as a monitor shows video memory; drawn when a picture is due.
-      backend_->Show(CurrentDisplay());
+      if (backend_->Show(CurrentDisplay()))
+        PictureShown();
       backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
       PumpHost();
       DeliverStopKey();
@@ -255,8 +260,9 @@ void Machine::Finish(int code) {
   backend_->Close();  // so that what the outputs say is seen on the terminal given back
   const int exit_code = outputs_.Finish(
       devices_.video.screen(),
-      {program_name_, code, frames_, devices_.video.mode(), devices_.keyboard.port60(),
-       devices_.bios.Keystrokes(), devices_.dac.palette(), restarted_after_});
+      {program_name_, code, frames_, backend_->PicturesShown(), devices_.video.mode(),
+       devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette(),
+       restarted_after_});
   std::fflush(stdout);
   std::exit(exit_code);
 }

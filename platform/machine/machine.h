@@ -56,6 +56,7 @@ class Machine final : public Board, private KeySink {
 
  private:
   void StopRequested() override;
+  void PictureShown() override;
   std::string SnapshotRequested() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
   void DeliverStopKey();

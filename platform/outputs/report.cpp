@@ -18,6 +18,7 @@ void WriteReport(const std::string& path, const ExitReport& report) {
       {"program", report.program},
       {"exit_code", report.exit_code},
       {"frames", report.frames},
+      {"pictures_shown", report.pictures_shown},
       {"video_mode", report.video_mode},
       {"port60", report.port60},
       {"keyboard_buffer", report.keyboard_buffer},

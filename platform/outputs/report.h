@@ -13,6 +13,7 @@ struct ExitReport {
   std::string program;
   int exit_code = 0;
   uint64_t frames = 0;
+  uint64_t pictures_shown = 0;  // by a display; none headless
   uint8_t video_mode = 0;
   uint8_t port60 = 0;
   std::vector<uint16_t> keyboard_buffer;  // oldest first
