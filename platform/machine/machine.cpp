@@ -258,11 +258,11 @@ Display Machine::CurrentDisplay() const {
 void Machine::Finish(int code) {
   finishing_ = true;
   backend_->Close();  // so that what the outputs say is seen on the terminal given back
-  const int exit_code = outputs_.Finish(
-      devices_.video.screen(),
-      {program_name_, code, frames_, backend_->PicturesShown(), devices_.video.mode(),
-       devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette(),
-       restarted_after_});
+  const int exit_code =
+      outputs_.Finish(devices_.video.screen(),
+                      {program_name_, code, frames_, backend_->PicturesShown(),
+                       devices_.video.mode(), devices_.keyboard.port60(),
+                       devices_.bios.Keystrokes(), devices_.dac.palette(), restarted_after_});
   std::fflush(stdout);
   std::exit(exit_code);
 }
