@@ -23,6 +23,8 @@ void WriteReport(const std::string& path, const ExitReport& report) {
       {"port60", report.port60},
       {"keyboard_buffer", report.keyboard_buffer},
       {"palette", palette},
+      {"restarts", report.restarted_after.size()},
+      {"restarted_after", report.restarted_after},
   };
   const std::string text = json.dump(2) + '\n';
   OutputFile out(path);

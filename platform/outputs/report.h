@@ -18,6 +18,7 @@ struct ExitReport {
   uint8_t port60 = 0;
   std::vector<uint16_t> keyboard_buffer;  // oldest first
   DacPalette palette{};
+  std::vector<uint64_t> restarted_after;  // the frames after which FLOW_LOOP started it again
 };
 
 // Throws std::runtime_error naming the file and the reason when it cannot be written.
