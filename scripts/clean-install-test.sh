@@ -19,7 +19,7 @@ command -v debootstrap >/dev/null || "$source/scripts/install-deps.sh" test
 root=$(mktemp -d)
 chmod 755 "$root"  # apt and man-db drop to their own users inside it
 cleanup() {
-  umount "$root/proc" 2>/dev/null || true
+  umount "$root/dev/pts" "$root/proc" 2>/dev/null || true
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -28,6 +28,7 @@ debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$r
   { cat "$root.log" >&2; exit 1; }
 rm -f "$root.log"
 mount -t proc proc "$root/proc"
+mount -t devpts -o newinstance devpts "$root/dev/pts"  # where apt writes its log
 # man-db comes with a standard installation, not with the minimal root, and sudo with one that
 # has a user.
 chroot "$root" env DEBIAN_FRONTEND=noninteractive bash -euo pipefail -c "

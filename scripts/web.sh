@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_only=no
-port=8000
+port=
 for option in "$@"; do
   case "$option" in
     --build-only) build_only=yes ;;
@@ -21,6 +21,11 @@ for option in "$@"; do
     *) echo "web.sh: the options are --build-only and --port=N, not \"$option\"" >&2; exit 2 ;;
   esac
 done
+if [[ $build_only == yes && -n $port ]]; then
+  echo "web.sh: --build-only serves nothing, so it takes no --port" >&2
+  exit 2
+fi
+port=${port:-8000}
 
 # listen PORT [FOLDER]: takes the port on 127.0.0.1 and serves FOLDER there until Ctrl+C; without
 # a folder only tries whether the port can be taken. A port that cannot be taken ends with one line.

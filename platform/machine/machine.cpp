@@ -1,5 +1,6 @@
 #include "platform/machine/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -31,13 +32,23 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   frames_ = 0;
   stop_keys_due_ = 0;
   finishing_ = false;
+  dos_memory_bytes_ = dos_memory_bytes;
+  interrupts_ = InterruptsAtEntry::Enabled;
+  loop_ = false;
+  still_screen_.assign(ScreenBytes, 0);
+  still_frames_ = 0;
+  keys_down_.clear();
+  key_since_poll_ = false;
+  restarted_after_.clear();
 }
 
 void Machine::Start(const Program& program, const Settings& settings,
                     std::unique_ptr<Backend> backend) {
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
-  devices_.keyboard.SetInterruptsEnabled(program.interrupts == InterruptsAtEntry::Enabled);
+  interrupts_ = program.interrupts;
+  devices_.keyboard.SetInterruptsEnabled(interrupts_ == InterruptsAtEntry::Enabled);
+  loop_ = settings.loop;
   pacer_ = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
   backend_ = std::move(backend);
   script_ = settings.keys;
@@ -48,7 +59,58 @@ void Machine::Start(const Program& program, const Settings& settings,
   }
 }
 
+namespace {
+
+// Thrown at a poll to leave the program for a start again; caught in Machine::Run.
+struct StartAgain {};
+
+}  // namespace
+
+void Machine::Run(const Program& program) {
+  for (;;) {
+    try {
+      if (program.load != nullptr)
+        program.load();
+      program.entry();
+      Exit(0);  // a program that runs off its end ends with code 0, as under DOS
+    } catch (const StartAgain&) {
+      // The session goes on (the frames, the key script, the outputs); the PC is a fresh one.
+      restarted_after_.push_back(frames_);
+      devices_.Reset(dos_memory_bytes_);
+      devices_.keyboard.SetInterruptsEnabled(interrupts_ == InterruptsAtEntry::Enabled);
+      still_frames_ = 0;
+    }
+  }
+}
+
+void Machine::NoteStillness() {
+  const uint8_t* screen = devices_.video.screen();
+  const DacPalette& palette = devices_.dac.palette();
+  if (std::equal(still_screen_.begin(), still_screen_.end(), screen) && palette == still_palette_) {
+    ++still_frames_;
+  } else {
+    std::copy(screen, screen + ScreenBytes, still_screen_.begin());
+    still_palette_ = palette;
+    still_frames_ = 0;
+  }
+}
+
+bool Machine::ShouldStartAgain() const {
+  // A key the program has not yet read, or one held down, would be lost to the fresh PC, which
+  // would then never see it released.
+  return still_frames_ >= StillFramesBeforeStartAgain && keys_down_.empty() && !key_since_poll_ &&
+         stop_keys_due_ == 0;
+}
+
 void Machine::HostKey(const PcKey& key, KeyAction action) {
+  key_since_poll_ = true;
+  // Print Screen and Pause send their whole sequence at the press.
+  if (key.sequence == nullptr) {
+    if (action == KeyAction::Press)
+      keys_down_.insert(key.name);
+    else
+      keys_down_.erase(key.name);
+  }
   for (uint8_t byte : Set1Bytes(key, action)) {
     devices_.keyboard.Receive(byte);
   }
@@ -71,6 +133,10 @@ void Machine::DeliverStopKey() {
   HostKey(*FindKey("Esc"), stop_keys_due_ == 2 ? KeyAction::Press : KeyAction::Release);
   --stop_keys_due_;
   last_stop_key_frame_ = frames_;
+}
+
+void Machine::PictureShown() {
+  outputs_.PictureShown(devices_.video.screen(), devices_.dac.palette());
 }
 
 std::string Machine::SnapshotRequested() {
@@ -121,7 +187,8 @@ void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
       DeliverEntry(script_[next_entry_++]);
     } else if (backend_->HasLiveKeys()) {
       // The Screen as it stands, as a monitor shows video memory; drawn when a picture is due.
-      backend_->Show(CurrentDisplay());
+      if (backend_->Show(CurrentDisplay()))
+        PictureShown();
       backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
       PumpHost();
       DeliverStopKey();
@@ -132,6 +199,9 @@ void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
 }
 
 void Machine::KeyboardPoll() {
+  // Before the frame counts, so that the program has read what the last poll delivered.
+  if (loop_ && ShouldStartAgain())
+    throw StartAgain{};
   ++frames_;
   if (!AwaitPoll())
     ServicePoint();
@@ -142,6 +212,9 @@ void Machine::KeyboardPoll() {
   } catch (const std::runtime_error& error) {
     Fatal(ExitOutputFailed, error.what());
   }
+  if (loop_)
+    NoteStillness();
+  key_since_poll_ = false;
 }
 
 bool Machine::AwaitPoll() {
@@ -185,10 +258,11 @@ Display Machine::CurrentDisplay() const {
 void Machine::Finish(int code) {
   finishing_ = true;
   backend_->Close();  // so that what the outputs say is seen on the terminal given back
-  const int exit_code = outputs_.Finish(
-      devices_.video.screen(),
-      {program_name_, code, frames_, devices_.video.mode(), devices_.keyboard.port60(),
-       devices_.bios.Keystrokes(), devices_.dac.palette()});
+  const int exit_code =
+      outputs_.Finish(devices_.video.screen(),
+                      {program_name_, code, frames_, backend_->PicturesShown(),
+                       devices_.video.mode(), devices_.keyboard.port60(),
+                       devices_.bios.Keystrokes(), devices_.dac.palette(), restarted_after_});
   std::fflush(stdout);
   std::exit(exit_code);
 }

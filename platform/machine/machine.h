@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/base/exit_codes.h"
@@ -31,6 +33,9 @@ class Machine final : public Board, private KeySink {
   // The state a program finds when it is loaded, with no back end and no settings.
   void Reset(std::size_t dos_memory_bytes);
   void Start(const Program& program, const Settings& settings, std::unique_ptr<Backend> backend);
+  // Enters the started program, which ends through Exit; with FLOW_LOOP, enters it again on a
+  // fresh PC whenever the Screen has stayed still for StillFramesBeforeStartAgain polls.
+  [[noreturn]] void Run(const Program& program);
 
   // A key event from the host or the key script: the bytes the keyboard sends for it.
   void HostKey(const PcKey& key, KeyAction action) override;
@@ -51,6 +56,7 @@ class Machine final : public Board, private KeySink {
 
  private:
   void StopRequested() override;
+  void PictureShown() override;
   std::string SnapshotRequested() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
   void DeliverStopKey();
@@ -68,6 +74,10 @@ class Machine final : public Board, private KeySink {
   // program "`waiting`" said.
   void WaitFor(const std::function<bool()>& done, const char* waiting);
   Display CurrentDisplay() const;
+  // FLOW_LOOP: counts the polls that found the Screen as the one before.
+  void NoteStillness();
+  // FLOW_LOOP: the Screen has stayed still long enough to start again, and no key is in flight.
+  bool ShouldStartAgain() const;
   [[noreturn]] void Finish(int code);
 
   Devices devices_;
@@ -81,7 +91,20 @@ class Machine final : public Board, private KeySink {
   int stop_keys_due_ = 0;  // of the Esc press and release a stop request sends
   std::optional<uint64_t> last_stop_key_frame_;
   bool finishing_ = false;
+
+  std::size_t dos_memory_bytes_ = DefaultDosMemoryBytes;
+  InterruptsAtEntry interrupts_ = InterruptsAtEntry::Enabled;
+  bool loop_ = false;
+  std::vector<uint8_t> still_screen_;  // the Screen as the last poll left it, with its palette
+  DacPalette still_palette_{};
+  uint64_t still_frames_ = 0;             // polls in a row that found the Screen as the one before
+  std::set<std::string_view> keys_down_;  // pressed and not yet released
+  bool key_since_poll_ = false;           // a key event since the last poll ended
+  std::vector<uint64_t> restarted_after_;
 };
+
+// FLOW_LOOP's wait: three seconds of frames at the 70 Hz of mode 13h.
+inline constexpr uint64_t StillFramesBeforeStartAgain = 3 * Mode13hRefreshHz;
 
 Machine& TheMachine();
 

@@ -96,8 +96,7 @@ void Run(const Program& program, int argc, const char* const* argv) {
   }
   Machine& machine = TheMachine();
   machine.Start(program, settings, std::move(backend));
-  program.entry();
-  machine.Exit(0);  // a program that runs off its end ends with code 0, as under DOS
+  machine.Run(program);
 }
 
 }  // namespace pc

@@ -27,7 +27,12 @@ void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen, const Da
     recorder_->AddFrame(screen, palette, Seconds((frame - 1) / *frames_per_second_));
     return;
   }
-  if (!shown)
+  if (shown)
+    PictureShown(screen, palette);
+}
+
+void Recording::PictureShown(const uint8_t* screen, const DacPalette& palette) {
+  if (frames_per_second_)
     return;
   if (!start_)
     start_ = Now();

@@ -26,6 +26,9 @@ class Recording {
 
   // At every keyboard poll; `shown` when the back end put this frame on the display.
   void Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette);
+  // The back end put the Screen on the display between polls: held from now, when only what was
+  // shown is recorded.
+  void PictureShown(const uint8_t* screen, const DacPalette& palette);
   // At exit, after `frames` polls, with the Screen as it stands: the one frame of a run that
   // recorded none. Throws std::runtime_error as Recorder::Finish does.
   void Finish(uint64_t frames, const uint8_t* screen, const DacPalette& palette);

@@ -39,6 +39,11 @@ void RunOutputs::Poll(uint64_t frame, bool shown, const uint8_t* screen,
     recording_->Poll(frame, shown, screen, palette);
 }
 
+void RunOutputs::PictureShown(const uint8_t* screen, const DacPalette& palette) {
+  if (recording_)
+    recording_->PictureShown(screen, palette);
+}
+
 void RunOutputs::TextModeSet(const uint8_t* screen, const DacPalette& palette) {
   captures_.CaptureLast(screen, palette);
 }

@@ -36,6 +36,8 @@ class RunOutputs {
   // At every keyboard poll, after frame `frame` was counted; `shown` when the back end put it on
   // the display. Throws std::runtime_error with the one line when a capture cannot be written.
   void Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette);
+  // The back end put the Screen on the display between polls.
+  void PictureShown(const uint8_t* screen, const DacPalette& palette);
   // Mode 03h is about to be set. Throws as Poll does.
   void TextModeSet(const uint8_t* screen, const DacPalette& palette);
   // F12: returns the file written; throws std::runtime_error with the reason.

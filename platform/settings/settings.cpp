@@ -226,6 +226,10 @@ void ReadFullscreen(Settings& s, std::string_view name, std::string_view value) 
   s.view.fullscreen = ReadWord<bool>(name, value, YesNoWords);
 }
 
+void ReadLoop(Settings& s, std::string_view name, std::string_view value) {
+  s.loop = ReadWord<bool>(name, value, YesNoWords);
+}
+
 constexpr Word<Aspect> AspectWords[] = {{"4:3", Aspect::FourThree}, {"square", Aspect::Square}};
 
 void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
@@ -307,6 +311,10 @@ const std::vector<SettingInfo>& AllSettings() {
        "the terminal's colours; auto: true colour where COLORTERM says so, else 256 or 16 as "
        "its description has them; default auto",
        "", ReadColours},
+      {"FLOW_LOOP", "--loop", "[=yes|no]",
+       "when the Screen has not changed for 210 frames (3 seconds at 70 a second), start the "
+       "program again on a fresh PC; default no",
+       "yes", ReadLoop},
   };
   return settings;
 }

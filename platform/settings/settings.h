@@ -35,6 +35,7 @@ struct Settings {
   std::optional<std::string> report_path;
   std::size_t dos_memory_bytes = DefaultDosMemoryBytes;
   ViewOptions view;
+  bool loop = false;  // start again from a fresh PC when the Screen stays still
   bool operator==(const Settings&) const = default;
 };
 

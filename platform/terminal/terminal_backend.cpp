@@ -175,6 +175,7 @@ bool TerminalBackend::Show(const Display& display) {
       now + std::max<Clock::duration>(
                 MinDrawInterval, IntervalPerDrawTime * (ThreadProcessorTime() - processor_before));
   SendQueued();
+  ++pictures_shown_;
   return true;
 }
 
@@ -193,7 +194,8 @@ void TerminalBackend::WaitUntil(KeySink& keys, const Display& display,
   }};
   poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(timeout, 0)));
   Pump(keys);
-  Show(display);
+  if (Show(display))
+    keys.PictureShown();
 }
 
 void TerminalBackend::Close() {

@@ -30,6 +30,7 @@ class TerminalBackend final : public Backend {
   bool Show(const Display& display) override;
   void WaitUntil(KeySink& keys, const Display& display,
                  std::optional<Clock::time_point> deadline) override;
+  uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override;
 
  private:
@@ -56,6 +57,7 @@ class TerminalBackend final : public Backend {
   Clock::time_point next_draw_{};  // no picture before this
   bool input_open_ = true;
   bool closed_ = false;
+  uint64_t pictures_shown_ = 0;
 };
 
 // FLOW_VIDEO=terminal: the terminal on standard output, or BackendUnavailable.

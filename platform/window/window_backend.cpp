@@ -42,6 +42,7 @@ class WindowBackend final : public Backend {
   bool Show(const Display& display) override;
   void WaitUntil(KeySink& keys, const Display& display,
                  std::optional<Clock::time_point> deadline) override;
+  uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override { view_.reset(); }
 
  private:
@@ -77,6 +78,7 @@ class WindowBackend final : public Backend {
   Clock::time_point last_motion_ = Now();
   bool pointer_shown_ = true;
   bool icon_set_ = false;
+  uint64_t pictures_shown_ = 0;
   int x_connection_;         // -1 when the video driver is not X11
   KeySink* keys_ = nullptr;  // the last given, for a display that goes away at any moment
 };
@@ -141,6 +143,7 @@ bool WindowBackend::Show(const Display& display) {
   redraw_asked_ = false;
   if (!drawn)
     return false;  // the same picture: the next change may be shown at once
+  ++pictures_shown_;
   // Without the display's word, redraws keep to a refresh grid of their own, so a program paced
   // near the refresh rate is not halved.
   next_redraw_ += refresh_interval_;
@@ -190,8 +193,8 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
   just_pumped_ = true;
   Tend(display);
   // The last picture before a long wait is not left out; Show's drawing may bring events.
-  if ((picture_due_ || redraw_asked_) && ReadyToDraw(Now()))
-    Show(display);
+  if ((picture_due_ || redraw_asked_) && ReadyToDraw(Now()) && Show(display))
+    keys.PictureShown();
 }
 
 bool WindowBackend::ReadyToDraw(Clock::time_point now) {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "gif_reading.h"
+#include "images.h"
 #include "pane_cells.h"
 #include "platform/terminal/terminal_picture.h"
 #include "run_program.h"
@@ -128,6 +130,23 @@ TEST(TerminalRun, ASuspendGivesTheTerminalBackAndTheResumeTakesItAgainWithAWhole
   ASSERT_TRUE(run.Finished());
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_TRUE(flowtest::ShellScreenIsBack(run, {flowtest::ShellScreenMarker, "exit=0"}));
+}
+
+// Pictures drawn in the waits between polls as much as at them; none that was not drawn.
+TEST(TerminalRun, ARecordingHoldsEachPictureTheTerminalShowedAndNoOther) {
+  const std::string dir = flowtest::MakeTempDir();
+  const ShellRun run(FLOW32_PATH, "FLOW_VIDEO=terminal FLOW_KEYS=320:Esc FLOW_RECORD=" + dir +
+                                      "/run.gif FLOW_REPORT=" + dir + "/report.json");
+  ASSERT_TRUE(run.Finished());
+  ASSERT_EQ(run.ExitCode(), 0);
+  const nlohmann::json report = flowtest::ReadJson(dir + "/report.json");
+  const int shown = report["pictures_shown"];
+  // A terminal is drawn far less often than the 70 polls a second.
+  EXPECT_LT(shown, report["frames"].get<int>());
+  EXPECT_GT(shown, 0);
+  const int recorded = flowtest::ReadGif(dir + "/run.gif").DistinctPictures();
+  EXPECT_LE(recorded, shown);
+  EXPECT_GE(recorded, shown * 9 / 10) << "pictures shown are missing from the recording";
 }
 
 TEST(TerminalRun, RefusesWhenStandardOutputIsNoTerminal) {

@@ -29,4 +29,5 @@ expect() {
 expect 1 "port $port .*--port=N" --port="$port"
 for wrong in 0 65536 80a ""; do expect 2 "--port must be a number" --port="$wrong"; done
 expect 2 "not \"--bogus\"" --bogus
+expect 2 "takes no --port" --build-only --port=8123
 echo "web.sh: a busy port and wrong options each end with one line"

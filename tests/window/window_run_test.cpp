@@ -374,6 +374,23 @@ TEST_F(WindowRunTest, LosingTheDisplayEndsWithOneLineAndCode1AndWritesTheOutputs
   EXPECT_FALSE(flowtest::ReadGif(gif).frames.empty());
 }
 
+// Pictures drawn in the waits between polls as much as at them; none that was not shown.
+TEST_F(WindowRunTest, ARecordingHoldsEachPictureTheWindowShowedAndNoOther) {
+  const std::string gif = dir + "/run.gif";
+  BackgroundProgram program(
+      FLOW32_PATH, display.name(),
+      {{"FLOW_KEYS", "320:Esc"}, {"FLOW_REPORT", report}, {"FLOW_RECORD", gif}});
+  ASSERT_EQ(program.WaitForExit(EffectTimeout), 0) << program.Err();
+  const nlohmann::json r = flowtest::ReadJson(report);
+  const int shown = r["pictures_shown"];
+  // At 70 polls a second on the server's 60 Hz refreshes, not every poll is shown.
+  EXPECT_LT(shown, r["frames"].get<int>());
+  EXPECT_GT(shown, 0);
+  const int recorded = flowtest::ReadGif(gif).DistinctPictures();
+  EXPECT_LE(recorded, shown);
+  EXPECT_GE(recorded, shown * 9 / 10) << "pictures shown are missing from the recording";
+}
+
 TEST_F(WindowRunTest, PicturesArePresentedInStepWithTheDisplayAtMostOnceARefresh) {
   // At 70 frames a second on the server's 60 Hz refreshes.
   BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_SPEED", "70"}});
