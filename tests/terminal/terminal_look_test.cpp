@@ -173,7 +173,6 @@ void CheckHeldPictures(const std::string& program) {
   }
   screen_light /= lit_pixels;
   EXPECT_NEAR(picture_light, screen_light, MostBrightnessDifference * screen_light);
-
 }
 
 TEST(TerminalLook, Flow32HeldByPauseIn256ColoursKeepsItsLightWithoutGreys) {
