@@ -101,9 +101,15 @@ TEST_P(VideoRecorderTest, AFullDiskEndsTheRunWithCode4AndLeavesNoFile) {
 }
 
 TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
+  const std::string captures = flowtest::MakeTempDir();
   const auto result = flowtest::RunProgram(
-      PC_DEMO_PATH, {{"FLOW_SPEED", "20"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_RECORD", path}},
-      std::chrono::seconds(20), flowtest::TwoStopSignalsAtOnce(std::chrono::milliseconds(500)));
+      PC_DEMO_PATH,
+      {{"FLOW_SPEED", "20"},
+       {"FLOW_KEYS", "1000:Esc"},
+       {"FLOW_RECORD", path},
+       {"FLOW_CAPTURE", captures},
+       {"FLOW_CAPTURE_FRAMES", "7"}},
+      std::chrono::seconds(20), flowtest::TwoStopSignalsAtOnce(captures + "/pc_demo-7.png"));
   EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
       << result.exit_code;
   EXPECT_TRUE(std::filesystem::is_empty(dir));

@@ -116,14 +116,15 @@ TEST_P(CommandLineTest, AWrongOptionOrAUselessSettingEndsBeforeAnythingRunsWithC
 }
 
 TEST_P(CommandLineTest, CaptureFramesTheRunNeverReachedAreNamedInOneWarningAtExit) {
+  // The last frame counted is captured; the one after it is the first never reached.
   const flowtest::RunResult result =
-      Run({}, {"--keys=5:Esc", "--capture=" + dir, "--capture-frames=3,900,1000,last"});
+      Run({}, {"--keys=5:Esc", "--capture=" + dir, "--capture-frames=3,5,6,1000,last"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.err, Name() +
-                            ": warning: frames 900, 1000 were not captured: the run ended after "
-                            "5 frames\n");
-  EXPECT_TRUE(std::filesystem::exists(dir + "/" + Name() + "-3.png"));
-  EXPECT_TRUE(std::filesystem::exists(dir + "/" + Name() + "-last.png"));
+  EXPECT_EQ(result.err,
+            Name() + ": warning: frames 6, 1000 were not captured: the run ended after 5 frames\n");
+  for (const char* captured : {"3", "5", "last"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + Name() + "-" + captured + ".png")) << captured;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/" + Name() + "-6.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLineTest, ::testing::ValuesIn(flowtest::Programs()),

@@ -104,6 +104,16 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
        std::nullopt,
        2,
        "FLOW_REPORT must name a file of its own, not \"{dir}/x.gif\", which FLOW_RECORD writes"},
+      {"a report that is a hard link to the recording",
+       [](auto& d) {
+         std::ofstream(d + "/run.gif") << "kept";
+         fs::create_hard_link(d + "/run.gif", d + "/report.json");
+       },
+       {{"FLOW_RECORD", "{dir}/run.gif"}, {"FLOW_REPORT", "{dir}/report.json"}},
+       std::nullopt,
+       2,
+       "FLOW_REPORT must name a file of its own, not \"{dir}/report.json\", which FLOW_RECORD "
+       "writes"},
       {"a report that is a dangling link to the recording",
        [](auto& d) { fs::create_symlink("x.gif", d + "/r.json"); },
        {{"FLOW_RECORD", "{dir}/x.gif"}, {"FLOW_REPORT", "{dir}/r.json"}},
