@@ -74,13 +74,13 @@ function pngRgb(file) {
   return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 20 });
 }
 
-// The native program's capture of `frame`, run headless with the same key script.
-function nativeCaptureRgb(program, keys, frame) {
+// The native program's capture of `frame`, run headless with the same key script and `variables`.
+function nativeCaptureRgb(program, keys, frame, variables = {}) {
   const folder = mkdtempSync(path.join(tmpdir(), 'flow-capture-'));
   try {
     execFileSync(path.join(nativeBuild, program, program), [], {
       env: { ...process.env, FLOW_VIDEO: 'headless', FLOW_KEYS: keys, FLOW_CAPTURE: folder,
-        FLOW_CAPTURE_FRAMES: String(frame) },
+        FLOW_CAPTURE_FRAMES: String(frame), ...variables },
       stdio: 'ignore',
     });
     return pngRgb(path.join(folder, `${program}-${frame}.png`));
@@ -136,10 +136,18 @@ test('aspect, scaling and the size of the page lay the picture out', async () =>
 
 test('each program ends where its key script says with the native picture of that frame',
   async () => {
-    for (const [program, keys, frame] of [['flow32', '64:Esc', 64], ['flow16', '100:A', 100]]) {
-      const { page, errors } = await open(`?program=${program}&keys=${keys}&speed=max`);
+    const cases = [
+      ['flow32', '64:Esc', 64],
+      ['flow16', '100:A', 100],
+      // Long after flow32's picture has stood still, and so started again.
+      ['flow32', '1500:Esc', 1500, 'loop', 'yes'],
+    ];
+    for (const [program, keys, frame, setting, value] of cases) {
+      const extra = setting ? `&${setting}=${value}` : '';
+      const { page, errors } = await open(`?program=${program}&keys=${keys}&speed=max${extra}`);
       assert.equal(await ended(page), 'ended, exit code 0');
-      assertSamePixels(await canvasRgb(page), nativeCaptureRgb(program, keys, frame));
+      const variables = setting ? { [`FLOW_${setting.toUpperCase()}`]: value } : {};
+      assertSamePixels(await canvasRgb(page), nativeCaptureRgb(program, keys, frame, variables));
       assert.deepEqual(errors, []);
       await page.close();
     }
