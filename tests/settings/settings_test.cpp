@@ -31,13 +31,15 @@ TEST(Settings, DefaultsWhenNothingIsSet) {
   EXPECT_EQ(s.dos_memory_bytes, pc::DefaultDosMemoryBytes);
   EXPECT_EQ(s.view.aspect, pc::Aspect::FourThree);
   EXPECT_EQ(s.view.scaling, pc::Scaling::Integer);
+  EXPECT_EQ(s.view.look, pc::Look::Sharp);
 }
 
 TEST(Settings, ReadsGoodValues) {
   const pc::Settings s =
       Read({"FLOW_VIDEO=headless", "FLOW_SPEED=35.5", "FLOW_KEYS=3:Esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
-            "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit"});
+            "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit",
+            "FLOW_LOOK=CRT"});
   EXPECT_EQ(s.video, pc::BackendNamed("headless"));
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
@@ -50,6 +52,7 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_TRUE(s.view.fullscreen);
   EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
   EXPECT_EQ(s.view.scaling, pc::Scaling::Fit);
+  EXPECT_EQ(s.view.look, pc::Look::Crt);
   EXPECT_FALSE(Read({"FLOW_SPEED=max"}).speed);
   EXPECT_FALSE(Read({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
 }
@@ -83,6 +86,7 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
       {"FLOW_FULLSCREEN=maybe", "yes, no", "\"maybe\""},
       {"FLOW_ASPECT=16:9", "4:3 or square", "\"16:9\""},
       {"FLOW_SCALING=smooth", "integer or fit", "\"smooth\""},
+      {"FLOW_LOOK=blurry", "sharp, pixels or crt", "\"blurry\""},
   };
   for (const Case& c : cases) {
     const std::string variable = c.variable;
@@ -164,6 +168,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_FULLSCREEN", "--fullscreen", "yes"},
       {"FLOW_ASPECT", "--aspect", "square"},
       {"FLOW_SCALING", "--scaling", "fit"},
+      {"FLOW_LOOK", "--look", "pixels"},
   };
   ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {
