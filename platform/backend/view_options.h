@@ -13,6 +13,8 @@ enum class Scaling { Integer, Fit };
 // Sharp: whole-pixel rows; along a row each column as wide as the next, its edge pixels blended.
 // Crt: as a VGA monitor showed mode 13h, two scanlines a row; as sharp under 400 pixels high.
 enum class Look { Sharp, Pixels, Crt };
+// The colours a terminal is drawn in; auto: as its environment tells.
+enum class TerminalColours { Auto, TrueColour, Indexed256, Indexed16 };
 
 struct ViewOptions {
   std::optional<int> scale;  // whole window scale; none to fit the screen
@@ -20,6 +22,7 @@ struct ViewOptions {
   Aspect aspect = Aspect::FourThree;
   Scaling scaling = Scaling::Integer;
   Look look = Look::Sharp;
+  TerminalColours colours = TerminalColours::Auto;
   bool operator==(const ViewOptions&) const = default;
 };
 

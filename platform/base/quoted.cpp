@@ -97,7 +97,12 @@ std::string Escaped(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "\"" + Escaped(text) + "\"";
+  // Appended rather than "\"" + Escaped(text): GCC 12 warns (-Wrestrict) of an overlap in that
+  // operator+ that cannot happen.
+  std::string quoted = "\"";
+  quoted += Escaped(text);
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 // one refuses with the reason, as a write that fails would.
 #include <stdexcept>
 
+#include "platform/base/quoted.h"
 #include "platform/outputs/library_versions.h"
 #include "platform/outputs/png_image.h"
 #include "platform/outputs/report.h"
@@ -12,7 +13,8 @@ namespace pc {
 namespace {
 
 [[noreturn]] void Refuse(const std::string& path, const char* kind) {
-  throw std::runtime_error("cannot write " + path + ": this build has no " + kind + " writer");
+  throw std::runtime_error("cannot write " + Quoted(path) + ": this build has no " + kind +
+                           " writer");
 }
 
 }  // namespace

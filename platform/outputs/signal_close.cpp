@@ -1,5 +1,6 @@
 #include "platform/outputs/signal_close.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,9 +15,10 @@ namespace {
 struct SignalClose {
   std::atomic<bool> armed{false};
   int fd = -1;
+  int folder = -1;
   std::atomic<uint64_t> complete_bytes{0};  // the file up to the end of its last whole part
-  char temporary[PATH_MAX] = {};
-  char target[PATH_MAX] = {};
+  char temporary[NAME_MAX + 1] = {};
+  char name[NAME_MAX + 1] = {};
   char tail[16] = {};
   std::size_t tail_bytes = 0;
 };
@@ -25,16 +27,17 @@ SignalClose signal_close;
 }  // namespace
 
 void ArmSignalClose(const OutputFile& file, std::string_view tail) {
-  if (file.temporary_path().size() >= PATH_MAX || file.target_path().size() >= PATH_MAX ||
+  if (file.temporary_name().size() > NAME_MAX || file.name().size() > NAME_MAX ||
       tail.size() > sizeof signal_close.tail) {
     return;  // such a recording is only ever closed normally
   }
   std::memcpy(signal_close.tail, tail.data(), tail.size());
   signal_close.tail_bytes = tail.size();
   signal_close.fd = file.fd();
+  signal_close.folder = file.folder_fd();
   signal_close.complete_bytes.store(0);
-  std::strcpy(signal_close.temporary, file.temporary_path().c_str());
-  std::strcpy(signal_close.target, file.target_path().c_str());
+  std::strcpy(signal_close.temporary, file.temporary_name().c_str());
+  std::strcpy(signal_close.name, file.name().c_str());
   signal_close.armed.store(true);
 }
 
@@ -53,10 +56,10 @@ void CloseRecordingAtSignal() {
   const auto tail_bytes = static_cast<ssize_t>(signal_close.tail_bytes);
   if (complete > 0 && ftruncate(signal_close.fd, complete) == 0 &&
       pwrite(signal_close.fd, signal_close.tail, signal_close.tail_bytes, complete) == tail_bytes &&
-      rename(signal_close.temporary, signal_close.target) == 0) {
+      RenameIntoPlace(signal_close.folder, signal_close.temporary, signal_close.name) == 0) {
     return;
   }
-  unlink(signal_close.temporary);
+  unlinkat(signal_close.folder, signal_close.temporary, 0);
 }
 
 }  // namespace pc

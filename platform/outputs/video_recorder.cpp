@@ -112,8 +112,9 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   if (codec == nullptr)
     fail(std::string("this FFmpeg has no ") + encoding.encoder + " encoder");
   // The muxer writes the temporary by its name, as it reads the file back for the MP4's index.
-  const char* written_name = file_.temporary_path().c_str();
-  check(avformat_alloc_output_context2(&container_, nullptr, encoding.container, written_name));
+  const std::string written_name = file_.temporary_path();
+  check(avformat_alloc_output_context2(&container_, nullptr, encoding.container,
+                                       written_name.c_str()));
   stream_ = avformat_new_stream(container_, nullptr);
   encoder_ = avcodec_alloc_context3(codec);
   picture_ = av_frame_alloc();
@@ -157,7 +158,7 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   if (scaler_ == nullptr)
     fail("the scaler cannot convert the Screen");
 
-  check(avio_open(&container_->pb, written_name, AVIO_FLAG_WRITE));
+  check(avio_open(&container_->pb, written_name.c_str(), AVIO_FLAG_WRITE));
   AVDictionary* container_options = nullptr;
   if (encoding.movie_flags != nullptr)
     av_dict_set(&container_options, "movflags", encoding.movie_flags, 0);
@@ -185,7 +186,6 @@ void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, S
 void VideoRecorder::Finish(Seconds end) {
   if (!error_ && timeline_.has_pending())
     EncodePending(timeline_.LastLength(end));
-  DisarmSignalClose();
   if (!error_ && Encode(nullptr))
     Check(av_write_trailer(container_));
   if (container_ != nullptr && container_->pb != nullptr) {
@@ -193,9 +193,13 @@ void VideoRecorder::Finish(Seconds end) {
     Check(flushed < 0 ? flushed : avio_closep(&container_->pb));
   }
   Close();
-  if (error_)
+  if (error_) {
+    DisarmSignalClose();
     throw std::runtime_error(*error_);
+  }
+  // Armed until the temporary has its final name: a signal during the flush removes it.
   file_.Commit();
+  DisarmSignalClose();
 }
 
 void VideoRecorder::EncodePending(int64_t count) {

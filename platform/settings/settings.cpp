@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -225,6 +226,10 @@ void ReadFullscreen(Settings& s, std::string_view name, std::string_view value) 
   s.view.fullscreen = ReadWord<bool>(name, value, YesNoWords);
 }
 
+void ReadLoop(Settings& s, std::string_view name, std::string_view value) {
+  s.loop = ReadWord<bool>(name, value, YesNoWords);
+}
+
 constexpr Word<Aspect> AspectWords[] = {{"4:3", Aspect::FourThree}, {"square", Aspect::Square}};
 
 void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
@@ -242,6 +247,15 @@ constexpr Word<Look> LookWords[] = {
 
 void ReadLook(Settings& s, std::string_view name, std::string_view value) {
   s.view.look = ReadWord<Look>(name, value, LookWords);
+}
+
+constexpr Word<TerminalColours> ColourWords[] = {{"auto", TerminalColours::Auto},
+                                                 {"truecolor", TerminalColours::TrueColour},
+                                                 {"256", TerminalColours::Indexed256},
+                                                 {"16", TerminalColours::Indexed16}};
+
+void ReadColours(Settings& s, std::string_view name, std::string_view value) {
+  s.view.colours = ReadWord<TerminalColours>(name, value, ColourWords);
 }
 
 // Settings that would do nothing, or a run that could never end.
@@ -268,6 +282,7 @@ const std::vector<SettingInfo>& AllSettings() {
   static const std::string aspect_values = Usage<Aspect>(AspectWords);
   static const std::string scaling_values = Usage<Scaling>(ScalingWords);
   static const std::string look_values = Usage<Look>(LookWords);
+  static const std::string colour_values = Usage<TerminalColours>(ColourWords);
   static const std::vector<SettingInfo> settings = {
       {"FLOW_VIDEO", "--video", video_values, video_meaning, "", ReadVideo},
       {"FLOW_SPEED", "--speed", "FPS|max",
@@ -304,15 +319,30 @@ const std::vector<SettingInfo>& AllSettings() {
        "how the pixels are drawn: sharp, columns as wide as each other; pixels, nearest "
        "neighbour; crt, a VGA monitor's scanlines; default sharp",
        "", ReadLook},
+      {"FLOW_COLORS", "--colors", colour_values,
+       "the terminal's colours; auto: true colour where COLORTERM says so, else 256 or 16 as "
+       "its description has them; default auto",
+       "", ReadColours},
+      {"FLOW_LOOP", "--loop", "[=yes|no]",
+       "when the Screen has not changed for 210 frames (3 seconds at 70 a second), start the "
+       "program again on a fresh PC; default no",
+       "yes", ReadLoop},
   };
   return settings;
+}
+
+std::string PageParameter(const SettingInfo& setting) {
+  std::string name(setting.variable.substr(std::string_view("FLOW_").size()));
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
 }
 
 const SettingInfo& SettingNamed(std::string_view name) {
   const bool option = name.starts_with("--");
   std::string known = option ? "--help, --version" : "";
   for (const SettingInfo& setting : AllSettings()) {
-    if (name == (option ? setting.option : setting.variable))
+    if (name == (option ? setting.option : setting.variable) || name == PageParameter(setting))
       return setting;
     known += known.empty() ? "" : ", ";
     known += option ? setting.option : setting.variable;

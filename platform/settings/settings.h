@@ -35,6 +35,7 @@ struct Settings {
   std::optional<std::string> report_path;
   std::size_t dos_memory_bytes = DefaultDosMemoryBytes;
   ViewOptions view;
+  bool loop = false;  // start again from a fresh PC when the Screen stays still
   bool operator==(const Settings&) const = default;
 };
 
@@ -56,8 +57,11 @@ struct SettingInfo {
 };
 
 const std::vector<SettingInfo>& AllSettings();  // in the order the usage lists them
-// The setting of a variable or option name; throws a SettingError that lists the known names.
+// The setting of a variable, option or page parameter name; throws a SettingError that lists the
+// known names.
 const SettingInfo& SettingNamed(std::string_view name);
+// The page's name of a setting: its variable's without FLOW_, in lower case (speed).
+std::string PageParameter(const SettingInfo& setting);
 
 // A value as it was given: `name` is FLOW_SPEED or --speed.
 struct NamedValue {

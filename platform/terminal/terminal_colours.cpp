@@ -10,72 +10,140 @@ namespace {
 constexpr int CubeFirst = 16;
 constexpr int CubeSide = 6;
 constexpr int GreyFirst = 232;
-constexpr int Greys = 24;
 constexpr std::array<uint8_t, CubeSide> CubeLevels = {0, 95, 135, 175, 215, 255};
-// Chroma (largest level minus smallest) from which a colour is not shown as a grey; below it a
-// colour reads as grey anyway, and the grey ramp's finer steps show it better than the cube.
-constexpr int ClearChroma = 24;
+constexpr int BasicPens = 16;
 
-// The cube's nearest step for each 8-bit level.
-constexpr std::array<uint8_t, 256> NearestCubeStep = [] {
-  const auto distance = [](int a, int b) { return a > b ? a - b : b - a; };
-  std::array<uint8_t, 256> steps{};
-  for (int level = 0; level < 256; ++level) {
-    for (int step = 1; step < CubeSide; ++step) {
-      if (distance(CubeLevels[step], level) < distance(CubeLevels[steps[level]], level))
-        steps[level] = static_cast<uint8_t>(step);
-    }
-  }
-  return steps;
-}();
+constexpr std::array<Rgb8, BasicPens> XtermBasic = {{{0, 0, 0},
+                                                     {205, 0, 0},
+                                                     {0, 205, 0},
+                                                     {205, 205, 0},
+                                                     {0, 0, 238},
+                                                     {205, 0, 205},
+                                                     {0, 205, 205},
+                                                     {229, 229, 229},
+                                                     {127, 127, 127},
+                                                     {255, 0, 0},
+                                                     {0, 255, 0},
+                                                     {255, 255, 0},
+                                                     {92, 92, 255},
+                                                     {255, 0, 255},
+                                                     {0, 255, 255},
+                                                     {255, 255, 255}}};
 
-int SquaredDistance(Rgb8 a, Rgb8 b) {
-  const auto square = [](int d) { return d * d; };
-  return square(a.red - b.red) + square(a.green - b.green) + square(a.blue - b.blue);
+constexpr int BayerSide = 4;
+constexpr std::array<std::array<int, BayerSide>, BayerSide> Bayer = {
+    {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
+static_assert(BayerSide * BayerSide == PenDither::PlanPens);
+
+constexpr int KeyBits = 6;           // per level: the DAC's own precision
+constexpr uint16_t NoPlan = 0xFFFF;  // more plans than colours of the key cannot be
+
+struct Levels {
+  int red, green, blue;
+};
+
+Levels Of(Rgb8 c) {
+  return {c.red, c.green, c.blue};
+}
+
+int Dot(Levels a, Levels b) {
+  return a.red * b.red + a.green * b.green + a.blue * b.blue;
+}
+
+Levels Minus(Levels a, Levels b) {
+  return {a.red - b.red, a.green - b.green, a.blue - b.blue};
+}
+
+Levels Plus(Levels a, Levels b) {
+  return {a.red + b.red, a.green + b.green, a.blue + b.blue};
+}
+
+int Brightness(Rgb8 c) {
+  return 3 * c.red + 4 * c.green + c.blue;
+}
+
+// The cube's level at or below `level`, and the one above it (the same at the top).
+std::pair<int, int> CubeStepsAround(int level) {
+  int step = 0;
+  while (step + 1 < CubeSide && CubeLevels[step + 1] <= level)
+    ++step;
+  return {step, std::min(step + 1, CubeSide - 1)};
 }
 
 }  // namespace
-
-uint8_t Xterm256Index(Rgb8 colour) {
-  const std::array<int, 3> levels = {colour.red, colour.green, colour.blue};
-  const int most = std::max({levels[0], levels[1], levels[2]});
-  const int least = std::min({levels[0], levels[1], levels[2]});
-  std::array<int, 3> steps;
-  for (int i = 0; i < 3; ++i)
-    steps[i] = NearestCubeStep[levels[i]];
-
-  const bool cube_grey = steps[0] == steps[1] && steps[1] == steps[2];
-  if (most - least >= ClearChroma && cube_grey) {
-    // Rounded to a grey: the levels above the middle go one step up (or, at the top, the others
-    // one step down), so the colour keeps the hue its strongest levels give it.
-    const bool raise = steps[0] < CubeSide - 1;
-    for (int i = 0; i < 3; ++i) {
-      const bool strong = 2 * levels[i] > most + least;
-      if (strong == raise)
-        steps[i] += raise ? 1 : -1;
-    }
-  }
-  const auto cube = static_cast<uint8_t>(CubeFirst + steps[0] * CubeSide * CubeSide +
-                                         steps[1] * CubeSide + steps[2]);
-  if (most - least >= ClearChroma)
-    return cube;
-  const int grey_level = (levels[0] + levels[1] + levels[2]) / 3;
-  const auto grey =
-      static_cast<uint8_t>(GreyFirst + std::clamp((grey_level - 3) / 10, 0, Greys - 1));
-  return SquaredDistance(colour, Xterm256Colour(grey)) <
-                 SquaredDistance(colour, Xterm256Colour(cube))
-             ? grey
-             : cube;
-}
 
 Rgb8 Xterm256Colour(uint8_t index) {
   if (index >= GreyFirst) {
     const auto level = static_cast<uint8_t>(8 + 10 * (index - GreyFirst));
     return {level, level, level};
   }
+  if (index < CubeFirst)
+    return Xterm16Colour(index);
   const int cube = index - CubeFirst;
   return {CubeLevels[cube / (CubeSide * CubeSide)], CubeLevels[cube / CubeSide % CubeSide],
           CubeLevels[cube % CubeSide]};
+}
+
+Rgb8 Xterm16Colour(uint8_t pen) {
+  return XtermBasic[pen % BasicPens];
+}
+
+PenDither::PenDither(Pens pens) : pens_(pens), plan_of_(1 << (3 * KeyBits), NoPlan) {}
+
+PenDither::Plan PenDither::MakePlan(Rgb8 colour) const {
+  std::vector<uint8_t> candidates;
+  if (pens_ == Pens::Basic16) {
+    for (int pen = 0; pen < BasicPens; ++pen)
+      candidates.push_back(static_cast<uint8_t>(pen));
+  } else {
+    const auto [red_low, red_high] = CubeStepsAround(colour.red);
+    const auto [green_low, green_high] = CubeStepsAround(colour.green);
+    const auto [blue_low, blue_high] = CubeStepsAround(colour.blue);
+    for (int red : {red_low, red_high}) {
+      for (int green : {green_low, green_high}) {
+        for (int blue : {blue_low, blue_high}) {
+          candidates.push_back(static_cast<uint8_t>(CubeFirst + red * CubeSide * CubeSide +
+                                                    green * CubeSide + blue));
+        }
+      }
+    }
+  }
+  const Levels wanted = Of(colour);
+  Plan plan;
+  Levels sum{0, 0, 0};
+  for (int slot = 0; slot < PlanPens; ++slot) {
+    const Levels goal{wanted.red * (slot + 1), wanted.green * (slot + 1), wanted.blue * (slot + 1)};
+    int best_miss = INT32_MAX;
+    for (uint8_t pen : candidates) {
+      const Levels with = Plus(sum, Of(Xterm256Colour(pen)));
+      const Levels off = Minus(goal, with);
+      const int miss = Dot(off, off);
+      if (miss < best_miss) {
+        best_miss = miss;
+        plan[slot] = pen;
+      }
+    }
+    sum = Plus(sum, Of(Xterm256Colour(plan[slot])));
+  }
+  std::sort(plan.begin(), plan.end(), [](uint8_t a, uint8_t b) {
+    return Brightness(Xterm256Colour(a)) < Brightness(Xterm256Colour(b));
+  });
+  return plan;
+}
+
+uint8_t PenDither::Pen(Rgb8 colour, int x, int y) {
+  const std::size_t key = static_cast<std::size_t>(colour.red >> (8 - KeyBits)) << (2 * KeyBits) |
+                          static_cast<std::size_t>(colour.green >> (8 - KeyBits)) << KeyBits |
+                          static_cast<std::size_t>(colour.blue >> (8 - KeyBits));
+  if (plan_of_[key] == NoPlan) {
+    // Made for the middle of the colours that share the key.
+    const auto middle = [](uint8_t level) {
+      return static_cast<uint8_t>((level >> (8 - KeyBits) << (8 - KeyBits)) + (1 << (7 - KeyBits)));
+    };
+    plan_of_[key] = static_cast<uint16_t>(plans_.size());
+    plans_.push_back(MakePlan({middle(colour.red), middle(colour.green), middle(colour.blue)}));
+  }
+  return plans_[plan_of_[key]][Bayer[y % BayerSide][x % BayerSide]];
 }
 
 }  // namespace pc

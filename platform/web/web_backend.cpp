@@ -75,7 +75,7 @@ class WebBackend final : public Backend {
       DrawIfWanted(display);
     double milliseconds = KeyWaitMs;
     if (deadline) {
-      const std::chrono::duration<double, std::milli> left = *deadline - Clock::now();
+      const std::chrono::duration<double, std::milli> left = *deadline - Now();
       milliseconds = std::clamp(left.count(), 0.0, KeyWaitMs);
     }
     GiveTurn(milliseconds);

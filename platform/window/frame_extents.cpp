@@ -6,6 +6,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/base/clock.h"
+
 namespace pc {
 
 namespace {
@@ -68,12 +70,12 @@ std::optional<FrameExtents> AskFrameExtents(_XDisplay* display, unsigned long wi
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(display);
   // The answer is a property of the window; looking for it leaves the event queue to SDL.
-  const auto deadline = std::chrono::steady_clock::now() + AnswerTime;
+  const auto deadline = Now() + AnswerTime;
   do {
     if (const std::optional<FrameExtents> frame = ReadExtents(display, window, extents))
       return frame;
     std::this_thread::sleep_for(LookInterval);
-  } while (std::chrono::steady_clock::now() < deadline);
+  } while (Now() < deadline);
   return std::nullopt;
 }
 

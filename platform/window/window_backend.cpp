@@ -42,6 +42,7 @@ class WindowBackend final : public Backend {
   bool Show(const Display& display) override;
   void WaitUntil(KeySink& keys, const Display& display,
                  std::optional<Clock::time_point> deadline) override;
+  uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override { view_.reset(); }
 
  private:
@@ -74,9 +75,10 @@ class WindowBackend final : public Backend {
   std::optional<Clock::time_point> note_until_;
   bool paused_ = false;
   std::string title_;  // as the window shows it
-  Clock::time_point last_motion_ = Clock::now();
+  Clock::time_point last_motion_ = Now();
   bool pointer_shown_ = true;
   bool icon_set_ = false;
+  uint64_t pictures_shown_ = 0;
   int x_connection_;         // -1 when the video driver is not X11
   KeySink* keys_ = nullptr;  // the last given, for a display that goes away at any moment
 };
@@ -129,7 +131,7 @@ bool WindowBackend::HandleQueued(KeySink& keys) {
 bool WindowBackend::Show(const Display& display) {
   just_pumped_ = false;
   Tend(display);
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = Now();
   // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
   // second on a 60 Hz display one in seven is left out, evenly.
   if (!ReadyToDraw(now)) {
@@ -141,6 +143,7 @@ bool WindowBackend::Show(const Display& display) {
   redraw_asked_ = false;
   if (!drawn)
     return false;  // the same picture: the next change may be shown at once
+  ++pictures_shown_;
   // Without the display's word, redraws keep to a refresh grid of their own, so a program paced
   // near the refresh rate is not halved.
   next_redraw_ += refresh_interval_;
@@ -150,7 +153,7 @@ bool WindowBackend::Show(const Display& display) {
 }
 
 void WindowBackend::Tend(const Display& display) {
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = Now();
   if (note_until_ && now >= *note_until_) {
     note_.clear();
     note_until_.reset();
@@ -190,8 +193,8 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
   just_pumped_ = true;
   Tend(display);
   // The last picture before a long wait is not left out; Show's drawing may bring events.
-  if ((picture_due_ || redraw_asked_) && ReadyToDraw(Clock::now()))
-    Show(display);
+  if ((picture_due_ || redraw_asked_) && ReadyToDraw(Now()) && Show(display))
+    keys.PictureShown();
 }
 
 bool WindowBackend::ReadyToDraw(Clock::time_point now) {
@@ -200,8 +203,8 @@ bool WindowBackend::ReadyToDraw(Clock::time_point now) {
 
 bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
   const auto milliseconds = [](Clock::time_point when) {
-    return static_cast<int>(std::max<int64_t>(
-        std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count(), 0));
+    return static_cast<int>(
+        std::max<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(when - Now()).count(), 0));
   };
   if (x_connection_ >= 0) {
     // The server's news is taken first: its descriptor is then readable only for news still to
@@ -216,7 +219,7 @@ bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
     return poll(ready, 3, until ? milliseconds(*until) : -1) != 0;
   }
   const Clock::time_point slice_end =
-      std::min(until.value_or(Clock::time_point::max()), Clock::now() + WaitSlice);
+      std::min(until.value_or(Clock::time_point::max()), Now() + WaitSlice);
   SDL_WaitEventTimeout(nullptr, milliseconds(slice_end));
   return true;
 }
@@ -239,7 +242,7 @@ void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
       HandleWindowEvent(event.window, keys);
       break;
     case SDL_MOUSEMOTION:
-      last_motion_ = Clock::now();
+      last_motion_ = Now();
       break;
     default:
       break;
@@ -275,7 +278,7 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& key
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      next_redraw_ = Clock::now();
+      next_redraw_ = Now();
       redraw_asked_ = true;
       break;
     default:
@@ -293,7 +296,7 @@ void WindowBackend::SaveSnapshot(KeySink& keys) {
     note = error.what();
   }
   note_ = note;
-  note_until_ = Clock::now() + NoteTime;
+  note_until_ = Now() + NoteTime;
   ShowTitle(paused_);
 }
 

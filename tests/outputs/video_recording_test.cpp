@@ -86,8 +86,8 @@ TEST_P(VideoRecorderTest, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
                             GetParam().format);
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(error.what(), "cannot write /no/such/folder/run" + std::string(GetParam().ending) +
-                                ": No such file or directory");
+    EXPECT_EQ(error.what(), "cannot write \"/no/such/folder/run" + std::string(GetParam().ending) +
+                                "\": its folder cannot be written: No such file or directory");
   }
 }
 
@@ -96,17 +96,38 @@ TEST_P(VideoRecorderTest, AFullDiskEndsTheRunWithCode4AndLeavesNoFile) {
   const auto result =
       flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + path + ": File too large\n");
+  EXPECT_EQ(result.err, "pc_demo: cannot write \"" + path + "\": File too large\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
+  const std::string captures = flowtest::MakeTempDir();
   const auto result = flowtest::RunProgram(
-      PC_DEMO_PATH, {{"FLOW_SPEED", "20"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_RECORD", path}},
-      std::chrono::seconds(20), flowtest::TwoStopSignalsAtOnce(std::chrono::milliseconds(500)));
+      PC_DEMO_PATH,
+      {{"FLOW_SPEED", "20"},
+       {"FLOW_KEYS", "1000:Esc"},
+       {"FLOW_RECORD", path},
+       {"FLOW_CAPTURE", captures},
+       {"FLOW_CAPTURE_FRAMES", "7"}},
+      std::chrono::seconds(20), flowtest::TwoStopSignalsAtOnce(captures + "/pc_demo-7.png"));
   EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
       << result.exit_code;
   EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// The second signal while the encoder empties itself at the end of a long recording: the
+// recording is finished or gone, and the temporary with it.
+TEST_P(VideoRecorderTest, ASecondStopSignalDuringTheLastWritesLeavesNoTemporary) {
+  using std::chrono::milliseconds;
+  const auto result = flowtest::RunProgram(
+      PC_DEMO_PATH, {{"FLOW_SPEED", "max"}, {"FLOW_KEYS", "1000000:Esc"}, {"FLOW_RECORD", path}},
+      std::chrono::seconds(20), {{milliseconds(1000), SIGINT}, {milliseconds(1010), SIGINT}});
+  EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 128 + SIGINT) << result.exit_code;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path(), path) << "left behind";
+  if (result.exit_code == 0) {
+    EXPECT_FALSE(flowtest::ReadVideo(path, {}).shown_at.empty());
+  }
 }
 
 TEST_P(VideoRecorderTest, AHeadlessRunAtFlowSpeedIsSeventyFramesASecondAllTheSame) {

@@ -32,6 +32,7 @@ TEST(Settings, DefaultsWhenNothingIsSet) {
   EXPECT_EQ(s.view.aspect, pc::Aspect::FourThree);
   EXPECT_EQ(s.view.scaling, pc::Scaling::Integer);
   EXPECT_EQ(s.view.look, pc::Look::Sharp);
+  EXPECT_EQ(s.view.colours, pc::TerminalColours::Auto);
 }
 
 TEST(Settings, ReadsGoodValues) {
@@ -39,7 +40,7 @@ TEST(Settings, ReadsGoodValues) {
       Read({"FLOW_VIDEO=headless", "FLOW_SPEED=35.5", "FLOW_KEYS=3:Esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
             "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit",
-            "FLOW_LOOK=CRT"});
+            "FLOW_LOOK=CRT", "FLOW_COLORS=256"});
   EXPECT_EQ(s.video, pc::BackendNamed("headless"));
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
@@ -53,6 +54,8 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
   EXPECT_EQ(s.view.scaling, pc::Scaling::Fit);
   EXPECT_EQ(s.view.look, pc::Look::Crt);
+  EXPECT_EQ(s.view.colours, pc::TerminalColours::Indexed256);
+  EXPECT_EQ(Read({"FLOW_COLORS=TrueColor"}).view.colours, pc::TerminalColours::TrueColour);
   EXPECT_FALSE(Read({"FLOW_SPEED=max"}).speed);
   EXPECT_FALSE(Read({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
 }
@@ -87,6 +90,7 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
       {"FLOW_ASPECT=16:9", "4:3 or square", "\"16:9\""},
       {"FLOW_SCALING=smooth", "integer or fit", "\"smooth\""},
       {"FLOW_LOOK=blurry", "sharp, pixels or crt", "\"blurry\""},
+      {"FLOW_COLORS=8", "auto, truecolor, 256 or 16", "\"8\""},
   };
   for (const Case& c : cases) {
     const std::string variable = c.variable;
@@ -169,6 +173,8 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_ASPECT", "--aspect", "square"},
       {"FLOW_SCALING", "--scaling", "fit"},
       {"FLOW_LOOK", "--look", "pixels"},
+      {"FLOW_COLORS", "--colors", "16"},
+      {"FLOW_LOOP", "--loop", "yes"},
   };
   ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {

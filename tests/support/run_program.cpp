@@ -18,6 +18,8 @@ namespace flowtest {
 
 namespace {
 
+constexpr std::chrono::milliseconds FilePollInterval{10};
+
 std::vector<std::string> ChildEnvironment(const SettingList& settings) {
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -61,7 +63,7 @@ class TempDirs {
 }  // namespace
 
 RunResult RunProgram(const std::string& executable, const SettingList& settings,
-                     std::chrono::seconds timeout, std::vector<TimedSignal> signals,
+                     std::chrono::seconds timeout, std::vector<SignalOnFile> signals,
                      const std::vector<std::string>& arguments) {
   std::vector<std::string> environment = ChildEnvironment(settings);
   std::vector<char*> envp;
@@ -102,12 +104,12 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
   bool timed_out = false;
   while (open_pipes > 0) {
     const auto now = std::chrono::steady_clock::now();
-    while (next_signal < signals.size() && now >= started + signals[next_signal].after) {
+    while (next_signal < signals.size() && std::filesystem::exists(signals[next_signal].written)) {
       kill(child, signals[next_signal++].signal_number);
     }
     auto wake = deadline;
     if (next_signal < signals.size())
-      wake = std::min(wake, started + signals[next_signal].after);
+      wake = std::min(wake, now + FilePollInterval);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now);
     if (now >= deadline) {
       timed_out = true;
@@ -145,8 +147,18 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
   return result;
 }
 
-std::vector<TimedSignal> TwoStopSignalsAtOnce(std::chrono::milliseconds gap) {
-  return {{gap, SIGSTOP}, {gap, SIGINT}, {gap, SIGTERM}, {gap, SIGCONT}};
+std::vector<SignalOnFile> TwoStopSignalsAtOnce(const std::string& written) {
+  return {{written, SIGSTOP}, {written, SIGINT}, {written, SIGTERM}, {written, SIGCONT}};
+}
+
+bool WaitForFile(const std::string& path, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(FilePollInterval);
+  }
+  return true;
 }
 
 std::string MakeTempDir() {

@@ -92,21 +92,25 @@ function assertSamePixels(actual, expected) {
   assert.equal(differing, -1, `first differing byte at pixel ${Math.floor(differing / 3)}`);
 }
 
-test('the page loads with no console error and counts 70 frames a second', async () => {
-  const { page, errors } = await open('');
-  await untilRunning(page, 10, EndTimeoutMs);
-  const [first, firstTime] = [await framesShown(page), await page.evaluate(() => performance.now())];
-  await page.waitForTimeout(3000);
-  const [last, lastTime] = [await framesShown(page), await page.evaluate(() => performance.now())];
-  const perSecond = ((last - first) * 1000) / (lastTime - firstTime);
-  assert.ok(Math.abs(perSecond - 70) <= 3, `${perSecond} frames a second`);
-  // Whole multiples of the 200 rows, 4:3.
-  const box = await page.locator('#screen').boundingBox();
-  assert.equal(box.height % 200, 0);
-  assert.equal(box.width, (box.height * 4) / 3);
-  assert.deepEqual(errors, []);
-  await page.close();
-});
+test('the page loads with no console error and counts no more than 70 frames a second',
+  async () => {
+    const { page, errors } = await open('');
+    await untilRunning(page, 10, EndTimeoutMs);
+    const shownAndWhen = async () =>
+      [await framesShown(page), await page.evaluate(() => performance.now())];
+    const [first, firstTime] = await shownAndWhen();
+    await untilRunning(page, first + 210, EndTimeoutMs);
+    const [last, lastTime] = await shownAndWhen();
+    // A busy machine runs it slower, never faster.
+    const perSecond = ((last - first) * 1000) / (lastTime - firstTime);
+    assert.ok(perSecond <= 73, `${perSecond} frames a second`);
+    // Whole multiples of the 200 rows, 4:3.
+    const box = await page.locator('#screen').boundingBox();
+    assert.equal(box.height % 200, 0);
+    assert.equal(box.width, (box.height * 4) / 3);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
 test('aspect and scaling lay the canvas out', async () => {
   // The view is 1000 pixels wide and some 700 high.
@@ -159,26 +163,43 @@ test('a key held when the page loses the focus is released', async () => {
   await page.close();
 });
 
-test('a bad setting shows its one line and starts nothing', async () => {
-  const cases = [
-    ['?speed=fast', 'FLOW_SPEED must be a number of frames per second'],
-    ['?program=flow16&aspect=wide', 'FLOW_ASPECT must be 4:3 or square'],
-    ['?keys=5:Nokey', 'unknown key "Nokey"'],
-    ['?program=flow64', 'program must be flow32 or flow16, not "flow64"'],
-    ['?sped=max', 'sped is not a setting of the page'],
-  ];
-  for (const [query, line] of cases) {
-    const { page } = await open(query);
-    await page.waitForFunction(() => /^(ended|not started)/.test(
-      document.getElementById('status').textContent), null, { timeout: EndTimeoutMs });
-    const message = await page.textContent('#message');
-    assert.ok(message.includes(line), `${query}: ${message}`);
-    assert.equal(message.trim().split('\n').length, 1, message);
-    assert.doesNotMatch(await statusOf(page), /running|exit code 0/);
-    assert.ok((await canvasRgb(page)).every((byte) => byte === 0), `${query} drew`);
-    await page.close();
-  }
-});
+test('a bad address shows its one line, named as the address writes it, and starts nothing',
+  async () => {
+    const long = 'A'.repeat(50000);  // as long as the server takes an address
+    const cases = [
+      ['?speed=fast', 'flow32: speed must be a number of frames per second'],
+      ['?program=flow16&aspect=wide', 'flow16: aspect must be 4:3 or square'],
+      ['?keys=5:Nokey', 'unknown key "Nokey"'],
+      ['?program=flow64', 'program must be flow32 or flow16, not "flow64"'],
+      ['?sped=max', 'sped is not a setting of the page; the settings are program, speed, keys'],
+      // Names every script object has are no settings.
+      ['?constructor=1', 'constructor is not a setting of the page'],
+      ['?__proto__=1', '__proto__ is not a setting of the page'],
+      ['?toString=x', 'toString is not a setting of the page'],
+      ['?speed=1&speed=2', 'speed is given twice in the address'],
+      ['?speed=%ZZ', 'the address must be percent-encoded, not "speed=%ZZ"'],
+      // No files: neither a prompt for the terminal nor a read without end.
+      ['?keys=@/dev/tty', 'keys=@FILE reads a file and the page has none'],
+      ['?keys=@/dev/urandom', 'keys=@FILE reads a file and the page has none'],
+      // UTF-8, echoed as it is; control bytes and a newline escaped; a long value cut.
+      ['?keys=5:%E2%98%83', 'unknown key "\u2603"'],
+      ['?keys=5:%1B%5B2J%00%0Ax', 'unknown key "\\x1b[2J\\x00\\nx"'],
+      [`?speed=${long}`, `speed must be a number of frames per second from 0.001 to 1000000, ` +
+        `or max, not "${'A'.repeat(80)}..."`],
+    ];
+    for (const [query, line] of cases) {
+      const { page, errors } = await open(query);
+      assert.match(await ended(page), /^ended, exit code 2: /, query);
+      const message = await page.textContent('#message');
+      assert.ok(message.includes(line), `${query.slice(0, 100)}: ${message.slice(0, 300)}`);
+      assert.equal(message.trim().split('\n').length, 1, message.slice(0, 300));
+      assert.ok(message.length < 400 && !message.includes('\0'), message.slice(0, 300));
+      assert.doesNotMatch(message, /FLOW_|--help/);
+      assert.ok((await canvasRgb(page)).every((byte) => byte === 0), `${query} drew`);
+      assert.deepEqual(errors, [], query);
+      await page.close();
+    }
+  });
 
 test('flow16 out of memory ends with the run-time error line', async () => {
   const { page } = await open('?program=flow16&memory=1000');

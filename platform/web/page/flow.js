@@ -3,14 +3,6 @@
 // canvas it draws on, the keys it reads, the turns it gives the browser and its end.
 
 const Programs = ['flow32', 'flow16'];
-// The page's settings and the variables the programs read them from; the programs check them.
-const Settings = {
-  speed: 'FLOW_SPEED',
-  keys: 'FLOW_KEYS',
-  memory: 'FLOW_MEMORY',
-  scaling: 'FLOW_SCALING',
-  aspect: 'FLOW_ASPECT',
-};
 const KeyEvent = { press: 1, release: 2, focusLost: 3 };
 const Width = 320;
 const Height = 200;
@@ -22,35 +14,13 @@ const view = document.getElementById('view');
 const statusLine = document.getElementById('status');
 const message = document.getElementById('message');
 
-// The address's query as the program's name and FLOW_ variables. Unlike URLSearchParams it
-// keeps "+" as it stands, since key scripts use it; a space is written %20.
-function readQuery(search) {
-  const query = { program: 'flow32', variables: {} };
-  const seen = new Set();
-  for (const pair of search.replace(/^\?/, '').split('&').filter((part) => part !== '')) {
-    const equals = pair.indexOf('=');
-    const name = equals < 0 ? pair : pair.slice(0, equals);
-    let value;
-    try {
-      value = decodeURIComponent(equals < 0 ? '' : pair.slice(equals + 1));
-    } catch {
-      throw new Error(`the value of ${name} must be percent-encoded text, not "${pair}"`);
-    }
-    if (seen.has(name)) throw new Error(`${name} is given twice in the address`);
-    seen.add(name);
-    if (name === 'program') {
-      if (!Programs.includes(value)) {
-        throw new Error(`program must be ${Programs.join(' or ')}, not "${value}"`);
-      }
-      query.program = value;
-    } else if (name in Settings) {
-      query.variables[Settings[name]] = value;
-    } else {
-      throw new Error(`${name} is not a setting of the page; the settings are program, ` +
-        `${Object.keys(Settings).join(', ')}`);
-    }
-  }
-  return query;
+// The program the address names; the first where it names none or no program of the page, which
+// then says so, as it checks the whole address (settings are the program's to read and check).
+function chosenProgram(search) {
+  const named = search.replace(/^\?/, '').split('&')
+    .find((pair) => pair === 'program' || pair.startsWith('program='));
+  const value = named === undefined ? '' : named.slice('program='.length);
+  return Programs.includes(value) ? value : Programs[0];
 }
 
 const host = {
@@ -182,26 +152,19 @@ function listen() {
 function start() {
   listen();
   layOut();
-  let query;
-  try {
-    query = readQuery(window.location.search);
-  } catch (error) {
-    show(error.message);
-    statusLine.textContent = 'not started';
-    return;
-  }
-  host.program = query.program;
-  document.getElementById('program').value = query.program;
-  document.title = query.program;
+  const search = window.location.search;
+  host.program = chosenProgram(search);
+  document.getElementById('program').value = host.program;
+  document.title = host.program;
   window.Module = {
     flowHost: host,
-    preRun: [() => Object.assign(window.Module.ENV, query.variables)],
+    arguments: [search.replace(/^\?/, '')],
     print: show,
     printErr: show,
     onExit: ended,
   };
   const script = document.createElement('script');
-  script.src = `${query.program}.js`;
+  script.src = `${host.program}.js`;
   script.onerror = () => show(`${script.src} could not be loaded`);
   document.body.append(script);
   canvas.focus();
