@@ -138,7 +138,10 @@ void TerminalBackend::Pump(KeySink& keys) {
     if (n > 0) {
       bytes.append(buffer.data(), static_cast<std::size_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      input_open_ = false;  // hung up
+      // The terminal is gone (hung up, or EIO): nobody watches any more, so the run ends as
+      // asked to, with its outputs.
+      input_open_ = false;
+      keys.StopRequested();
     } else if (errno == EAGAIN) {
       break;
     }
@@ -237,7 +240,10 @@ void TerminalBackend::GiveBack() {
 void TerminalBackend::Suspend() {
   GiveBack();
   signal(SIGTSTP, SIG_DFL);
-  std::raise(SIGTSTP);  // the process stops here until it is continued
+  // The whole process group, as the terminal would stop it: a parent without job control (sh -c,
+  // time) stops too, and the shell above it gets the terminal back. The process stops here until
+  // it is continued.
+  kill(0, SIGTSTP);
   Handle(SIGTSTP, OnSuspend);
 }
 

@@ -115,6 +115,21 @@ TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
+// The second signal while the encoder empties itself at the end of a long recording: the
+// recording is finished or gone, and the temporary with it.
+TEST_P(VideoRecorderTest, ASecondStopSignalDuringTheLastWritesLeavesNoTemporary) {
+  using std::chrono::milliseconds;
+  const auto result = flowtest::RunProgram(
+      PC_DEMO_PATH, {{"FLOW_SPEED", "max"}, {"FLOW_KEYS", "1000000:Esc"}, {"FLOW_RECORD", path}},
+      std::chrono::seconds(20), {{milliseconds(1000), SIGINT}, {milliseconds(1010), SIGINT}});
+  EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 128 + SIGINT) << result.exit_code;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path(), path) << "left behind";
+  if (result.exit_code == 0) {
+    EXPECT_FALSE(flowtest::ReadVideo(path, {}).shown_at.empty());
+  }
+}
+
 TEST_P(VideoRecorderTest, AHeadlessRunAtFlowSpeedIsSeventyFramesASecondAllTheSame) {
   struct Case {
     std::string speed;
