@@ -116,7 +116,7 @@ constexpr int IconSize = ScreenHeight / IconStep;
 }  // namespace
 
 WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLostHandler lost)
-    : aspect_(settings.aspect), scaling_(settings.scaling), lost_(lost) {
+    : aspect_(settings.aspect), scaling_(settings.scaling), lost_(lost), picture_(settings.look) {
   CatchX11Errors(lost);
   std::optional<CapturedStderr> library_messages(std::in_place);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
