@@ -118,10 +118,16 @@ TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
 // The second signal while the encoder empties itself at the end of a long recording: the
 // recording is finished or gone, and the temporary with it.
 TEST_P(VideoRecorderTest, ASecondStopSignalDuringTheLastWritesLeavesNoTemporary) {
-  using std::chrono::milliseconds;
-  const auto result = flowtest::RunProgram(
-      PC_DEMO_PATH, {{"FLOW_SPEED", "max"}, {"FLOW_KEYS", "1000000:Esc"}, {"FLOW_RECORD", path}},
-      std::chrono::seconds(20), {{milliseconds(1000), SIGINT}, {milliseconds(1010), SIGINT}});
+  const std::string captures = flowtest::MakeTempDir();
+  const std::string written = captures + "/pc_demo-2000.png";
+  const auto result =
+      flowtest::RunProgram(PC_DEMO_PATH,
+                           {{"FLOW_SPEED", "max"},
+                            {"FLOW_KEYS", "1000000:Esc"},
+                            {"FLOW_RECORD", path},
+                            {"FLOW_CAPTURE", captures},
+                            {"FLOW_CAPTURE_FRAMES", "2000"}},
+                           std::chrono::seconds(60), {{written, SIGINT}, {written, SIGINT}});
   EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 128 + SIGINT) << result.exit_code;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(entry.path(), path) << "left behind";
