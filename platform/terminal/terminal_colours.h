@@ -2,9 +2,7 @@
 // colours there by ordered dithering.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 namespace pc {
 
@@ -18,36 +16,29 @@ Rgb8 Xterm256Colour(uint8_t index);
 // The colour a pen of 0..15 stands for, as xterm shows it.
 Rgb8 Xterm16Colour(uint8_t pen);
 
-// Each colour is shown as a plan of 16 pens whose mean comes nearest it, each chosen in turn
-// to bring the plan's mean closest to the colour, and the threshold of a place in a 4x4 ordered
-// (Bayer) pattern picks one of them, darker pens for lower thresholds; so over a few cells the
-// mean is the colour, gradients stay smooth, and a colour is only ever mixed from the pens
-// around it. In 256 colours the pens are the corners of the cube's cell around the colour,
-// never the grey ramp (nor the first 16, which follow the user's colour theme): a grey is shown
-// only where the picture is grey. In 16 colours the pens are those 16.
+// The pens that show a picture's colours in 256 or 16 colours by ordered dithering: each of red,
+// green and blue goes to the level above or below it, the one above where the share of the way
+// to it passes the threshold of the place in a 4x4 pattern. One threshold for all three at a
+// place keeps the pen between the colour's neighbours; over the pattern each level's mean is the
+// colour's, so gradients stay smooth. In 256 colours the levels are the cube's (never the grey
+// ramp, nor the first 16, which follow the user's colour theme), so a grey is shown only where
+// the picture has one; in 16 colours each level is off or full, and the pen the bright one of
+// the eight it names (black for none).
 //
 // Ordered rather than diffused: the pattern belongs to the place, not to what was drawn before
-// it, so a part of the picture that stands still keeps its cells (and costs the terminal
-// nothing), and a moving one does not crawl with the error carried in from elsewhere.
+// it, so where the picture changes little its cells stay as they were (nearly all of flow32's
+// slow gradients from one frame to the next, where an error diffused across the picture changes
+// about a third of them, shimmering and costing the terminal bytes).
 class PenDither {
  public:
   enum class Pens { Cube256, Basic16 };
-  explicit PenDither(Pens pens);
+  explicit PenDither(Pens pens) : pens_(pens) {}
 
   // The pen for `colour` at cell column `x` and half row `y`.
-  uint8_t Pen(Rgb8 colour, int x, int y);
-
-  static constexpr int PlanPens = 16;
+  uint8_t Pen(Rgb8 colour, int x, int y) const;
 
  private:
-  using Plan = std::array<uint8_t, PlanPens>;
-  Plan MakePlan(Rgb8 colour) const;
-
   Pens pens_;
-  // The plan for each colour in 6-bit levels (as the DAC holds them), made when first needed:
-  // its number in plans_, or none yet.
-  std::vector<uint16_t> plan_of_;
-  std::vector<Plan> plans_;
 };
 
 }  // namespace pc

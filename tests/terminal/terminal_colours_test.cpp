@@ -23,7 +23,7 @@ pc::Rgb8 Shown(PenDither::Pens pens, uint8_t pen) {
 }
 
 // The mean of a colour's pens over one whole pattern (4x4 places).
-std::array<double, 3> PatternMean(PenDither& dither, PenDither::Pens pens, pc::Rgb8 colour) {
+std::array<double, 3> PatternMean(const PenDither& dither, PenDither::Pens pens, pc::Rgb8 colour) {
   std::array<double, 3> sum{};
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
@@ -69,26 +69,33 @@ TEST(TerminalColours, TheEffectsColoursAreMixedFromPensOfTheirHueToTheirLevel) {
 }
 
 TEST(TerminalColours, ACubeColourIsItsOwnPenAndOthersMixToTheirLevel) {
-  for (PenDither::Pens pens : {PenDither::Pens::Cube256, PenDither::Pens::Basic16}) {
-    PenDither dither(pens);
-    if (pens == PenDither::Pens::Cube256) {
-      for (int index = 16; index < 232; ++index) {
-        const pc::Rgb8 colour = pc::Xterm256Colour(static_cast<uint8_t>(index));
-        for (int place = 0; place < 16; ++place)
-          EXPECT_EQ(dither.Pen(colour, place % 4, place / 4), index);
-      }
+  PenDither cube(PenDither::Pens::Cube256);
+  for (int index = 16; index < 232; ++index) {
+    const pc::Rgb8 colour = pc::Xterm256Colour(static_cast<uint8_t>(index));
+    for (int place = 0; place < 16; ++place)
+      EXPECT_EQ(cube.Pen(colour, place % 4, place / 4), index);
+  }
+  PenDither basic(PenDither::Pens::Basic16);
+  for (const pc::Rgb8 colour : {pc::Rgb8{30, 0, 0}, pc::Rgb8{150, 40, 0}, pc::Rgb8{250, 200, 160},
+                                pc::Rgb8{128, 128, 128}, pc::Rgb8{20, 60, 200}}) {
+    SCOPED_TRACE(std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
+                 std::to_string(colour.blue));
+    const std::array<double, 3> mean = PatternMean(cube, PenDither::Pens::Cube256, colour);
+    EXPECT_NEAR(mean[0], colour.red, 4);
+    EXPECT_NEAR(mean[1], colour.green, 4);
+    EXPECT_NEAR(mean[2], colour.blue, 4);
+    // In 16 colours: black or a bright pen, each naming the levels it has full (red, green,
+    // blue as its bits above 8), each level full as often as the colour is bright in it.
+    std::array<int, 3> full{};
+    for (int place = 0; place < 16; ++place) {
+      const uint8_t pen = basic.Pen(colour, place % 4, place / 4);
+      ASSERT_TRUE(pen == 0 || pen > 8) << int(pen);
+      for (int level = 0; level < 3; ++level)
+        full[level] += pen > 8 && ((pen - 8) >> level & 1) ? 1 : 0;
     }
-    const int tolerance = pens == PenDither::Pens::Cube256 ? 4 : 24;
-    for (const pc::Rgb8 colour : {pc::Rgb8{30, 0, 0}, pc::Rgb8{150, 40, 0}, pc::Rgb8{250, 200, 160},
-                                  pc::Rgb8{128, 128, 128}, pc::Rgb8{20, 60, 200}}) {
-      SCOPED_TRACE(std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
-                   std::to_string(colour.blue) +
-                   (pens == PenDither::Pens::Cube256 ? " in 256" : " in 16"));
-      const std::array<double, 3> mean = PatternMean(dither, pens, colour);
-      EXPECT_NEAR(mean[0], colour.red, tolerance);
-      EXPECT_NEAR(mean[1], colour.green, tolerance);
-      EXPECT_NEAR(mean[2], colour.blue, tolerance);
-    }
+    EXPECT_NEAR(full[0], colour.red * 16 / 255.0, 1);
+    EXPECT_NEAR(full[1], colour.green * 16 / 255.0, 1);
+    EXPECT_NEAR(full[2], colour.blue * 16 / 255.0, 1);
   }
 }
 
