@@ -274,6 +274,7 @@ void Machine::Exit(int code) {
 }
 
 void Machine::Fatal(int code, const std::string& line) {
+  outputs_.MakeWayForALine();
   std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
   Exit(code);
 }

@@ -12,11 +12,11 @@ std::string Captures::CaptureFrame(uint64_t frame, const uint8_t* screen,
   return Write(std::to_string(frame), screen, palette);
 }
 
-void Captures::CaptureLast(const uint8_t* screen, const DacPalette& palette) {
+std::optional<std::string> Captures::CaptureLast(const uint8_t* screen, const DacPalette& palette) {
   if (!folder_ || !frames_.last || last_taken_)
-    return;
+    return std::nullopt;
   last_taken_ = true;
-  Write("last", screen, palette);
+  return Write("last", screen, palette);
 }
 
 std::optional<std::string> Captures::MissedFramesWarning(uint64_t frames_counted) const {

@@ -33,6 +33,7 @@ class GifRecorder final : public Recorder {
 
   void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
   bool has_frames() const override { return timeline_.has_pending(); }
+  uint64_t bytes_written() const override { return bytes_written_; }
   void Finish(Seconds end) override;
 
  private:

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/palette.h"
 #include "platform/outputs/captures.h"
 #include "platform/outputs/output_paths.h"
+#include "platform/outputs/progress.h"
 #include "platform/outputs/recording.h"
 #include "platform/outputs/report.h"
 #include "platform/settings/settings.h"
@@ -42,19 +44,24 @@ class RunOutputs {
   void TextModeSet(const uint8_t* screen, const DacPalette& palette);
   // F12: returns the file written; throws std::runtime_error with the reason.
   std::string Snapshot(uint64_t frame, const uint8_t* screen, const DacPalette& palette) const;
+  // Before the machine says a line on standard error: the progress line makes way.
+  void MakeWayForALine();
   // At exit, with the Screen as it stands and what the report says: closes the recording, warns
   // of captures never reached and writes the report, each failure said on standard error. Returns
   // the exit code: the report's, or ExitOutputFailed when something could not be written.
   int Finish(const uint8_t* screen, ExitReport report);
 
  private:
-  void Warn(const std::string& line) const;
+  void Warn(const std::string& line);
 
   std::string program_ = "pc";
   Captures captures_;
   Captures snapshots_;  // into FLOW_CAPTURE or the current folder
   std::optional<Recording> recording_;
   std::optional<std::string> report_path_;
+  std::optional<std::string> record_path_;
+  Progress progress_;
+  std::vector<std::string> written_;  // the captures, for the line at the end
 };
 
 }  // namespace pc

@@ -183,6 +183,13 @@ void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, S
   sws_scale(scaler_, source, source_strides, 0, ScreenHeight, picture_->data, picture_->linesize);
 }
 
+uint64_t VideoRecorder::bytes_written() const {
+  if (container_ == nullptr || container_->pb == nullptr)
+    return 0;
+  const int64_t position = avio_tell(container_->pb);
+  return position > 0 ? static_cast<uint64_t>(position) : 0;
+}
+
 void VideoRecorder::Finish(Seconds end) {
   if (!error_ && timeline_.has_pending())
     EncodePending(timeline_.LastLength(end));

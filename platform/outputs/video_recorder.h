@@ -41,6 +41,7 @@ class VideoRecorder final : public Recorder {
 
   void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
   bool has_frames() const override { return timeline_.has_pending(); }
+  uint64_t bytes_written() const override;
   void Finish(Seconds end) override;
 
  private:

@@ -242,6 +242,13 @@ void ReadScaling(Settings& s, std::string_view name, std::string_view value) {
   s.view.scaling = ReadWord<Scaling>(name, value, ScalingWords);
 }
 
+constexpr Word<Look> LookWords[] = {
+    {"sharp", Look::Sharp}, {"pixels", Look::Pixels}, {"crt", Look::Crt}};
+
+void ReadLook(Settings& s, std::string_view name, std::string_view value) {
+  s.view.look = ReadWord<Look>(name, value, LookWords);
+}
+
 constexpr Word<TerminalColours> ColourWords[] = {{"auto", TerminalColours::Auto},
                                                  {"truecolor", TerminalColours::TrueColour},
                                                  {"256", TerminalColours::Indexed256},
@@ -274,6 +281,7 @@ const std::vector<SettingInfo>& AllSettings() {
   static const std::string video_meaning = AutoMeaning();
   static const std::string aspect_values = Usage<Aspect>(AspectWords);
   static const std::string scaling_values = Usage<Scaling>(ScalingWords);
+  static const std::string look_values = Usage<Look>(LookWords);
   static const std::string colour_values = Usage<TerminalColours>(ColourWords);
   static const std::vector<SettingInfo> settings = {
       {"FLOW_VIDEO", "--video", video_values, video_meaning, "", ReadVideo},
@@ -307,6 +315,10 @@ const std::vector<SettingInfo>& AllSettings() {
        "integer: the picture's height a whole multiple of its 200 rows, so that all rows are "
        "as tall; fit: as large as the window allows; default integer",
        "", ReadScaling},
+      {"FLOW_LOOK", "--look", look_values,
+       "how the pixels are drawn: sharp, columns as wide as each other; pixels, nearest "
+       "neighbour; crt, a VGA monitor's scanlines; default sharp",
+       "", ReadLook},
       {"FLOW_COLORS", "--colors", colour_values,
        "the terminal's colours; auto: true colour where COLORTERM says so, else 256 or 16 as "
        "its description has them; default auto",

@@ -31,6 +31,7 @@ TEST(Settings, DefaultsWhenNothingIsSet) {
   EXPECT_EQ(s.dos_memory_bytes, pc::DefaultDosMemoryBytes);
   EXPECT_EQ(s.view.aspect, pc::Aspect::FourThree);
   EXPECT_EQ(s.view.scaling, pc::Scaling::Integer);
+  EXPECT_EQ(s.view.look, pc::Look::Sharp);
   EXPECT_EQ(s.view.colours, pc::TerminalColours::Auto);
 }
 
@@ -39,7 +40,7 @@ TEST(Settings, ReadsGoodValues) {
       Read({"FLOW_VIDEO=headless", "FLOW_SPEED=35.5", "FLOW_KEYS=3:Esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
             "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit",
-            "FLOW_COLORS=256"});
+            "FLOW_LOOK=CRT", "FLOW_COLORS=256"});
   EXPECT_EQ(s.video, pc::BackendNamed("headless"));
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
@@ -52,6 +53,7 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_TRUE(s.view.fullscreen);
   EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
   EXPECT_EQ(s.view.scaling, pc::Scaling::Fit);
+  EXPECT_EQ(s.view.look, pc::Look::Crt);
   EXPECT_EQ(s.view.colours, pc::TerminalColours::Indexed256);
   EXPECT_EQ(Read({"FLOW_COLORS=TrueColor"}).view.colours, pc::TerminalColours::TrueColour);
   EXPECT_FALSE(Read({"FLOW_SPEED=max"}).speed);
@@ -87,6 +89,7 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
       {"FLOW_FULLSCREEN=maybe", "yes, no", "\"maybe\""},
       {"FLOW_ASPECT=16:9", "4:3 or square", "\"16:9\""},
       {"FLOW_SCALING=smooth", "integer or fit", "\"smooth\""},
+      {"FLOW_LOOK=blurry", "sharp, pixels or crt", "\"blurry\""},
       {"FLOW_COLORS=8", "auto, truecolor, 256 or 16", "\"8\""},
   };
   for (const Case& c : cases) {
@@ -169,6 +172,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_FULLSCREEN", "--fullscreen", "yes"},
       {"FLOW_ASPECT", "--aspect", "square"},
       {"FLOW_SCALING", "--scaling", "fit"},
+      {"FLOW_LOOK", "--look", "pixels"},
       {"FLOW_COLORS", "--colors", "16"},
       {"FLOW_LOOP", "--loop", "yes"},
   };
