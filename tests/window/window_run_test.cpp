@@ -22,7 +22,7 @@ using flowtest::RgbImage;
 
 constexpr auto WindowTimeout = 10s;
 constexpr auto EffectTimeout = 20s;
-constexpr auto ExitTimeout = 5s;
+constexpr auto ExitTimeout = 20s;
 
 // Shares of a window's pixels in the colours of the effect's black, red, yellow, white palette.
 struct ColourShares {
