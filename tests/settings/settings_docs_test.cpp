@@ -181,6 +181,52 @@ TEST(SettingsDocs, EachManualPageHasOneEntryPerSettingInTheTablesOrderNamingItsW
   }
 }
 
+// The text of a manual page's section.
+std::string Section(const std::vector<std::string>& lines, const std::string& heading) {
+  std::string text;
+  bool in_section = false;
+  for (const std::string& line : lines) {
+    if (line.starts_with(".SH"))
+      in_section = line == ".SH " + heading;
+    else if (in_section)
+      text += line + "\n";
+  }
+  return text;
+}
+
+// As roff wants it written: every hyphen a minus sign.
+std::string Roff(std::string_view text) {
+  std::string roff;
+  for (char c : text)
+    roff += c == '-' ? std::string("\\-") : std::string(1, c);
+  return roff;
+}
+
+TEST(SettingsDocs, WhatAnOptionGivenAloneMeansIsSaidWhereItsOptionIs) {
+  for (const char* page : {"docs/flow32.6", "docs/flow16.6"}) {
+    const std::string options = Section(Lines(page), "OPTIONS");
+    for (const pc::SettingInfo& setting : pc::AllSettings()) {
+      if (setting.bare_value.empty())
+        continue;
+      const std::string meant = std::string(setting.option) + "=" + std::string(setting.bare_value);
+      EXPECT_TRUE(options.find(".BR " + Roff(meant)) != std::string::npos)
+          << page << ", section OPTIONS, does not say that " << setting.option << " alone means "
+          << meant << "; add \".B " << Roff(setting.option) << "\", \"alone means\", \".BR "
+          << Roff(meant) << "\" beside the others";
+    }
+  }
+  const std::vector<Described> rows = ReadmeRows(Lines("README.md"));
+  for (const pc::SettingInfo& setting : pc::AllSettings()) {
+    const auto row = std::ranges::find(rows, std::string(setting.option), &Described::name);
+    if (setting.bare_value.empty() || row == rows.end())
+      continue;
+    EXPECT_TRUE(row->text.find("alone, `" + std::string(setting.bare_value) + "`") !=
+                std::string::npos)
+        << "README.md: the row of " << setting.option << " does not say \"alone, `"
+        << setting.bare_value << "`\" among its values: " << row->text;
+  }
+}
+
 TEST(SettingsDocs, TheReadmesOptionTableHasOneRowPerSettingInTheTablesOrderNamingItsWords) {
   const std::vector<Described> rows = ReadmeRows(Lines("README.md"));
   ExpectEachSettingOnceInTheTablesOrder(
