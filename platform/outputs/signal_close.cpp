@@ -31,7 +31,7 @@ void ArmSignalClose(const OutputFile& file, std::string_view tail) {
       tail.size() > sizeof signal_close.tail) {
     return;  // such a recording is only ever closed normally
   }
-  std::memcpy(signal_close.tail, tail.data(), tail.size());
+  tail.copy(signal_close.tail, tail.size());  // a video has none, and no data to copy from
   signal_close.tail_bytes = tail.size();
   signal_close.fd = file.fd();
   signal_close.folder = file.folder_fd();

@@ -245,6 +245,12 @@ void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
     case SDL_MOUSEMOTION:
       last_motion_ = Now();
       break;
+    case SDL_SYSWMEVENT:
+      if (view_->DestroyedBy(event)) {
+        view_->Abandon();
+        keys.HostLost("the window was destroyed by another program");
+      }
+      break;
     default:
       break;
   }

@@ -129,6 +129,8 @@ WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLo
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     FailToOpen(*library_messages);
+  // The X events SDL does not act on itself, so that the window's destruction is seen.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   // Hidden until it has its size, which depends on the frame the window manager gives it.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   const PixelSize first = PictureShape(settings.aspect);
@@ -292,6 +294,18 @@ int WindowView::PresentDescriptor() const {
 
 bool WindowView::Fullscreen() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool WindowView::DestroyedBy(const SDL_Event& event) const {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& x_event = event.syswm.msg->msg.x11.event;
+  if (x_event.type != DestroyNotify)
+    return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE &&
+         x_event.xdestroywindow.window == info.info.x11.window;
 }
 
 int WindowView::EventDescriptor() const {

@@ -118,20 +118,17 @@ TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
 // The second signal while the encoder empties itself at the end of a long recording: the
 // recording is finished or gone, and the temporary with it, wherever the second one lands.
 TEST_P(VideoRecorderTest, ASecondStopSignalDuringTheLastWritesLeavesNoTemporary) {
-  const std::string captures = flowtest::MakeTempDir();
   // The first once frame 1000 is captured, the second 10 ms later, as the last frames are
   // written.
-  const std::string script =
-      "\"$0\" & until [ -e \"$1\" ]; do sleep 0.01; done; kill -INT $!; sleep 0.01; "
-      "kill -INT $!; wait $!";
+  const std::string captures = flowtest::MakeTempDir(), frame = captures + "/pc_demo-1000.png";
   const auto result = flowtest::RunProgram(
-      "/bin/sh",
+      PC_DEMO_PATH,
       {{"FLOW_SPEED", "max"},
        {"FLOW_KEYS", "1000000:Esc"},
        {"FLOW_RECORD", path},
        {"FLOW_CAPTURE", captures},
        {"FLOW_CAPTURE_FRAMES", "1000"}},
-      std::chrono::seconds(30), {}, {"-c", script, PC_DEMO_PATH, captures + "/pc_demo-1000.png"});
+      std::chrono::seconds(30), {{frame, SIGINT}, {frame, SIGINT, std::chrono::milliseconds(10)}});
   EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 128 + SIGINT) << result.exit_code;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(entry.path(), path) << "left behind";

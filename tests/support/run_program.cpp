@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -98,18 +99,24 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = started + timeout;
   std::size_t next_signal = 0;
+  std::optional<std::chrono::steady_clock::time_point> signal_due;  // once its file is there
   pollfd fds[] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[] = {&result.out, &result.err};
   int open_pipes = 2;
   bool timed_out = false;
   while (open_pipes > 0) {
     const auto now = std::chrono::steady_clock::now();
-    while (next_signal < signals.size() && std::filesystem::exists(signals[next_signal].written)) {
+    while (next_signal < signals.size()) {
+      if (!signal_due && std::filesystem::exists(signals[next_signal].written))
+        signal_due = now + signals[next_signal].after;
+      if (!signal_due || now < *signal_due)
+        break;
       kill(child, signals[next_signal++].signal_number);
+      signal_due.reset();
     }
     auto wake = deadline;
     if (next_signal < signals.size())
-      wake = std::min(wake, now + FilePollInterval);
+      wake = std::min(wake, signal_due.value_or(now + FilePollInterval));
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now);
     if (now >= deadline) {
       timed_out = true;

@@ -17,10 +17,13 @@ struct RunResult {
 using SettingList = std::vector<std::pair<std::string, std::string>>;
 
 // A signal to send to the child once the file `written` exists (a capture it writes at a poll,
-// say), so that the signal reaches the run where the test wants it however busy the machine is.
+// say), so that the signal reaches the run where the test wants it however busy the machine is;
+// `after` that, counted from when the file is seen or the signal before is sent, whichever is
+// later.
 struct SignalOnFile {
   std::string written;
   int signal_number;
+  std::chrono::milliseconds after{0};
 };
 
 // SIGSTOP, SIGINT, SIGTERM and SIGCONT, once `written` exists. Stopped, the process holds both

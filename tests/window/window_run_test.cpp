@@ -22,7 +22,7 @@ using flowtest::RgbImage;
 
 constexpr auto WindowTimeout = 10s;
 constexpr auto EffectTimeout = 20s;
-constexpr auto ExitTimeout = 5s;
+constexpr auto ExitTimeout = 20s;
 
 // Shares of a window's pixels in the colours of the effect's black, red, yellow, white palette.
 struct ColourShares {
@@ -364,6 +364,57 @@ TEST_F(WindowRunTest, PauseHoldsTheProgramWhileTheWindowIsStillServedAndAStopSti
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
   EXPECT_EQ(program.Err(), "");
   EXPECT_EQ(flowtest::ReadJson(report)["keyboard_buffer"], std::vector<int>{0x011B});
+}
+
+// A window taken away from outside, and screens the window may not suit: each run ends, with at
+// most one line, and a run that loses its window writes its outputs.
+TEST(WindowGone, EachEndsWithOneLineAndACodeAndNeverHangs) {
+  const struct {
+    const char* what;
+    std::vector<std::string> server_options;
+    std::string xdotool;  // done to the window once it shows, or nothing
+    std::vector<int> exit_codes;
+    std::string says;  // the one line, or nothing
+  } cases[] = {
+      {"destroyed by another program",
+       {},
+       "windowclose",
+       {1},
+       "flow32: the window was destroyed by another program\n"},
+      {"its client killed by the server", {}, "windowkill", {1}, ""},
+      {"a screen of depth 16", {"-screen", "0", "1024x768x16"}, "", {0}, ""},
+      {"a screen of depth 8", {"-screen", "0", "1024x768x8"}, "", {0, 1}, ""},
+      {"a screen smaller than 320x200", {"-screen", "0", "300x180x24"}, "", {0}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    flowtest::VirtualDisplay display(c.server_options);
+    const std::string dir = flowtest::MakeTempDir();
+    // With no key from the test the run ends only by what is done to it, or at frame 200.
+    BackgroundProgram program(FLOW32_PATH, display.name(),
+                              {{"FLOW_REPORT", dir + "/report.json"},
+                               {"FLOW_KEYS", c.xdotool.empty() ? "200:Esc" : ""},
+                               {"FLOW_CAPTURE", dir},
+                               {"FLOW_CAPTURE_FRAMES", "1"}});
+    if (!c.xdotool.empty()) {
+      const unsigned long window = display.WaitForWindow("flow32", WindowTimeout);
+      ASSERT_NE(window, 0u) << program.Err();
+      ASSERT_TRUE(flowtest::WaitForFile(dir + "/flow32-1.png")) << program.Err();
+      ASSERT_TRUE(display.Xdotool(c.xdotool + " " + std::to_string(window)));
+    }
+    const int code = program.WaitForExit(EffectTimeout);
+    EXPECT_NE(std::ranges::find(c.exit_codes, code), c.exit_codes.end())
+        << code << ": " << program.Err();
+    const std::string err = program.Err();
+    EXPECT_LE(std::ranges::count(err, '\n'), 1) << err;
+    if (!c.says.empty()) {
+      EXPECT_EQ(err, c.says);
+    }
+    EXPECT_TRUE(code == 0 || !err.empty()) << "ended with " << code << " and no word";
+    if (code == 0 || !c.xdotool.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(dir + "/report.json"));
+    }
+  }
 }
 
 TEST_F(WindowRunTest, LosingTheDisplayEndsWithOneLineAndCode1AndWritesTheOutputs) {

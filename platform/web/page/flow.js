@@ -1,14 +1,18 @@
 'use strict';
-// The page: takes the settings from the address, loads the chosen program and is its host: the
-// canvas it draws on, the keys it reads, the turns it gives the browser and its end.
+// The page: loads the program the address names, gives it the address to read its settings from,
+// and is its host: the canvas it draws on, the keys (and taps) it reads, the turns it gives the
+// browser and its end. look.js draws the looks, picture_file.js makes the saved picture's file.
 
 const Programs = ['flow32', 'flow16'];
 const KeyEvent = { press: 1, release: 2, focusLost: 3 };
 const Width = 320;
 const Height = 200;
 
+// The exact Screen, through the DAC's colours, whatever the look; shown itself in the pixels look.
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
+// The other looks are drawn into this one.
+const picture = document.getElementById('picture');
 const image = context.createImageData(Width, Height);
 const view = document.getElementById('view');
 const statusLine = document.getElementById('status');
@@ -26,6 +30,8 @@ function chosenProgram(search) {
 const host = {
   squarePixels: false,
   integerScaling: true,
+  look: null,  // the look's drawing; none for pixels
+  frame: 0,
   pictureShown: true,
   firstFrameMarked: false,
   keyEvents: [],
@@ -33,9 +39,18 @@ const host = {
   timer: null,
   turns: new MessageChannel(),
 
-  open(squarePixels, integerScaling) {
+  open(squarePixels, integerScaling, look) {
     this.squarePixels = squarePixels;
     this.integerScaling = integerScaling;
+    if (look !== 'pixels') {
+      this.look = openLook(picture, look);
+      if (this.look) {
+        canvas.classList.add('hidden');
+        picture.classList.remove('hidden');
+      } else {
+        show(`look=${look} needs WebGL, which this browser does not give; drawing pixels`);
+      }
+    }
     this.turns.port1.onmessage = () => this.wake();
     layOut();
   },
@@ -43,14 +58,16 @@ const host = {
   pictureWanted() {
     return this.pictureShown;
   },
-  draw(rgba, frame) {
+  draw(rgba, frame, paused) {
     if (!this.firstFrameMarked) {
       performance.mark('first frame');
       this.firstFrameMarked = true;
     }
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
-    statusLine.textContent = `running, frame ${frame}`;
+    this.look?.draw(rgba);
+    this.frame = frame;
+    statusLine.textContent = `${paused ? 'paused' : 'running'}, frame ${frame}`;
     this.pictureShown = false;
     requestAnimationFrame(() => { this.pictureShown = true; });
   },
@@ -83,15 +100,23 @@ const host = {
   },
 };
 
-// The picture's height a whole multiple of its 200 rows where one fits (or scaling=fit), in
-// device pixels; its width follows the pixels' aspect.
+const portraitPhone = window.matchMedia('(pointer: coarse) and (orientation: portrait)');
+
+// The picture's height the largest whole multiple of its 200 rows that fits (or as large as fits
+// with scaling=fit), in device pixels; its width follows the pixels' aspect. On a phone held
+// upright the view is as tall as its picture, which the screen's width sets.
 function layOut() {
   const ratio = host.squarePixels ? Width / Height : 4 / 3;
   const scale = window.devicePixelRatio;
-  let rows = Math.min(view.clientHeight * scale, (view.clientWidth * scale) / ratio);
+  const height = portraitPhone.matches ? window.innerHeight : view.clientHeight;
+  let rows = Math.min(height * scale, (view.clientWidth * scale) / ratio);
   if (host.integerScaling && rows >= Height) rows = Math.floor(rows / Height) * Height;
-  canvas.style.height = `${rows / scale}px`;
-  canvas.style.width = `${(rows * ratio) / scale}px`;
+  const columns = Math.round(rows * ratio);
+  for (const shown of [canvas, picture]) {
+    shown.style.height = `${rows / scale}px`;
+    shown.style.width = `${columns / scale}px`;
+  }
+  host.look?.resize(columns, Math.round(rows));
 }
 
 function show(line) {
@@ -105,13 +130,22 @@ function ended(code) {
 }
 
 function saveScreen() {
-  canvas.toBlob((png) => {
+  const name = `${host.program}-${host.frame}.png`;
+  canvas.toBlob(async (png) => {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(png);
-    link.download = `${host.program}.png`;
+    link.href = URL.createObjectURL(await withPixelShape(png));
+    link.download = name;
     link.click();
     URL.revokeObjectURL(link.href);
   }, 'image/png');
+}
+
+// A tap on the picture is a key pressed and released: Esc, which ends flow32, and for flow16,
+// which any key ends, Space.
+function tap() {
+  const code = host.program === 'flow32' ? 'Escape' : 'Space';
+  host.key(KeyEvent.press, code);
+  host.key(KeyEvent.release, code);
 }
 
 async function enterFullScreen() {
@@ -121,24 +155,28 @@ async function enterFullScreen() {
 }
 
 function listen() {
-  canvas.addEventListener('keydown', (event) => {
+  view.addEventListener('keydown', (event) => {
     // Browser shortcuts (Ctrl+R, Ctrl+W) and F11 stay the browser's, but the program sees them.
     if (!event.ctrlKey && !event.metaKey && event.code !== 'F11') event.preventDefault();
     host.key(KeyEvent.press, event.code);
   });
-  canvas.addEventListener('keyup', (event) => host.key(KeyEvent.release, event.code));
-  canvas.addEventListener('blur', () => host.key(KeyEvent.focusLost, ''));
+  view.addEventListener('keyup', (event) => host.key(KeyEvent.release, event.code));
+  view.addEventListener('blur', () => host.key(KeyEvent.focusLost, ''));
+  view.addEventListener('pointerup', (event) => {
+    if (event.pointerType === 'touch' && event.target !== view) tap();
+  });
   window.addEventListener('resize', layOut);
+  portraitPhone.addEventListener('change', layOut);
   document.addEventListener('fullscreenchange', () => {
     layOut();
-    canvas.focus();
+    view.focus();
   });
   document.getElementById('fullscreen').addEventListener('click', () => {
     enterFullScreen().catch((error) => show(`full screen is not possible here: ${error.message}`));
   });
   document.getElementById('save').addEventListener('click', () => {
     saveScreen();
-    canvas.focus();
+    view.focus();
   });
   document.getElementById('restart').addEventListener('click', () => window.location.reload());
   const choice = document.getElementById('program');
@@ -167,7 +205,10 @@ function start() {
   script.src = `${host.program}.js`;
   script.onerror = () => show(`${script.src} could not be loaded`);
   document.body.append(script);
-  canvas.focus();
+  view.focus();
+  // Keeps the site's files, so that the page starts again without the network.
+  navigator.serviceWorker?.register('service-worker.js')
+    .catch((error) => show(`the page cannot be kept for use offline: ${error.message}`));
 }
 
 start();
