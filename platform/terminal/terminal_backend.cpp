@@ -174,8 +174,13 @@ bool TerminalBackend::Show(const Display& display) {
   screen_drawn_.assign(display.screen, display.screen + ScreenBytes);
   palette_generation_drawn_ = display.palette_generation;
   paused_drawn_ = display.paused;
+  // Counted from when this picture was due rather than from now: pictures are drawn at the
+  // program's frames, so counting from now would wait for every third frame of 70 a second (23
+  // pictures a second) where 30 are allowed. A picture long overdue (nothing changed for a
+  // while) starts the count afresh, so that no burst follows.
+  const Clock::time_point due = now - next_draw_ < MinDrawInterval ? next_draw_ : now;
   next_draw_ =
-      now + std::max<Clock::duration>(
+      due + std::max<Clock::duration>(
                 MinDrawInterval, IntervalPerDrawTime * (ThreadProcessorTime() - processor_before));
   SendQueued();
   ++pictures_shown_;
