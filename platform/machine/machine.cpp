@@ -1,6 +1,5 @@
 #include "platform/machine/machine.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -35,8 +34,7 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   dos_memory_bytes_ = dos_memory_bytes;
   interrupts_ = InterruptsAtEntry::Enabled;
   loop_ = false;
-  still_screen_.assign(ScreenBytes, 0);
-  still_frames_ = 0;
+  still_ = StillScreen{};
   keys_down_.clear();
   key_since_poll_ = false;
   restarted_after_.clear();
@@ -78,28 +76,15 @@ void Machine::Run(const Program& program) {
       restarted_after_.push_back(frames_);
       devices_.Reset(dos_memory_bytes_);
       devices_.keyboard.SetInterruptsEnabled(interrupts_ == InterruptsAtEntry::Enabled);
-      still_frames_ = 0;
+      still_.Forget();
     }
-  }
-}
-
-void Machine::NoteStillness() {
-  const uint8_t* screen = devices_.video.screen();
-  const DacPalette& palette = devices_.dac.palette();
-  if (std::equal(still_screen_.begin(), still_screen_.end(), screen) && palette == still_palette_) {
-    ++still_frames_;
-  } else {
-    std::copy(screen, screen + ScreenBytes, still_screen_.begin());
-    still_palette_ = palette;
-    still_frames_ = 0;
   }
 }
 
 bool Machine::ShouldStartAgain() const {
   // A key the program has not yet read, or one held down, would be lost to the fresh PC, which
   // would then never see it released.
-  return still_frames_ >= StillFramesBeforeStartAgain && keys_down_.empty() && !key_since_poll_ &&
-         stop_keys_due_ == 0;
+  return still_.LongEnough() && keys_down_.empty() && !key_since_poll_ && stop_keys_due_ == 0;
 }
 
 void Machine::HostKey(const PcKey& key, KeyAction action) {
@@ -213,7 +198,7 @@ void Machine::KeyboardPoll() {
     Fatal(ExitOutputFailed, error.what());
   }
   if (loop_)
-    NoteStillness();
+    still_.Poll(devices_.video.screen(), devices_.dac.palette());
   key_since_poll_ = false;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/backend/backend.h"
 #include "platform/base/exit_codes.h"
 #include "platform/machine/pacer.h"
+#include "platform/machine/still_screen.h"
 #include "platform/outputs/run_outputs.h"
 #include "platform/pc/board.h"
 #include "platform/pc/devices.h"
@@ -74,8 +75,6 @@ class Machine final : public Board, private KeySink {
   // program "`waiting`" said.
   void WaitFor(const std::function<bool()>& done, const char* waiting);
   Display CurrentDisplay() const;
-  // FLOW_LOOP: counts the polls that found the Screen as the one before.
-  void NoteStillness();
   // FLOW_LOOP: the Screen has stayed still long enough to start again, and no key is in flight.
   bool ShouldStartAgain() const;
   [[noreturn]] void Finish(int code);
@@ -95,16 +94,11 @@ class Machine final : public Board, private KeySink {
   std::size_t dos_memory_bytes_ = DefaultDosMemoryBytes;
   InterruptsAtEntry interrupts_ = InterruptsAtEntry::Enabled;
   bool loop_ = false;
-  std::vector<uint8_t> still_screen_;  // the Screen as the last poll left it, with its palette
-  DacPalette still_palette_{};
-  uint64_t still_frames_ = 0;             // polls in a row that found the Screen as the one before
+  StillScreen still_;
   std::set<std::string_view> keys_down_;  // pressed and not yet released
   bool key_since_poll_ = false;           // a key event since the last poll ended
   std::vector<uint64_t> restarted_after_;
 };
-
-// FLOW_LOOP's wait: three seconds of frames at the 70 Hz of mode 13h.
-inline constexpr uint64_t StillFramesBeforeStartAgain = 3 * Mode13hRefreshHz;
 
 Machine& TheMachine();
 

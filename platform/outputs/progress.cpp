@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 
@@ -15,7 +16,10 @@ constexpr Clock::duration QuietStart = 2s;      // a short run says nothing
 constexpr Clock::duration UpdateEvery = 250ms;  // often enough to watch, seldom enough to read
 
 // Back to the line's start and erased to its end.
-constexpr const char* ClearLine = "\r\033[K";
+constexpr char ClearLine[] = "\r\033[K";
+
+// Whether a line is on the terminal, for the signal handler, which cannot reach the object.
+std::atomic<bool> line_shown{false};
 
 }  // namespace
 
@@ -49,6 +53,7 @@ void Progress::Poll(uint64_t frame, uint64_t recorded_bytes) {
   std::fprintf(stderr, "%s%s", ClearLine, line.c_str());
   std::fflush(stderr);
   shown_ = true;
+  line_shown.store(true);
   said_ = true;
   last_update_ = now;
   last_update_frame_ = frame;
@@ -60,6 +65,14 @@ void Progress::Clear() {
     return;
   std::fputs(ClearLine, stderr);
   shown_ = false;
+  line_shown.store(false);
+}
+
+void Progress::ClearAtSignal() {
+  if (!line_shown.exchange(false))
+    return;
+  // Nothing more can be done for a terminal that takes nothing.
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, ClearLine, sizeof ClearLine - 1);
 }
 
 void Progress::End(const std::vector<std::string>& files) {

@@ -27,6 +27,8 @@ class Progress {
   void Clear();
   // The run is over: the line, if shown, gives way to one naming `files`.
   void End(const std::vector<std::string>& files);
+  // For the handler of a second stop signal: clears the line, if shown. Async-signal-safe.
+  static void ClearAtSignal();
 
  private:
   bool enabled_ = false;

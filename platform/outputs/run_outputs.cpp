@@ -35,6 +35,7 @@ void RunOutputs::Check(const Settings& settings, std::string_view program,
 
 void RunOutputs::CloseAtSignal() {
   CloseRecordingAtSignal();
+  Progress::ClearAtSignal();
 }
 
 void RunOutputs::Poll(uint64_t frame, bool shown, const uint8_t* screen,

@@ -31,8 +31,8 @@ class RunOutputs {
   // Before anything runs: throws SettingError with the one line for an output that could not be
   // written (output_paths.h).
   static void Check(const Settings& settings, std::string_view program, const OutputNames& names);
-  // For the handler of a second stop signal: what can be kept of the recording is kept, at once.
-  // Async-signal-safe.
+  // For the handler of a second stop signal: what can be kept of the recording is kept, at once,
+  // and the progress line cleared. Async-signal-safe.
   static void CloseAtSignal();
 
   // At every keyboard poll, after frame `frame` was counted; `shown` when the back end put it on

@@ -16,6 +16,7 @@
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
+#include "platform/base/quoted.h"
 #include "platform/base/screen.h"
 #include "platform/terminal/terminal_restore.h"
 
@@ -174,8 +175,13 @@ bool TerminalBackend::Show(const Display& display) {
   screen_drawn_.assign(display.screen, display.screen + ScreenBytes);
   palette_generation_drawn_ = display.palette_generation;
   paused_drawn_ = display.paused;
+  // Counted from when this picture was due rather than from now: pictures are drawn at the
+  // program's frames, so counting from now would wait for every third frame of 70 a second (23
+  // pictures a second) where 30 are allowed. A picture long overdue (nothing changed for a
+  // while) starts the count afresh, so that no burst follows.
+  const Clock::time_point due = now - next_draw_ < MinDrawInterval ? next_draw_ : now;
   next_draw_ =
-      now + std::max<Clock::duration>(
+      due + std::max<Clock::duration>(
                 MinDrawInterval, IntervalPerDrawTime * (ThreadProcessorTime() - processor_before));
   SendQueued();
   ++pictures_shown_;
@@ -277,10 +283,12 @@ bool TerminalBackend::SendQueued() {
 std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
                                              const char* /*program_name*/) {
   const char* path = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr;
+  const std::string chosen_by(view.chosen_by);
   if (path == nullptr) {
-    throw BackendUnavailable(
-        "FLOW_VIDEO=terminal needs standard output to be a terminal; run it in one, or "
-        "FLOW_VIDEO=headless runs without a display");
+    throw BackendUnavailable(chosen_by +
+                             "=terminal needs standard output to be a terminal; run it in one, "
+                             "or " +
+                             chosen_by + "=headless runs without a display");
   }
   const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   termios modes{};
@@ -288,8 +296,8 @@ std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
     const std::string reason = std::strerror(errno);
     if (fd >= 0)
       close(fd);
-    throw BackendUnavailable(std::string("the terminal ") + path + " cannot be opened (" + reason +
-                             "); FLOW_VIDEO=headless runs without a display");
+    throw BackendUnavailable("the terminal " + Quoted(path) + " cannot be opened (" + reason +
+                             "); " + chosen_by + "=headless runs without a display");
   }
   return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view.colours),
                                            view.aspect);
