@@ -13,7 +13,9 @@
 
 #include "platform/backend/held_keys.h"
 #include "platform/backend/host_wake.h"
+#include "platform/base/quoted.h"
 #include "platform/base/screen.h"
+#include "platform/window/foreign_window_backend.h"
 #include "platform/window/window_scancodes.h"
 #include "platform/window/window_view.h"
 
@@ -96,8 +98,7 @@ WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
 
 void WindowBackend::DisplayLost() {
   const char* name = std::getenv("DISPLAY");
-  const std::string line =
-      std::string("the display ") + (name != nullptr ? name : "") + " went away";
+  const std::string line = "the display " + Escaped(name != nullptr ? name : "") + " went away";
   WindowBackend* backend = shown_backend;
   if (backend != nullptr && backend->view_)
     backend->view_->Abandon();
@@ -322,6 +323,8 @@ void WindowBackend::ShowTitle(bool paused) {
 }  // namespace
 
 std::unique_ptr<Backend> OpenWindowBackend(const ViewOptions& view, const char* program_name) {
+  if (view.IntoOtherWindow())
+    return OpenForeignWindowBackend(view, program_name);
   return std::make_unique<WindowBackend>(view, program_name);
 }
 
