@@ -104,6 +104,9 @@ TEST_P(VideoRecorderTest, AFullDiskEndsTheRunWithCode4AndLeavesNoFile) {
 // raised step by step until the program loads; where it then still cannot record, it must say
 // why.
 TEST_P(VideoRecorderTest, RunningOutOfMemoryIsSaidAsSuch) {
+#ifdef FLOW_SANITIZED
+  GTEST_SKIP() << "a sanitizer's build cannot run in a limited address space";
+#endif
   for (int megabytes = 100; megabytes <= 1000; megabytes += 50) {
     const auto result = flowtest::RunProgram(
         "/usr/bin/prlimit", {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}},
@@ -119,7 +122,7 @@ TEST_P(VideoRecorderTest, RunningOutOfMemoryIsSaidAsSuch) {
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     return;
   }
-  GTEST_SKIP() << "the program does not load within 1000 MB (a sanitizer's build)";
+  GTEST_SKIP() << "the program does not load within 1000 MB";
 }
 
 TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
