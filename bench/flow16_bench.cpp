@@ -56,7 +56,7 @@ uint16_t CellScreenOffset(int row, int col) {
   return static_cast<uint16_t>(row * ScreenBytesPerCellRow + 2 * col);
 }
 
-// The same step as it would be written without the design: the cells copied off the Screen,
+// The same step without the cell lists and the division tables: the cells copied off the Screen,
 // then every neighbour of every cell tested against the terrain, and a division per cell.
 void DirectFrameStep(uint8_t* screen) {
   static std::array<uint8_t, CellCount> brightness;

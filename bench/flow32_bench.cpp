@@ -44,8 +44,8 @@ void StartProgram() {
   }
 }
 
-// The same frame as it would be written without the design: every neighbour of every cell tested
-// against the terrain, and a division per cell.
+// The same frame without the cell lists and the division tables: every neighbour of every cell
+// tested against the terrain, and a division per cell.
 void DirectFrame(const uint8_t* source, uint8_t* destination, uint8_t* screen) {
   for (int y = 1; y < GridHeight - 1; ++y) {
     for (int x = 1; x < GridWidth - 1; ++x) {
@@ -101,10 +101,10 @@ void Flow32Direct(benchmark::State& state) {
     Frames.Swap();
   }
   flowbench::CountInteriorCells(state, InteriorCells);
-  static uint8_t direct[CellCount], by_design[CellCount], screen[CellCount];
+  static uint8_t direct[CellCount], by_lists[CellCount], screen[CellCount];
   DirectFrame(Frames.source, direct, screen);
-  RunFrame(Frames.source, by_design, screen);
-  if (!std::equal(std::begin(direct), std::end(direct), std::begin(by_design))) {
+  RunFrame(Frames.source, by_lists, screen);
+  if (!std::equal(std::begin(direct), std::end(direct), std::begin(by_lists))) {
     state.SkipWithError("the direct formulation gives another frame than the frame step");
   }
 }

@@ -2,8 +2,9 @@
 # The cost of watching each program in a terminal: each run in a tmux pane of its own at the
 # terminal's default pace (70 frames a second), in 256 colours and in true colour, in a 160x50
 # and a 200x60 pane. For each: the program's processor time as a share of one core, the tmux
-# server's beside it, the bytes the program wrote a second and the pictures it drew a second (the
-# synchronized-output pairs it wrote), over a window after a warm-up.
+# server's beside it, the bytes the program wrote a second, the pictures it drew a second (the
+# synchronized-output pairs it wrote) and its processor time per picture (its frames' too: what
+# watching costs a picture), over a window after a warm-up.
 # Usage: bench/terminal_cost.sh [BUILD_FOLDER...]   (default build; several builds are measured
 # case by case, one after the other, so that they see the same machine)
 set -euo pipefail
@@ -45,8 +46,9 @@ measure() {
   awk -v b="$build" -v p="$program" -v size="${columns}x$rows" -v c="$colours" -v hz="$hz" \
     -v t=$((t1 - t0)) -v s=$((s1 - s0)) -v w=$((w1 - w0)) -v n="$pictures" -v from="$start" \
     -v to="$end" 'BEGIN { d = to - from
-      printf "%-24s %-7s %-7s %-12s %5.1f %% of a core  tmux %5.1f %%  %6.0f KB/s  %4.1f pictures/s\n",
-             b, p, size, c, 100 * t / hz / d, 100 * s / hz / d, w / d / 1024, n / d }'
+      printf "%-24s %-7s %-7s %-12s %5.1f %% of a core  tmux %5.1f %%  %6.0f KB/s  %4.1f pictures/s  %5.2f ms a picture\n",
+             b, p, size, c, 100 * t / hz / d, 100 * s / hz / d, w / d / 1024, n / d,
+             (n > 0 ? 1000 * t / hz / n : 0) }'
 }
 
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \

@@ -1,6 +1,7 @@
 // What showing each program in a window costs: the CPU time of the whole process (all its
 // threads, the software renderer's too) per second and per frame the window showed, at 70 frames
-// a second in a 960x720 window on the X server of DISPLAY (scripts/bench.sh starts Xvfb for it).
+// a second on the X server of DISPLAY (scripts/bench.sh starts Xvfb for it): in an 800x600 window
+// with nearest-neighbour pixels, and in a 1333x1000 one in each look.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <benchmark/benchmark.h>
@@ -35,7 +36,7 @@ int IgnoreXErrors(Display*, XErrorEvent*) {
 // A program in a window of its own, from its start to a Ctrl+C.
 class ShownProgram {
  public:
-  explicit ShownProgram(const char* path) {
+  ShownProgram(const char* path, const char* scale, const char* look) {
     pid_ = fork();
     if (pid_ < 0)
       throw std::runtime_error("fork failed");
@@ -43,7 +44,8 @@ class ShownProgram {
       dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
       setenv("FLOW_VIDEO", "window", 1);
       setenv("FLOW_SPEED", "70", 1);
-      setenv("FLOW_SCALE", "3", 1);  // 960x720, 4:3
+      setenv("FLOW_SCALE", scale, 1);
+      setenv("FLOW_LOOK", look, 1);
       execl(path, path, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -127,8 +129,8 @@ int CountShownFrames(Display* x, int damage_event_base, Damage damage, Clock::ti
 }
 
 // Measures from `from` to `to` seconds after the window appeared.
-void WindowRun(benchmark::State& state, const char* path, const char* title, double from,
-               double to) {
+void WindowRun(benchmark::State& state, const char* path, const char* title, double from, double to,
+               const char* scale, const char* look) {
   // One connection for all the runs, opened by the first.
   static Display* const x = [] {
     XSetErrorHandler(IgnoreXErrors);
@@ -143,7 +145,7 @@ void WindowRun(benchmark::State& state, const char* path, const char* title, dou
   double cpu = 0, seconds = 0;
   int shown = 0;
   for (auto _ : state) {
-    ShownProgram program(path);
+    ShownProgram program(path, scale, look);
     const Window window = FindWindow(x, title);
     const auto appeared = Clock::now();
     const Damage damage = XDamageCreate(x, window, XDamageReportNonEmpty);
@@ -166,21 +168,23 @@ void WindowRun(benchmark::State& state, const char* path, const char* title, dou
 
 }  // namespace
 
-// flow32's picture changes until about frame 634 and then stands still.
-BENCHMARK_CAPTURE(WindowRun, Flow32Changing, FLOW32_PATH, "flow32", 1, 6)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions)
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(WindowRun, Flow32Still, FLOW32_PATH, "flow32", 11, 16)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions)
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(WindowRun, Flow16, FLOW16_PATH, "flow16", 1, 6)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(Repetitions)
-    ->Unit(benchmark::kSecond);
+// flow32's picture changes until about frame 634 and then stands still. Scale 3: 800x600.
+#define WINDOW_CASE(name, ...)                    \
+  BENCHMARK_CAPTURE(WindowRun, name, __VA_ARGS__) \
+      ->UseManualTime()                           \
+      ->Iterations(1)                             \
+      ->Repetitions(Repetitions)                  \
+      ->Unit(benchmark::kSecond)
+
+WINDOW_CASE(Flow32Changing, FLOW32_PATH, "flow32", 1, 6, "3", "pixels");
+WINDOW_CASE(Flow32Still, FLOW32_PATH, "flow32", 11, 16, "3", "pixels");
+WINDOW_CASE(Flow16, FLOW16_PATH, "flow16", 1, 6, "3", "pixels");
+// Each look at 1333x1000 (scale 5), the window at the start on a 1920x1080 screen.
+WINDOW_CASE(Flow32Changing1333Pixels, FLOW32_PATH, "flow32", 1, 6, "5", "pixels");
+WINDOW_CASE(Flow32Changing1333Sharp, FLOW32_PATH, "flow32", 1, 6, "5", "sharp");
+WINDOW_CASE(Flow32Changing1333Crt, FLOW32_PATH, "flow32", 1, 6, "5", "crt");
+WINDOW_CASE(Flow16At1333Pixels, FLOW16_PATH, "flow16", 1, 6, "5", "pixels");
+WINDOW_CASE(Flow16At1333Sharp, FLOW16_PATH, "flow16", 1, 6, "5", "sharp");
+WINDOW_CASE(Flow16At1333Crt, FLOW16_PATH, "flow16", 1, 6, "5", "crt");
 
 BENCHMARK_MAIN();

@@ -6,4 +6,8 @@ namespace flow16 {
 // The program's entry; ends through pc::Exit(0) once a key is waiting.
 void Flow16Main();
 
+// The program's data as loading it leaves it, each variable its initial value: so that a start
+// again runs as the first did.
+void LoadFlow16Data();
+
 }  // namespace flow16

@@ -2,3 +2,7 @@
 #pragma once
 
 [[noreturn]] void Flow32Main();
+
+// The program's data as loading it leaves it, each variable its initial value: so that a start
+// again runs as the first did.
+void LoadFlow32Data();

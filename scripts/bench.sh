@@ -6,8 +6,9 @@
 #    benchmark predicts, and its peak resident memory;
 # all as medians of repetitions run in random order, so that a busy machine slows all alike;
 #  - its peak resident memory in a window (under Xvfb when there is no display);
-#  - the processor time it takes shown in a 960x720 window under Xvfb at 70 frames/s, as a share
-#    of one core and per frame shown, and flow32's once its picture stands still, medians of 3;
+#  - the processor time it takes shown in an 800x600 window under Xvfb at 70 frames/s, as a share
+#    of one core and per frame shown, and flow32's once its picture stands still, and at 1333x1000
+#    in each look (pixels, sharp, crt), medians of 3;
 #  - in a tmux pane of 160x50 and of 200x60, in 256 colours and in true colour, at 70 frames a
 #    second: its share of a core, the bytes it writes and the pictures it draws a second
 #    (bench/terminal_cost.sh);
@@ -63,7 +64,7 @@ done
 
 # Always under Xvfb, the software-rendered display the figures are quoted for.
 echo
-xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/window_bench" \
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/window_bench" \
   --benchmark_display_aggregates_only=true
 # Watching in a terminal: each program in tmux panes, its share of a core and bytes a second.
 echo

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Checks that the platform's folders keep to their layers: each folder includes only the folders
-# below it, only the machine's back-end choice includes a back end, and only the programs and the
-# machine include the services a program calls (which end the program or read its ports).
+# below it, only the machine's back-end choice and table include a back end, and only the programs
+# and the machine include the services a program calls (which end the program or read its ports).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-backends=(headless window terminal web)
 services=(pc/pc.h pc/runtime.h pc/board.h)
 declare -A allowed=(
   [base]="base"
@@ -17,6 +16,12 @@ declare -A allowed=(
   [flow32]="pc"
   [flow16]="pc"
 )
+# Every other folder of platform/ is a back end.
+backends=()
+for folder in platform/*/; do
+  folder=$(basename "$folder")
+  [[ -v allowed[$folder] ]] || backends+=("$folder")
+done
 for backend in "${backends[@]}"; do
   allowed[$backend]="$backend backend pc base"
 done
@@ -33,7 +38,7 @@ while IFS=: read -r file _ included; do
     continue
   fi
   [[ " ${allowed[$folder]:-} " == *" $layer "* ]] && continue
-  if [[ $file == platform/machine/backend_choice.* && " ${backends[*]} " == *" $layer "* ]]; then
+  if [[ $file =~ ^platform/machine/backend_(choice|table)\. && " ${backends[*]} " == *" $layer "* ]]; then
     continue
   fi
   echo "$file includes platform/$layer/, which its layer may not" >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing from one set:
 #   scripts/install-deps.sh run|package|test
-# `run` is what building and running the programs need; `package` adds what `cpack -G DEB` needs;
+# `run` is what building and running the programs need; `package` adds what `cpack -G DEB` needs
+# (dpkg-shlibdeps, and `file` that CPack finds the binaries with);
 # `test` adds the tools of the tests, benchmarks, fuzzing, pictures and the package's checks.
 set -euo pipefail
 
@@ -11,12 +12,12 @@ run_packages=(
   libpng-dev libgif-dev nlohmann-json3-dev libchafa-dev libncurses-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
-package_packages=(dpkg-dev)
+package_packages=(dpkg-dev file)
 test_packages=(
   git clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libglib2.0-dev
   xvfb xdotool x11-apps imagemagick tmux libx11-dev libxdamage-dev time openbox
-  lintian desktop-file-utils bash-completion man-db debootstrap
+  lintian desktop-file-utils appstream bash-completion man-db debootstrap
   emscripten node-acorn chromium python3 ffmpeg
 )
 # The page's tests run under Node with npm; a Node installed otherwise brings its own npm.

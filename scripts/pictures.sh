@@ -7,6 +7,9 @@
 # columns by nearest neighbour. The desktop icons in packaging/icons/ are a square of the display
 # (240 of the 320 columns, shown 4:3) cut from one of the captures, of flow16's only the rows it
 # draws.
+# Run again on the same programs, it writes the same bytes: no PNG carries the time it was
+# written, each GIF is encoded from its pixels alone (not from how the recording was encoded), and
+# the page is taken held by Pause at a fixed frame.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +24,7 @@ frames_per_second=70  # a headless recording's pace
 step=7                # every 7th frame: one GIF frame per 1/10 s
 capture_size=800x600  # 4:3, three pixel rows per Screen row
 gif_size=267x200      # 4:3, one pixel row per Screen row
+no_time=(-define png:exclude-chunks=date,time)
 
 # render PROGRAM GIF_FRAMES CAPTURED_FRAMES...: one run of GIF_FRAMES frames, ended by Esc.
 render() {
@@ -33,14 +37,19 @@ render() {
     FLOW_CAPTURE_FRAMES="$(IFS=,; echo "${captured[*]}")" FLOW_RECORD="$work/$program.gif" \
     "build/$program/$program"
   for frame in "${captured[@]}"; do
-    # -sample is nearest neighbour; the colours stay the DAC's, so the PNG stays indexed.
-    convert "$work/$program-$frame.png" -sample "$capture_size!" "PNG8:docs/$program-$frame.png"
+    # -sample is nearest neighbour; the colours stay the DAC's, so the PNG stays indexed. The
+    # capture's pixel aspect (5:6) becomes square with the scaling, and its pHYs says so.
+    convert "$work/$program-$frame.png" -sample "$capture_size!" -density 1x1 "${no_time[@]}" \
+      "PNG8:docs/$program-$frame.png"
   done
   local drop
   drop=$(seq 0 $((last - 1)) | awk -v gif_frames="$gif_frames" -v step="$step" \
     '$1 >= gif_frames || $1 % step' | paste -sd,)
-  convert "$work/$program.gif" -coalesce -delete "$drop" -sample "$gif_size!" \
-    -set delay $((step * 100 / frames_per_second)) -loop 0 -layers Optimize "docs/$program.gif"
+  # Through PPM, which holds only the pixels, so that the GIF's colour tables and frames follow
+  # from them alone.
+  convert "$work/$program.gif" -coalesce -delete "$drop" -sample "$gif_size!" -depth 8 PPM:- |
+    convert PPM:- -set delay $((step * 100 / frames_per_second)) -loop 0 -layers Optimize \
+      "docs/$program.gif"
   echo "docs/$program.gif: $(identify "docs/$program.gif" | wc -l) frames," \
     "$(($(stat -c %s "docs/$program.gif") / 1024)) KB"
 }
@@ -64,7 +73,7 @@ render flow16 210 1 20 250
 icon flow32 150 200
 icon flow16 250 100
 
-# The page in headless Chromium, flow32 some 150 frames in.
+# The page in headless Chromium, flow32 held by Pause at frame 150.
 scripts/web.sh --build-only
 npm ci --prefix tests/web --no-audit --no-fund >/dev/null
 node tests/web/page_picture.mjs build-web/site docs/page.png

@@ -1,12 +1,12 @@
 // The boundary between the stand-in PC and the host it is shown on.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/base/clock.h"
 #include "platform/base/palette.h"
 #include "platform/pc/keys.h"
 
@@ -24,6 +24,9 @@ class KeySink {
   virtual void HostKey(const PcKey& key, KeyAction action) = 0;
   // Closing the window or Ctrl+C: the program is asked to end through its own exit.
   virtual void StopRequested() = 0;
+  // The back end put a new picture of the Screen on the display while it waited (a picture Show
+  // puts there, its answer tells), so that a recording holds it.
+  virtual void PictureShown() = 0;
   // A person asked for a capture of the Screen (F12). Returns the file written; throws
   // std::runtime_error with the reason when it cannot be written.
   virtual std::string SnapshotRequested() = 0;
@@ -42,12 +45,11 @@ struct Display {
   uint64_t palette_generation;  // changes whenever an entry of the palette changes
   uint8_t video_mode;
   uint64_t frame;
+  bool paused;  // Pause holds the program: the picture stands still until a key
 };
 
 class Backend {
  public:
-  using Clock = std::chrono::steady_clock;
-
   virtual ~Backend() = default;
 
   // Pace when FLOW_SPEED is not given; none for as fast as the host runs.
@@ -66,9 +68,12 @@ class Backend {
   // as they come, keys to `keys` as they are pressed, and redrawing the picture when the host
   // asks. Returns at the deadline or earlier: when the host wake descriptor (host_wake.h) is
   // readable, after host events, or after a short while; the caller checks what it waits for
-  // and calls again.
+  // and calls again. A picture drawn meanwhile is told to `keys` (PictureShown).
   virtual void WaitUntil(KeySink& keys, const Display& display,
                          std::optional<Clock::time_point> deadline) = 0;
+  // How many pictures the back end has put on the display, from Show and from its waits alike;
+  // the report tells it, beside the frames a recording holds.
+  virtual uint64_t PicturesShown() const { return 0; }
   // Gives the host back what the back end took (the window, the terminal's modes).
   virtual void Close() = 0;
 };

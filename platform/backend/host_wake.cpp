@@ -13,6 +13,9 @@ namespace {
 
 std::atomic<int> read_end{-1};
 std::atomic<int> write_end{-1};
+// Set after each write, so that a clear with nothing written costs no read (in the browser a read
+// of the empty pipe is an exception thrown in the page's script, at every service point).
+std::atomic<bool> written{false};
 
 }  // namespace
 
@@ -37,13 +40,14 @@ void WakeHost() {
   const int saved_errno = errno;
   const char byte = 1;
   // A full pipe already wakes the wait, so a write that fails loses nothing.
-  [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
+  [[maybe_unused]] const ssize_t count = write(fd, &byte, 1);
+  written.store(true);
   errno = saved_errno;
 }
 
 void ClearHostWake() {
   const int fd = read_end.load();
-  if (fd < 0)
+  if (fd < 0 || !written.exchange(false))
     return;
   std::array<char, 64> bytes;
   while (read(fd, bytes.data(), bytes.size()) > 0) {

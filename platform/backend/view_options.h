@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 namespace pc {
 
@@ -9,12 +10,22 @@ enum class Aspect { FourThree, Square };
 // Integer: the picture's height a whole multiple of the Screen's 200 rows, so every row is as tall
 // as the next; fit: as large as the window allows.
 enum class Scaling { Integer, Fit };
+// How each pixel of the Screen is drawn. Pixels: nearest neighbour, exact at a whole scale.
+// Sharp: whole-pixel rows; along a row each column as wide as the next, its edge pixels blended.
+// Crt: as a VGA monitor showed mode 13h, two scanlines a row; as sharp under 400 pixels high.
+enum class Look { Sharp, Pixels, Crt };
+// The colours a terminal is drawn in; auto: as its environment tells.
+enum class TerminalColours { Auto, TrueColour, Indexed256, Indexed16 };
 
 struct ViewOptions {
   std::optional<int> scale;  // whole window scale; none to fit the screen
   bool fullscreen = false;
   Aspect aspect = Aspect::FourThree;
   Scaling scaling = Scaling::Integer;
+  Look look = Look::Sharp;
+  TerminalColours colours = TerminalColours::Auto;
+  // What the back end was asked for by, for its messages to name: --video or FLOW_VIDEO.
+  std::string_view chosen_by = "FLOW_VIDEO";
   bool operator==(const ViewOptions&) const = default;
 };
 

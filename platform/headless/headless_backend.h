@@ -1,7 +1,10 @@
 // No display and no live keys: input comes only from the key script.
 #pragma once
 
+#include <memory>
+
 #include "platform/backend/backend.h"
+#include "platform/backend/view_options.h"
 
 namespace pc {
 
@@ -17,5 +20,8 @@ class HeadlessBackend final : public Backend {
                  std::optional<Clock::time_point> deadline) override;
   void Close() override {}
 };
+
+// FLOW_VIDEO=headless: always opens.
+std::unique_ptr<Backend> OpenHeadlessBackend(const ViewOptions& view, const char* program_name);
 
 }  // namespace pc

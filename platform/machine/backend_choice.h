@@ -9,8 +9,8 @@
 
 namespace pc {
 
-// Also the back end of a machine that no program has started (tests).
-std::unique_ptr<Backend> OpenHeadlessBackend();
+// The back end of a machine that no program has started (tests): shows nothing, reads no keys.
+std::unique_ptr<Backend> OpenIdleBackend();
 // The libraries of the back ends, for --version: "SDL 2.26.5, chafa 1.12.4".
 std::string BackendLibraryVersions();
 

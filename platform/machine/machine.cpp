@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "platform/backend/host_wake.h"
+#include "platform/base/clock.h"
 #include "platform/machine/backend_choice.h"
 #include "platform/machine/stop_signals.h"
-#include "platform/outputs/report.h"
 
 namespace pc {
 
@@ -23,44 +23,79 @@ Machine::Machine() {
 
 void Machine::Reset(std::size_t dos_memory_bytes) {
   devices_.Reset(dos_memory_bytes);
-  backend_ = OpenHeadlessBackend();
+  backend_ = OpenIdleBackend();
   script_.clear();
   next_entry_ = 0;
-  captures_ = Captures{};
-  snapshots_ = Captures{};
   pacer_ = Pacer{};
-  recording_.reset();
-  report_path_.reset();
+  outputs_ = RunOutputs{};
   frames_ = 0;
   stop_keys_due_ = 0;
   finishing_ = false;
+  dos_memory_bytes_ = dos_memory_bytes;
+  interrupts_ = InterruptsAtEntry::Enabled;
+  loop_ = false;
+  still_ = StillScreen{};
+  keys_down_.clear();
+  key_since_poll_ = false;
+  restarted_after_.clear();
 }
 
 void Machine::Start(const Program& program, const Settings& settings,
                     std::unique_ptr<Backend> backend) {
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
-  devices_.keyboard.SetInterruptsEnabled(program.interrupts == InterruptsAtEntry::Enabled);
+  interrupts_ = program.interrupts;
+  devices_.keyboard.SetInterruptsEnabled(interrupts_ == InterruptsAtEntry::Enabled);
+  loop_ = settings.loop;
   pacer_ = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
   backend_ = std::move(backend);
   script_ = settings.keys;
-  captures_ = Captures(program.name, settings.capture_folder, settings.capture_frames);
-  snapshots_ = Captures(program.name, settings.capture_folder.value_or("."), {});
-  report_path_ = settings.report_path;
-  if (settings.record_path) {
-    // With no display, every frame counted is recorded; otherwise what was shown, when it was.
-    const std::optional<double> frame_rate =
-        !backend_->ShowsPictures() ? std::optional(settings.speed.value_or(HeadlessRecordingSpeed))
-                                   : std::nullopt;
+  try {
+    outputs_ = RunOutputs(settings, program.name, backend_->ShowsPictures());
+  } catch (const std::runtime_error& error) {
+    Fatal(ExitOutputFailed, error.what());
+  }
+}
+
+namespace {
+
+// Thrown at a poll to leave the program for a start again; caught in Machine::Run.
+struct StartAgain {};
+
+}  // namespace
+
+void Machine::Run(const Program& program) {
+  for (;;) {
     try {
-      recording_.emplace(*settings.record_path, frame_rate);
-    } catch (const std::runtime_error& error) {
-      Fatal(ExitOutputFailed, error.what());
+      if (program.load != nullptr)
+        program.load();
+      program.entry();
+      Exit(0);  // a program that runs off its end ends with code 0, as under DOS
+    } catch (const StartAgain&) {
+      // The session goes on (the frames, the key script, the outputs); the PC is a fresh one.
+      restarted_after_.push_back(frames_);
+      devices_.Reset(dos_memory_bytes_);
+      devices_.keyboard.SetInterruptsEnabled(interrupts_ == InterruptsAtEntry::Enabled);
+      still_.Forget();
     }
   }
 }
 
+bool Machine::ShouldStartAgain() const {
+  // A key the program has not yet read, or one held down, would be lost to the fresh PC, which
+  // would then never see it released.
+  return still_.LongEnough() && keys_down_.empty() && !key_since_poll_ && stop_keys_due_ == 0;
+}
+
 void Machine::HostKey(const PcKey& key, KeyAction action) {
+  key_since_poll_ = true;
+  // Print Screen and Pause send their whole sequence at the press.
+  if (key.sequence == nullptr) {
+    if (action == KeyAction::Press)
+      keys_down_.insert(key.name);
+    else
+      keys_down_.erase(key.name);
+  }
   for (uint8_t byte : Set1Bytes(key, action)) {
     devices_.keyboard.Receive(byte);
   }
@@ -85,8 +120,12 @@ void Machine::DeliverStopKey() {
   last_stop_key_frame_ = frames_;
 }
 
+void Machine::PictureShown() {
+  outputs_.PictureShown(devices_.video.screen(), devices_.dac.palette());
+}
+
 std::string Machine::SnapshotRequested() {
-  return snapshots_.CaptureFrame(frames_, devices_.video.screen(), devices_.dac.palette());
+  return outputs_.Snapshot(frames_, devices_.video.screen(), devices_.dac.palette());
 }
 
 void Machine::HostLost(const std::string& reason) {
@@ -120,47 +159,54 @@ void Machine::ServicePoint() {
 }
 
 void Machine::Hold() {
-  const Pacer::Clock::time_point held_since = Pacer::Clock::now();
-  while (devices_.bios.Held()) {
+  const Clock::time_point held_since = Now();
+  WaitFor([this] { return !devices_.bios.Held(); },
+          "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
+          "key press such as \"Enter\"");
+  pacer_.Hold(Now() - held_since);
+}
+
+void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
+  while (!done()) {
     if (next_entry_ < script_.size()) {
-      // No poll counts frames while the program is held, so the next entry arrives now.
       DeliverEntry(script_[next_entry_++]);
     } else if (backend_->HasLiveKeys()) {
       // The Screen as it stands, as a monitor shows video memory; drawn when a picture is due.
-      backend_->Show(CurrentDisplay());
+      if (backend_->Show(CurrentDisplay()))
+        PictureShown();
       backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
       PumpHost();
+      DeliverStopKey();
     } else {
-      Fatal(ExitScriptOutOfKeys,
-            "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
-            "key press such as \"Enter\"");
+      Fatal(ExitScriptOutOfKeys, waiting);
     }
   }
-  pacer_.Hold(Pacer::Clock::now() - held_since);
 }
 
 void Machine::KeyboardPoll() {
+  // Before the frame counts, so that the program has read what the last poll delivered.
+  if (loop_ && ShouldStartAgain())
+    throw StartAgain{};
   ++frames_;
   if (!AwaitPoll())
     ServicePoint();
   DeliverStopKey();
-  if (captures_.WantsFrame(frames_)) {
-    try {
-      captures_.CaptureFrame(frames_, devices_.video.screen(), devices_.dac.palette());
-    } catch (const std::runtime_error& error) {
-      Fatal(ExitOutputFailed, error.what());
-    }
-  }
   const bool shown = backend_->Show(CurrentDisplay());
-  if (recording_)
-    recording_->Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
+  try {
+    outputs_.Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
+  } catch (const std::runtime_error& error) {
+    Fatal(ExitOutputFailed, error.what());
+  }
+  if (loop_)
+    still_.Poll(devices_.video.screen(), devices_.dac.palette());
+  key_since_poll_ = false;
 }
 
 bool Machine::AwaitPoll() {
   // A stop request during the wait ends the pacing, and with it the wait.
   bool serviced = false;
-  std::optional<Pacer::Clock::time_point> due;
-  while ((due = pacer_.DueTime(frames_)) && Pacer::Clock::now() < *due) {
+  std::optional<Clock::time_point> due;
+  while ((due = pacer_.DueTime(frames_)) && Now() < *due) {
     backend_->WaitUntil(*this, CurrentDisplay(), *due);
     ServicePoint();
     serviced = true;
@@ -171,60 +217,37 @@ bool Machine::AwaitPoll() {
 uint16_t Machine::WaitForKeystroke() {
   ServicePoint();
   DeliverStopKey();
-  while (devices_.bios.Empty()) {
-    if (next_entry_ < script_.size()) {
-      // No poll counts frames while the program waits, so the next entry arrives now.
-      DeliverEntry(script_[next_entry_++]);
-    } else if (backend_->HasLiveKeys()) {
-      backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
-      ServicePoint();
-      DeliverStopKey();
-    } else {
-      Fatal(ExitScriptOutOfKeys,
-            "waits for a key (BIOS keyboard service) but FLOW_KEYS has no more; end the key "
-            "script with a key press such as \"Enter\"");
-    }
-  }
+  WaitFor([this] { return !devices_.bios.Empty(); },
+          "waits for a key (BIOS keyboard service) but FLOW_KEYS has no more; end the key "
+          "script with a key press such as \"Enter\"");
   return devices_.bios.RemoveOldest();
 }
 
 void Machine::TextModeSet() {
   try {
-    captures_.CaptureLast(devices_.video.screen(), devices_.dac.palette());
+    outputs_.TextModeSet(devices_.video.screen(), devices_.dac.palette());
   } catch (const std::runtime_error& error) {
     Fatal(ExitOutputFailed, error.what());
   }
 }
 
 Display Machine::CurrentDisplay() const {
-  return {devices_.video.screen(), devices_.dac.palette(), devices_.dac.generation(),
-          devices_.video.mode(), frames_};
+  return {devices_.video.screen(),
+          devices_.dac.palette(),
+          devices_.dac.generation(),
+          devices_.video.mode(),
+          frames_,
+          devices_.bios.Held()};
 }
 
 void Machine::Finish(int code) {
   finishing_ = true;
-  int exit_code = code;
-  try {
-    if (recording_)
-      recording_->Finish(frames_, devices_.video.screen(), devices_.dac.palette());
-  } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
-    exit_code = ExitOutputFailed;
-  }
-  recording_.reset();  // and with it what a recording that failed left
-  backend_->Close();
-  if (const std::optional<std::string> warning = captures_.MissedFramesWarning(frames_))
-    std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), warning->c_str());
-  if (report_path_) {
-    try {
-      WriteReport(*report_path_,
-                  {program_name_, exit_code, frames_, devices_.video.mode(),
-                   devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette()});
-    } catch (const std::runtime_error& error) {
-      std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
-      exit_code = ExitOutputFailed;
-    }
-  }
+  backend_->Close();  // so that what the outputs say is seen on the terminal given back
+  const int exit_code =
+      outputs_.Finish(devices_.video.screen(),
+                      {program_name_, code, frames_, backend_->PicturesShown(),
+                       devices_.video.mode(), devices_.keyboard.port60(),
+                       devices_.bios.Keystrokes(), devices_.dac.palette(), restarted_after_});
   std::fflush(stdout);
   std::exit(exit_code);
 }
@@ -236,6 +259,7 @@ void Machine::Exit(int code) {
 }
 
 void Machine::Fatal(int code, const std::string& line) {
+  outputs_.MakeWayForALine();
   std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
   Exit(code);
 }

@@ -1,16 +1,21 @@
-// The stand-in PC: its parts, the service points where it meets the host, and its exit.
+// The stand-in PC: its devices, the session with the host at its service points (pacing, the key
+// script, stop keys, Pause), and its exit. What the run writes is its RunOutputs'.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/base/exit_codes.h"
 #include "platform/machine/pacer.h"
-#include "platform/outputs/captures.h"
-#include "platform/outputs/recording.h"
+#include "platform/machine/still_screen.h"
+#include "platform/outputs/run_outputs.h"
 #include "platform/pc/board.h"
 #include "platform/pc/devices.h"
 #include "platform/pc/pc.h"
@@ -18,12 +23,6 @@
 #include "platform/settings/settings.h"
 
 namespace pc {
-
-// Exit codes of the stand-in itself, beside the program's own.
-inline constexpr int ExitNoWindow = 1;
-inline constexpr int ExitBadSetting = 2;
-inline constexpr int ExitScriptOutOfKeys = 3;
-inline constexpr int ExitOutputFailed = 4;
 
 class Machine final : public Board, private KeySink {
  public:
@@ -35,6 +34,9 @@ class Machine final : public Board, private KeySink {
   // The state a program finds when it is loaded, with no back end and no settings.
   void Reset(std::size_t dos_memory_bytes);
   void Start(const Program& program, const Settings& settings, std::unique_ptr<Backend> backend);
+  // Enters the started program, which ends through Exit; with FLOW_LOOP, enters it again on a
+  // fresh PC whenever the Screen has stayed still for StillFramesBeforeStartAgain polls.
+  [[noreturn]] void Run(const Program& program);
 
   // A key event from the host or the key script: the bytes the keyboard sends for it.
   void HostKey(const PcKey& key, KeyAction action) override;
@@ -55,6 +57,7 @@ class Machine final : public Board, private KeySink {
 
  private:
   void StopRequested() override;
+  void PictureShown() override;
   std::string SnapshotRequested() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
   void DeliverStopKey();
@@ -67,7 +70,13 @@ class Machine final : public Board, private KeySink {
   void DeliverDueEntries();
   // Pause: the program waits here until the next key press while the host is still served.
   void Hold();
+  // Until `done`: the key script's next entry at once (no poll counts frames while the program
+  // waits), else the host's keys as they come; with neither, the run ends with code 3 and the
+  // program "`waiting`" said.
+  void WaitFor(const std::function<bool()>& done, const char* waiting);
   Display CurrentDisplay() const;
+  // FLOW_LOOP: the Screen has stayed still long enough to start again, and no key is in flight.
+  bool ShouldStartAgain() const;
   [[noreturn]] void Finish(int code);
 
   Devices devices_;
@@ -75,15 +84,20 @@ class Machine final : public Board, private KeySink {
   std::unique_ptr<Backend> backend_;
   KeyScript script_;
   std::size_t next_entry_ = 0;
-  Captures captures_;
-  Captures snapshots_;  // F12, into FLOW_CAPTURE or the current folder
   Pacer pacer_;
-  std::optional<Recording> recording_;
-  std::optional<std::string> report_path_;
+  RunOutputs outputs_;
   uint64_t frames_ = 0;
   int stop_keys_due_ = 0;  // of the Esc press and release a stop request sends
   std::optional<uint64_t> last_stop_key_frame_;
   bool finishing_ = false;
+
+  std::size_t dos_memory_bytes_ = DefaultDosMemoryBytes;
+  InterruptsAtEntry interrupts_ = InterruptsAtEntry::Enabled;
+  bool loop_ = false;
+  StillScreen still_;
+  std::set<std::string_view> keys_down_;  // pressed and not yet released
+  bool key_since_poll_ = false;           // a key event since the last poll ended
+  std::vector<uint64_t> restarted_after_;
 };
 
 Machine& TheMachine();

@@ -1,12 +1,14 @@
 #include "platform/machine/pacer.h"
 
+#include <chrono>
+
 namespace pc {
 
-std::optional<Pacer::Clock::time_point> Pacer::DueTime(uint64_t frame) {
+std::optional<Clock::time_point> Pacer::DueTime(uint64_t frame) {
   if (!frames_per_second_)
     return std::nullopt;
   if (frame <= 1) {
-    start_ = Clock::now();
+    start_ = Now();
     return std::nullopt;
   }
   // Each poll's time is counted from the first, so rounding never accumulates.

@@ -1,16 +1,15 @@
-// FLOW_SPEED: spaces the keyboard polls on the host's clock without drift.
+// FLOW_SPEED: spaces the keyboard polls on the clock in use without drift.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
+
+#include "platform/base/clock.h"
 
 namespace pc {
 
 class Pacer {
  public:
-  using Clock = std::chrono::steady_clock;
-
   explicit Pacer(std::optional<double> frames_per_second = std::nullopt)
       : frames_per_second_(frames_per_second) {}
 

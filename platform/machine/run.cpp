@@ -10,9 +10,10 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signals.h"
 #include "platform/machine/usage.h"
-#include "platform/outputs/output_paths.h"
+#include "platform/outputs/run_outputs.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/command_line.h"
+#include "platform/settings/page_query.h"
 #include "platform/settings/settings.h"
 
 namespace pc {
@@ -23,6 +24,18 @@ namespace {
   std::fprintf(stderr, "%s: %s\n", program_name, line);
   std::exit(code);
 }
+
+#ifdef __EMSCRIPTEN__
+
+// The page gives its address's query as the one argument.
+std::vector<NamedValue> AllValues(const Program& program, int argc, const char* const* argv) {
+  return PageQueryValues(argc > 1 ? argv[1] : "", program.name);
+}
+
+// The page's help is beside the picture, and it has no --help.
+constexpr const char* SeeHelp = "";
+
+#else
 
 // The usage or the version on standard output, and exit.
 [[noreturn]] void Answer(const char* program_name, const std::string& text) {
@@ -44,6 +57,10 @@ std::vector<NamedValue> AllValues(const Program& program, int argc, const char* 
   return values;
 }
 
+constexpr const char* SeeHelp = "; see --help";
+
+#endif
+
 // The name the setting of `variable` was last given a value by, so that a message names it.
 std::string_view GivenName(const std::vector<NamedValue>& values, std::string_view variable) {
   for (auto value = values.rbegin(); value != values.rend(); ++value) {
@@ -64,12 +81,11 @@ void Run(const Program& program, int argc, const char* const* argv) {
   try {
     const std::vector<NamedValue> values = AllValues(program, argc, argv);
     settings = ReadSettings(values);
-    CheckOutputPaths(settings, program.name,
-                     {GivenName(values, "FLOW_CAPTURE"), GivenName(values, "FLOW_RECORD"),
-                      GivenName(values, "FLOW_REPORT")});
+    RunOutputs::Check(settings, program.name,
+                      {GivenName(values, "FLOW_CAPTURE"), GivenName(values, "FLOW_RECORD"),
+                       GivenName(values, "FLOW_REPORT")});
   } catch (const SettingError& error) {
-    FailBeforeStart(program.name, ExitBadSetting,
-                    (error.what() + std::string("; see --help")).c_str());
+    FailBeforeStart(program.name, ExitBadSetting, (error.what() + std::string(SeeHelp)).c_str());
   }
   InstallStopSignals();  // before a back end takes the terminal, which they give back
   std::unique_ptr<Backend> backend;
@@ -80,8 +96,7 @@ void Run(const Program& program, int argc, const char* const* argv) {
   }
   Machine& machine = TheMachine();
   machine.Start(program, settings, std::move(backend));
-  program.entry();
-  machine.Exit(0);  // a program that runs off its end ends with code 0, as under DOS
+  machine.Run(program);
 }
 
 }  // namespace pc

@@ -4,21 +4,45 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
-#include "platform/outputs/signal_close.h"
+#include "platform/outputs/run_outputs.h"
 
 namespace pc {
 
 namespace {
 
+// A terminal that closes is told twice at once, by the shell and by the kernel: the SIGHUPs that
+// come this soon after the first are that one hang-up.
+constexpr int64_t SameHangUpNanoseconds = 1'000'000'000;
+
 std::atomic<int> signals_seen{0};
 std::atomic<bool> stop_pending{false};
+std::atomic<int64_t> first_hang_up{-1};  // on the monotonic clock, in nanoseconds
+
+int64_t MonotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Whether this SIGHUP is one already had.
+bool IsSameHangUp() {
+  const int64_t now = MonotonicNanoseconds();
+  int64_t first = -1;
+  if (first_hang_up.compare_exchange_strong(first, now))
+    return false;
+  return now - first < SameHangUpNanoseconds;
+}
 
 void OnStopSignal(int signal_number) {
+  if (signal_number == SIGHUP && IsSameHangUp())
+    return;
   if (signals_seen.fetch_add(1) > 0) {
-    CloseRecordingAtSignal();
+    RunOutputs::CloseAtSignal();
     RunEmergencyRestore();
     _exit(128 + signal_number);
   }
@@ -32,7 +56,10 @@ void InstallStopSignals() {
   OpenHostWake();
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
+  // One at a time, so that the second is handled once the first has been.
   sigemptyset(&action.sa_mask);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+    sigaddset(&action.sa_mask, signal_number);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);

@@ -1,10 +1,13 @@
 #include "platform/machine/usage.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include "platform/backend/backend_table.h"
 #include "platform/base/text.h"
 #include "platform/machine/backend_choice.h"
 #include "platform/outputs/library_versions.h"
+#include "platform/outputs/recording_formats.h"
 #include "platform/settings/settings.h"
 
 namespace pc {
@@ -36,6 +39,14 @@ std::string Wrapped(std::string_view text) {
   return lines + "\n";
 }
 
+// One row of a table of the usage: its name, then what it is said to be beside it.
+std::string Listed(std::string_view name, std::string_view meaning) {
+  constexpr std::size_t NameWidth = 12;
+  std::string line = "  " + std::string(name);
+  line.resize(std::max(line.size() + 1, NameWidth), ' ');
+  return line + std::string(meaning) + "\n";
+}
+
 }  // namespace
 
 std::string UsageText(const Program& program) {
@@ -51,6 +62,14 @@ std::string UsageText(const Program& program) {
   }
   text += "  -h, --help\n      show this and exit\n";
   text += "  -V, --version\n      show the version, and the libraries', and exit\n";
+  text += "\nBack ends (--video), and what each needs:\n";
+  for (const BackendRow& row : Backends())
+    text += Listed(row.name, row.needs);
+  if (!RecordingFormats().empty()) {
+    text += "\nRecording formats (--record), by the file's ending:\n";
+    for (const RecordingFormat& format : RecordingFormats())
+      text += Listed(format.ending, format.kind);
+  }
   text += "\nKeys: " + std::string(program.ending) +
           ". In a window, Alt+Enter or F11 switch full screen\n"
           "and F12 saves a capture. Closing the window, or Ctrl+C, sends Esc; a second\n"

@@ -23,8 +23,8 @@ class Captures {
   bool WantsFrame(uint64_t frame) const { return folder_ && frames_.numbers.contains(frame); }
   // Returns the file written; throws std::runtime_error when it cannot be written.
   std::string CaptureFrame(uint64_t frame, const uint8_t* screen, const DacPalette& palette) const;
-  // The `last` capture, once: at the first switch to text mode.
-  void CaptureLast(const uint8_t* screen, const DacPalette& palette);
+  // The `last` capture, once: at the first switch to text mode. Returns the file written, if any.
+  std::optional<std::string> CaptureLast(const uint8_t* screen, const DacPalette& palette);
   // The warning for the frames asked for that a run of `frames_counted` frames never reached.
   std::optional<std::string> MissedFramesWarning(uint64_t frames_counted) const;
 

@@ -2,9 +2,9 @@
 // one refuses with the reason, as a write that fails would.
 #include <stdexcept>
 
+#include "platform/base/quoted.h"
 #include "platform/outputs/library_versions.h"
 #include "platform/outputs/png_image.h"
-#include "platform/outputs/recorder.h"
 #include "platform/outputs/report.h"
 #include "platform/outputs/signal_close.h"
 
@@ -13,7 +13,8 @@ namespace pc {
 namespace {
 
 [[noreturn]] void Refuse(const std::string& path, const char* kind) {
-  throw std::runtime_error("cannot write " + path + ": this build has no " + kind + " writer");
+  throw std::runtime_error("cannot write " + Quoted(path) + ": this build has no " + kind +
+                           " writer");
 }
 
 }  // namespace
@@ -24,10 +25,6 @@ void WriteIndexedPng(const std::string& path, const uint8_t*, const DacPalette&)
 
 void WriteReport(const std::string& path, const ExitReport&) {
   Refuse(path, "JSON");
-}
-
-std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
-  Refuse(path, "recording");
 }
 
 void CloseRecordingAtSignal() {}

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -19,11 +18,6 @@ namespace {
 
 constexpr int64_t MaxDelayCs = 65535;  // the GIF's delay field is 16 bits of 1/100 s
 constexpr int DacBitsPerPrimary = 6;   // what the VGA DAC can produce
-
-// Rounded from the time since the start, so the rounding of one delay never adds up.
-int64_t Centiseconds(Seconds since_start) {
-  return std::llround(since_start.count() * 100);
-}
 
 }  // namespace
 
@@ -211,7 +205,8 @@ GifRecorder::GifRecorder(std::string path)
   if (gif_ == nullptr)
     throw std::runtime_error(file_.Error(Reason(error, write_errno_)));
   EGifSetGifVersion(gif_, true);  // delays and looping need GIF89a
-  ArmSignalClose(file_);
+  // The trailer, one byte, ends a GIF after any of its images.
+  ArmSignalClose(file_, ";");
 }
 
 GifRecorder::~GifRecorder() {
@@ -233,21 +228,13 @@ int GifRecorder::Output(GifFileType* gif, const uint8_t* bytes, int size) {
 void GifRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) {
   if (error_ || gif_ == nullptr)
     return;
-  const int64_t start_cs = Centiseconds(shown_at);
-  if (has_pending_) {
-    // The same picture again: the one shown simply stays longer.
-    if (palette == pending_palette_ && std::equal(pending_.begin(), pending_.end(), screen))
-      return;
-    // A frame that would last no time at all (viewers show a delay of 0 slowly) gives way to
-    // the next one, which starts when it would have.
-    if (start_cs > pending_start_cs_) {
-      WritePending(start_cs - pending_start_cs_);
-      pending_start_cs_ = start_cs;
-    }
-  } else {
-    pending_start_cs_ = start_cs;
-    has_pending_ = true;
+  // The same picture again: the one shown simply stays longer.
+  if (timeline_.has_pending() && palette == pending_palette_ &&
+      std::equal(pending_.begin(), pending_.end(), screen)) {
+    return;
   }
+  if (const std::optional<int64_t> delay_cs = timeline_.Start(shown_at))
+    WritePending(*delay_cs);
   std::copy(screen, screen + ScreenBytes, pending_.begin());
   pending_palette_ = palette;
 }
@@ -255,9 +242,9 @@ void GifRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Sec
 void GifRecorder::Finish(Seconds end) {
   if (gif_ == nullptr)
     return;
-  if (!error_ && has_pending_) {
-    WritePending(std::max<int64_t>(Centiseconds(end) - pending_start_cs_, 1));
-  }
+  // The last picture is written however short, as the one a viewer stops on.
+  if (!error_ && timeline_.has_pending())
+    WritePending(std::max<int64_t>(timeline_.LastLength(end), 1));
   DisarmSignalClose();
   int error = 0;
   const int result = EGifCloseFile(gif_, &error);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/palette.h"
+#include "platform/outputs/frame_timeline.h"
 #include "platform/outputs/output_file.h"
 #include "platform/outputs/recorder.h"
 
@@ -31,7 +32,8 @@ class GifRecorder final : public Recorder {
   GifRecorder& operator=(const GifRecorder&) = delete;
 
   void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
-  bool has_frames() const override { return has_pending_; }
+  bool has_frames() const override { return timeline_.has_pending(); }
+  uint64_t bytes_written() const override { return bytes_written_; }
   void Finish(Seconds end) override;
 
  private:
@@ -49,8 +51,7 @@ class GifRecorder final : public Recorder {
 
   std::vector<uint8_t> pending_;  // the frame being shown, not yet written: its delay is open
   DacPalette pending_palette_{};
-  int64_t pending_start_cs_ = 0;
-  bool has_pending_ = false;
+  FrameTimeline timeline_{100};  // in the GIF's delay unit, 1/100 s
 
   std::unique_ptr<GifColourTable> table_;  // of the last palette written, written_palette_
   std::vector<uint8_t> entries_;           // the pending frame as entries of its table

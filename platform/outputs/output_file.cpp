@@ -4,21 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <stdexcept>
+#include <random>
+#include <vector>
 
-#include "platform/base/text.h"
+#include "platform/base/quoted.h"
 
 namespace pc {
 
 namespace {
 
-// A short name of its own, so that a final name near the longest allowed still gets one.
-constexpr char TemporaryName[] = ".flow-XXXXXX";
+constexpr char TemporaryPrefix[] = ".flow-";
 constexpr mode_t NewFileMode = 0666;  // less the umask, as for any file a program creates
+constexpr int MaxLinks = 40;          // as many as the kernel follows in one path
 
 mode_t Umask() {
   const mode_t mask = umask(0);
@@ -26,22 +28,179 @@ mode_t Umask() {
   return mask;
 }
 
-}  // namespace
-
-std::string OutputTarget(const std::string& path) {
-  std::error_code error;
-  // Absolute first: of a relative name that does not exist yet, weakly_canonical keeps "./".
-  const std::filesystem::path target =
-      std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-  return error ? path : target.string();
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode))
+    return "a named pipe";
+  if (S_ISDIR(mode))
+    return "a folder";
+  if (S_ISSOCK(mode))
+    return "a socket";
+  return "a device";
 }
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), target_(OutputTarget(path_)) {
-  std::string name = FolderOf(target_) + "/" + TemporaryName;
-  fd_ = mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0)
-    throw std::runtime_error(Error(std::strerror(errno)));
-  temporary_ = name;
+std::vector<OutputPlace>& KeptPlaces() {
+  static std::vector<OutputPlace> places;
+  return places;
+}
+
+FileId IdOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino};
+}
+
+// Whether the kernel's protected_symlinks rule would refuse to follow a link owned by
+// `link_owner` in the folder of `folder_status`.
+bool IsOtherUsersLinkInSharedFolder(const struct stat& folder_status, uid_t link_owner) {
+  const bool shared = (folder_status.st_mode & S_ISVTX) != 0 && (folder_status.st_mode & S_IWOTH);
+  return shared && link_owner != geteuid() && link_owner != folder_status.st_uid;
+}
+
+std::string FolderPart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NamePart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RandomSuffix() {
+  static constexpr char Letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof Letters - 2);
+  std::string suffix(6, ' ');
+  for (char& letter : suffix)
+    letter = Letters[pick(random)];
+  return suffix;
+}
+
+std::string RenameError(int result) {
+  if (result == OutputNoLongerAFile)
+    return "what its name holds is no longer a regular file, and is left as it is";
+  return std::strerror(result);
+}
+
+}  // namespace
+
+OutputFolder::~OutputFolder() {
+  close(fd_);
+}
+
+bool OutputPlace::SameFileAs(const OutputPlace& other) const {
+  return (folder_id == other.folder_id && name == other.name) || (file && file == other.file);
+}
+
+OutputPlace FindOutputPlace(const std::string& path) {
+  std::string current = path;
+  for (int links = 0;; ++links) {
+    if (links > MaxLinks)
+      throw OutputRefused(std::strerror(ELOOP));
+    const std::string folder_path = FolderPart(current);
+    const std::string name = NamePart(current);
+    if (name.empty() || name == "." || name == "..")
+      throw OutputRefused("a folder");
+    if (name.size() > NAME_MAX)
+      throw OutputRefused(std::strerror(ENAMETOOLONG));
+    const int fd = open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      throw OutputRefused("its folder cannot be written: " + std::string(std::strerror(errno)));
+    auto folder = std::make_shared<const OutputFolder>(fd);
+    struct stat folder_status {};
+    fstat(fd, &folder_status);
+    OutputPlace place{path, folder, IdOf(folder_status), name, std::nullopt};
+    struct stat found {};
+    if (fstatat(fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(found.st_mode)) {
+        if (IsOtherUsersLinkInSharedFolder(folder_status, found.st_uid))
+          throw OutputRefused("a link in a shared folder that another user owns");
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = readlinkat(fd, name.c_str(), target.data(), target.size());
+        if (length < 0)
+          throw OutputRefused(std::strerror(errno));
+        target.resize(static_cast<std::size_t>(length));
+        current = target.starts_with('/') ? target : folder_path + "/" + target;
+        continue;
+      }
+      if (!S_ISREG(found.st_mode))
+        throw OutputRefused(KindOf(found.st_mode));
+      // A file made read-only is kept even from whoever could replace it.
+      constexpr mode_t AnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+      if (faccessat(fd, name.c_str(), W_OK, 0) != 0 || (found.st_mode & AnyWrite) == 0)
+        throw OutputRefused("it is read-only");
+      place.file = IdOf(found);
+    } else if (errno != ENOENT) {
+      throw OutputRefused(std::strerror(errno));
+    }
+    if (faccessat(fd, ".", W_OK | X_OK, 0) != 0)
+      throw OutputRefused("its folder cannot be written: " + std::string(std::strerror(errno)));
+    return place;
+  }
+}
+
+void KeepOutputPlace(OutputPlace place) {
+  KeptPlaces().push_back(std::move(place));
+}
+
+int RenameIntoPlace(int folder, const char* temporary, const char* name) {
+  // Twice at most: a name that was empty at the look may hold a file by the rename.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    struct stat there {};
+    if (fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISREG(there.st_mode))
+        return OutputNoLongerAFile;
+      // Owner first: a change of owner may clear mode bits.
+      (void)fchownat(folder, temporary, there.st_uid, there.st_gid, AT_SYMLINK_NOFOLLOW);
+      fchmodat(folder, temporary, there.st_mode & 0777, 0);
+      return renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
+    }
+    if (errno != ENOENT)
+      return errno;
+#ifdef RENAME_NOREPLACE
+    if (renameat2(folder, temporary, folder, name, RENAME_NOREPLACE) == 0)
+      return 0;
+    if (errno != EINVAL && errno != EEXIST)
+      return errno;
+    if (errno == EEXIST)
+      continue;
+#endif
+    // A system or file system that cannot refuse to replace: the look just made is all there is.
+    return renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
+  }
+  return OutputNoLongerAFile;
+}
+
+OutputFile::OutputFile(const std::string& path) {
+  const std::vector<OutputPlace>& kept = KeptPlaces();
+  const auto known = std::find_if(kept.begin(), kept.end(),
+                                  [&](const OutputPlace& place) { return place.path == path; });
+  if (known != kept.end()) {
+    place_ = *known;
+  } else {
+    place_.path = path;
+    try {
+      place_ = FindOutputPlace(path);
+    } catch (const OutputRefused& why) {
+      throw std::runtime_error(Error(why.what()));
+    }
+    for (const OutputPlace& other : kept) {
+      if (place_.SameFileAs(other))
+        throw std::runtime_error(Error("it is the file " + Quoted(other.path) + " names"));
+    }
+  }
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    temporary_ = TemporaryPrefix + RandomSuffix();
+    fd_ = openat(folder_fd(), temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0 && errno != EEXIST)
+      break;
+  }
+  if (fd_ < 0) {
+    const int error = errno;
+    temporary_.clear();
+    throw std::runtime_error(Error(std::strerror(error)));
+  }
   fchmod(fd_, NewFileMode & ~Umask());
 }
 
@@ -49,7 +208,7 @@ OutputFile::~OutputFile() {
   if (fd_ >= 0)
     close(fd_);
   if (!temporary_.empty())
-    unlink(temporary_.c_str());
+    unlinkat(folder_fd(), temporary_.c_str(), 0);
 }
 
 bool OutputFile::Write(const void* bytes, std::size_t size) {
@@ -72,13 +231,20 @@ bool OutputFile::Write(const void* bytes, std::size_t size) {
 void OutputFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0 || rename(temporary_.c_str(), target_.c_str()) != 0)
+  if (close(fd) != 0)
     throw std::runtime_error(Error(std::strerror(errno)));
+  const int renamed = RenameIntoPlace(folder_fd(), temporary_.c_str(), place_.name.c_str());
+  if (renamed != 0)
+    throw std::runtime_error(Error(RenameError(renamed)));
   temporary_.clear();
 }
 
 std::string OutputFile::Error(const std::string& reason) const {
-  return "cannot write " + path_ + ": " + reason;
+  return "cannot write " + Quoted(place_.path) + ": " + reason;
+}
+
+std::string OutputFile::temporary_path() const {
+  return "/proc/self/fd/" + std::to_string(folder_fd()) + "/" + temporary_;
 }
 
 }  // namespace pc

@@ -15,10 +15,11 @@ struct OutputNames {
   std::string_view report = "FLOW_REPORT";
 };
 
-// Each of FLOW_RECORD and FLOW_REPORT must be a regular file that can be created or replaced
-// in a folder that can be written (not a named pipe, a device, a folder or a link loop), and so
-// must whatever the names of the captures asked for already hold; no two outputs may be the same
-// file, captures included. Throws SettingError with the one line.
+// FLOW_RECORD must end in the ending of a recording format. Each of FLOW_RECORD and FLOW_REPORT
+// must be a regular file that can be created or replaced in a folder that can be written (not a
+// named pipe, a device, a folder or a link loop), and so must whatever the names of the captures
+// asked for already hold; no two outputs may be the same file, captures included. Throws
+// SettingError with the one line.
 void CheckOutputPaths(const Settings& settings, std::string_view program, const OutputNames& names);
 
 }  // namespace pc

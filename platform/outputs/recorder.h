@@ -1,4 +1,4 @@
-// A file that a recording is written into: one writer for each format, chosen by the path.
+// A file that a recording is written into: one writer for each format (recording_formats.h).
 #pragma once
 
 #include <chrono>
@@ -20,13 +20,11 @@ class Recorder {
   // Times must not decrease. A write that fails stops the recording; Finish reports it.
   virtual void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) = 0;
   virtual bool has_frames() const = 0;
+  // What the file holds so far, for a progress line.
+  virtual uint64_t bytes_written() const = 0;
   // Ends the last frame at `end` and closes the file, which needs at least one frame; throws
   // std::runtime_error naming the file and the reason when any of it could not be written.
   virtual void Finish(Seconds end) = 0;
 };
-
-// The writer for the path's ending: .gif, .mp4 or .webm. Creates the file; throws
-// std::runtime_error naming it and the reason when it cannot.
-std::unique_ptr<Recorder> OpenRecorder(const std::string& path);
 
 }  // namespace pc

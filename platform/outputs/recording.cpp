@@ -1,6 +1,23 @@
 #include "platform/outputs/recording.h"
 
+#include <stdexcept>
+
+#include "platform/outputs/recording_formats.h"
+
 namespace pc {
+
+namespace {
+
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
+  const RecordingFormat* format = RecordingFormatOf(path);
+  if (format == nullptr) {
+    throw std::runtime_error("cannot record into " + path + ": it must end in " +
+                             RecordingEndings());
+  }
+  return format->open(path);
+}
+
+}  // namespace
 
 Recording::Recording(const std::string& path, std::optional<double> frames_per_second)
     : recorder_(OpenRecorder(path)), frames_per_second_(frames_per_second) {}
@@ -10,10 +27,15 @@ void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen, const Da
     recorder_->AddFrame(screen, palette, Seconds((frame - 1) / *frames_per_second_));
     return;
   }
-  if (!shown)
+  if (shown)
+    PictureShown(screen, palette);
+}
+
+void Recording::PictureShown(const uint8_t* screen, const DacPalette& palette) {
+  if (frames_per_second_)
     return;
   if (!start_)
-    start_ = std::chrono::steady_clock::now();
+    start_ = Now();
   recorder_->AddFrame(screen, palette, SinceStart());
 }
 
@@ -26,7 +48,7 @@ void Recording::Finish(uint64_t frames, const uint8_t* screen, const DacPalette&
 Seconds Recording::SinceStart() const {
   if (!start_)
     return Seconds(0);
-  return std::chrono::steady_clock::now() - *start_;
+  return Now() - *start_;
 }
 
 }  // namespace pc

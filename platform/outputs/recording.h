@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/clock.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 #include "platform/outputs/recorder.h"
@@ -25,16 +26,20 @@ class Recording {
 
   // At every keyboard poll; `shown` when the back end put this frame on the display.
   void Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette);
+  // The back end put the Screen on the display between polls: held from now, when only what was
+  // shown is recorded.
+  void PictureShown(const uint8_t* screen, const DacPalette& palette);
   // At exit, after `frames` polls, with the Screen as it stands: the one frame of a run that
   // recorded none. Throws std::runtime_error as Recorder::Finish does.
   void Finish(uint64_t frames, const uint8_t* screen, const DacPalette& palette);
+  uint64_t bytes_written() const { return recorder_->bytes_written(); }
 
  private:
   Seconds SinceStart() const;
 
   std::unique_ptr<Recorder> recorder_;
   std::optional<double> frames_per_second_;
-  std::optional<std::chrono::steady_clock::time_point> start_;
+  std::optional<Clock::time_point> start_;
 };
 
 }  // namespace pc

@@ -15,10 +15,16 @@ void WriteReport(const std::string& path, const ExitReport& report) {
     palette.push_back({entry.red, entry.green, entry.blue});
   }
   const nlohmann::json json = {
-      {"program", report.program}, {"exit_code", report.exit_code},
-      {"frames", report.frames},   {"video_mode", report.video_mode},
-      {"port60", report.port60},   {"keyboard_buffer", report.keyboard_buffer},
+      {"program", report.program},
+      {"exit_code", report.exit_code},
+      {"frames", report.frames},
+      {"pictures_shown", report.pictures_shown},
+      {"video_mode", report.video_mode},
+      {"port60", report.port60},
+      {"keyboard_buffer", report.keyboard_buffer},
       {"palette", palette},
+      {"restarts", report.restarted_after.size()},
+      {"restarted_after", report.restarted_after},
   };
   const std::string text = json.dump(2) + '\n';
   OutputFile out(path);

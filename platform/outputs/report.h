@@ -13,10 +13,12 @@ struct ExitReport {
   std::string program;
   int exit_code = 0;
   uint64_t frames = 0;
+  uint64_t pictures_shown = 0;  // by a display; none headless
   uint8_t video_mode = 0;
   uint8_t port60 = 0;
   std::vector<uint16_t> keyboard_buffer;  // oldest first
   DacPalette palette{};
+  std::vector<uint64_t> restarted_after;  // the frames after which FLOW_LOOP started it again
 };
 
 // Throws std::runtime_error naming the file and the reason when it cannot be written.

@@ -1,5 +1,6 @@
 #include "platform/outputs/signal_close.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,21 +15,29 @@ namespace {
 struct SignalClose {
   std::atomic<bool> armed{false};
   int fd = -1;
+  int folder = -1;
   std::atomic<uint64_t> complete_bytes{0};  // the file up to the end of its last whole part
-  char temporary[PATH_MAX] = {};
-  char target[PATH_MAX] = {};
+  char temporary[NAME_MAX + 1] = {};
+  char name[NAME_MAX + 1] = {};
+  char tail[16] = {};
+  std::size_t tail_bytes = 0;
 };
 SignalClose signal_close;
 
 }  // namespace
 
-void ArmSignalClose(const OutputFile& file) {
-  if (file.temporary_path().size() >= PATH_MAX || file.target_path().size() >= PATH_MAX)
+void ArmSignalClose(const OutputFile& file, std::string_view tail) {
+  if (file.temporary_name().size() > NAME_MAX || file.name().size() > NAME_MAX ||
+      tail.size() > sizeof signal_close.tail) {
     return;  // such a recording is only ever closed normally
+  }
+  tail.copy(signal_close.tail, tail.size());  // a video has none, and no data to copy from
+  signal_close.tail_bytes = tail.size();
   signal_close.fd = file.fd();
+  signal_close.folder = file.folder_fd();
   signal_close.complete_bytes.store(0);
-  std::strcpy(signal_close.temporary, file.temporary_path().c_str());
-  std::strcpy(signal_close.target, file.target_path().c_str());
+  std::strcpy(signal_close.temporary, file.temporary_name().c_str());
+  std::strcpy(signal_close.name, file.name().c_str());
   signal_close.armed.store(true);
 }
 
@@ -44,13 +53,13 @@ void CloseRecordingAtSignal() {
   if (!signal_close.armed.exchange(false))
     return;
   const auto complete = static_cast<off_t>(signal_close.complete_bytes.load());
-  static constexpr char GifTrailer = ';';
+  const auto tail_bytes = static_cast<ssize_t>(signal_close.tail_bytes);
   if (complete > 0 && ftruncate(signal_close.fd, complete) == 0 &&
-      pwrite(signal_close.fd, &GifTrailer, 1, complete) == 1 &&
-      rename(signal_close.temporary, signal_close.target) == 0) {
+      pwrite(signal_close.fd, signal_close.tail, signal_close.tail_bytes, complete) == tail_bytes &&
+      RenameIntoPlace(signal_close.folder, signal_close.temporary, signal_close.name) == 0) {
     return;
   }
-  unlink(signal_close.temporary);
+  unlinkat(signal_close.folder, signal_close.temporary, 0);
 }
 
 }  // namespace pc

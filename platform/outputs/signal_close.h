@@ -3,15 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/outputs/output_file.h"
 
 namespace pc {
 
-// From now on a signal would close `file`, which holds nothing complete yet.
-void ArmSignalClose(const OutputFile& file);
-// The first `bytes` of the file, with a GIF's trailer after them, are a valid GIF. A video has
-// its index at the end and is never complete before it is closed normally.
+// From now on a signal would close `file`, which holds nothing complete yet; `tail` (a few bytes)
+// is what the format needs after its last complete part to end there.
+void ArmSignalClose(const OutputFile& file, std::string_view tail = {});
+// The first `bytes` of the file, with the tail after them, are a complete file of its format.
+// A format that is never complete before it is closed normally (a video, with its index at the
+// end) never calls this.
 void MarkCompleteForSignalClose(uint64_t bytes);
 // The recording is closed normally, or gone.
 void DisarmSignalClose();

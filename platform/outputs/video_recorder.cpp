@@ -8,7 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -80,7 +80,11 @@ Encoding EncodingOf(VideoFormat format) {
   std::abort();
 }
 
+// The encoders' own allocations that fail come back as a generic error; errno, cleared after
+// every call that succeeded, tells them.
 std::string Reason(int error) {
+  if (error == AVERROR(ENOMEM) || errno == ENOMEM)
+    return "out of memory";
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
   return text;
@@ -114,13 +118,16 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   const auto check = [&](int result) {
     if (result < 0)
       fail(Reason(result));
+    errno = 0;
   };
+  errno = 0;
   const AVCodec* codec = avcodec_find_encoder_by_name(encoding.encoder);
   if (codec == nullptr)
     fail(std::string("this FFmpeg has no ") + encoding.encoder + " encoder");
   // The muxer writes the temporary by its name, as it reads the file back for the MP4's index.
-  const char* written_name = file_.temporary_path().c_str();
-  check(avformat_alloc_output_context2(&container_, nullptr, encoding.container, written_name));
+  const std::string written_name = file_.temporary_path();
+  check(avformat_alloc_output_context2(&container_, nullptr, encoding.container,
+                                       written_name.c_str()));
   stream_ = avformat_new_stream(container_, nullptr);
   encoder_ = avcodec_alloc_context3(codec);
   picture_ = av_frame_alloc();
@@ -164,7 +171,7 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   if (scaler_ == nullptr)
     fail("the scaler cannot convert the Screen");
 
-  check(avio_open(&container_->pb, written_name, AVIO_FLAG_WRITE));
+  check(avio_open(&container_->pb, written_name.c_str(), AVIO_FLAG_WRITE));
   AVDictionary* container_options = nullptr;
   if (encoding.movie_flags != nullptr)
     av_dict_set(&container_options, "movflags", encoding.movie_flags, 0);
@@ -177,17 +184,8 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
 void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) {
   if (error_)
     return;
-  const int64_t start = std::llround(shown_at.count() * VideoFramesPerSecond);
-  if (has_pending_) {
-    // A frame that would last no time at all gives way to the next one.
-    if (start > pending_start_) {
-      EncodePending(start - pending_start_);
-      pending_start_ = start;
-    }
-  } else {
-    pending_start_ = start;
-    has_pending_ = true;
-  }
+  if (const std::optional<int64_t> count = timeline_.Start(shown_at))
+    EncodePending(*count);
   // The encoder may still hold the last picture sent.
   if (!Check(av_frame_make_writable(picture_)))
     return;
@@ -198,14 +196,16 @@ void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, S
   sws_scale(scaler_, source, source_strides, 0, ScreenHeight, picture_->data, picture_->linesize);
 }
 
+uint64_t VideoRecorder::bytes_written() const {
+  if (container_ == nullptr || container_->pb == nullptr)
+    return 0;
+  const int64_t position = avio_tell(container_->pb);
+  return position > 0 ? static_cast<uint64_t>(position) : 0;
+}
+
 void VideoRecorder::Finish(Seconds end) {
-  if (!error_ && has_pending_) {
-    // The last frame, too, gives way when it would last no time, unless it is the only one.
-    const int64_t end_frame = std::llround(end.count() * VideoFramesPerSecond);
-    EncodePending(next_pts_ == 0 ? std::max<int64_t>(end_frame - pending_start_, 1)
-                                 : end_frame - pending_start_);
-  }
-  DisarmSignalClose();
+  if (!error_ && timeline_.has_pending())
+    EncodePending(timeline_.LastLength(end));
   if (!error_ && Encode(nullptr))
     Check(av_write_trailer(container_));
   if (container_ != nullptr && container_->pb != nullptr) {
@@ -213,9 +213,13 @@ void VideoRecorder::Finish(Seconds end) {
     Check(flushed < 0 ? flushed : avio_closep(&container_->pb));
   }
   Close();
-  if (error_)
+  if (error_) {
+    DisarmSignalClose();
     throw std::runtime_error(*error_);
+  }
+  // Armed until the temporary has its final name: a signal during the flush removes it.
   file_.Commit();
+  DisarmSignalClose();
 }
 
 void VideoRecorder::EncodePending(int64_t count) {
@@ -242,8 +246,10 @@ bool VideoRecorder::Encode(const AVFrame* frame) {
 }
 
 bool VideoRecorder::Check(int result) {
-  if (result >= 0)
+  if (result >= 0) {
+    errno = 0;
     return true;
+  }
   if (!error_)
     error_ = file_.Error(Reason(result));
   return false;

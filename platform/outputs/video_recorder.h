@@ -7,6 +7,7 @@
 
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
+#include "platform/outputs/frame_timeline.h"
 #include "platform/outputs/output_file.h"
 #include "platform/outputs/recorder.h"
 
@@ -39,7 +40,8 @@ class VideoRecorder final : public Recorder {
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
   void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
-  bool has_frames() const override { return has_pending_; }
+  bool has_frames() const override { return timeline_.has_pending(); }
+  uint64_t bytes_written() const override;
   void Finish(Seconds end) override;
 
  private:
@@ -61,8 +63,7 @@ class VideoRecorder final : public Recorder {
   AVPacket* packet_ = nullptr;
   std::optional<std::string> error_;
 
-  int64_t pending_start_ = 0;  // in frames since the start
-  bool has_pending_ = false;
+  FrameTimeline timeline_{VideoFramesPerSecond};
   int64_t next_pts_ = 0;
 };
 

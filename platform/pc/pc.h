@@ -25,6 +25,9 @@ struct Program {
   const char* ending;   // how a person ends it, for the usage
   InterruptsAtEntry interrupts;
   void (*entry)();  // ends through Exit
+  // Gives the program's variables their initial values, as loading it does: before each start
+  // again (FLOW_LOOP); none for a program that is never started again.
+  void (*load)() = nullptr;
 };
 
 // Reads the settings from the environment and the command line, brings up the back end and

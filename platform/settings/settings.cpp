@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,10 +12,11 @@
 #include <filesystem>
 #include <locale>
 #include <map>
+#include <span>
 #include <sstream>
 
+#include "platform/base/quoted.h"
 #include "platform/base/text.h"
-#include "platform/settings/quoted.h"
 
 namespace pc {
 
@@ -35,19 +37,19 @@ struct Word {
   T value;
 };
 
-template <typename T, std::size_t N>
-std::string Alternatives(const Word<T> (&words)[N], std::string_view between,
+template <typename T>
+std::string Alternatives(std::span<const Word<T>> words, std::string_view between,
                          std::string_view before_last) {
   std::string text;
-  for (std::size_t i = 0; i < N; ++i) {
-    text += i == 0 ? "" : (i + 1 == N ? before_last : between);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    text += i == 0 ? "" : (i + 1 == words.size() ? before_last : between);
     text += words[i].word;
   }
   return text;
 }
 
-template <typename T, std::size_t N>
-T ReadWord(std::string_view name, std::string_view value, const Word<T> (&words)[N]) {
+template <typename T>
+T ReadWord(std::string_view name, std::string_view value, std::span<const Word<T>> words) {
   for (const Word<T>& word : words) {
     if (EqualsIgnoringCase(word.word, value))
       return word.value;
@@ -55,8 +57,8 @@ T ReadWord(std::string_view name, std::string_view value, const Word<T> (&words)
   Reject(name, Alternatives(words, ", ", " or "), value);
 }
 
-template <typename T, std::size_t N>
-std::string Usage(const Word<T> (&words)[N]) {
+template <typename T>
+std::string Usage(std::span<const Word<T>> words) {
   return Alternatives(words, "|", "|");
 }
 
@@ -78,13 +80,33 @@ bool IsWritableFolder(const std::string& path) {
   return std::filesystem::is_directory(path, error) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-constexpr Word<VideoChoice> VideoWords[] = {{"auto", VideoChoice::Auto},
-                                            {"window", VideoChoice::Window},
-                                            {"terminal", VideoChoice::Terminal},
-                                            {"headless", VideoChoice::Headless}};
+// auto, then the back ends of this build.
+const std::vector<Word<const BackendRow*>>& VideoWords() {
+  static const std::vector<Word<const BackendRow*>> words = [] {
+    std::vector<Word<const BackendRow*>> all = {{"auto", nullptr}};
+    for (const BackendRow& row : Backends())
+      all.push_back({row.name, &row});
+    return all;
+  }();
+  return words;
+}
 
 void ReadVideo(Settings& s, std::string_view name, std::string_view value) {
-  s.video = ReadWord(name, value, VideoWords);
+  s.video = ReadWord<const BackendRow*>(name, value, VideoWords());
+  s.view.chosen_by = name.starts_with("--") ? "--video" : "FLOW_VIDEO";
+}
+
+// "auto: a window, else the terminal": the back ends auto tries, in order.
+std::string AutoMeaning() {
+  std::string text = "where the Screen is shown; auto: ";
+  std::string_view between;
+  for (const BackendRow& row : Backends()) {
+    if (!row.automatic)
+      continue;
+    text += std::string(between) + std::string(row.name);
+    between = ", else ";
+  }
+  return text;
 }
 
 void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
@@ -176,11 +198,9 @@ std::string WritableFilePath(std::string_view name, std::string_view value) {
   return path;
 }
 
+// Its ending, which names the format, is checked with the other outputs (output_paths.h).
 void ReadRecord(Settings& s, std::string_view name, std::string_view value) {
-  const std::string path = WritableFilePath(name, value);
-  if (!path.ends_with(".gif") && !path.ends_with(".mp4") && !path.ends_with(".webm"))
-    Reject(name, "a file path ending in .gif, .mp4 or .webm", value);
-  s.record_path = path;
+  s.record_path = WritableFilePath(name, value);
 }
 
 void ReadReport(Settings& s, std::string_view name, std::string_view value) {
@@ -204,19 +224,39 @@ void ReadScale(Settings& s, std::string_view name, std::string_view value) {
 constexpr Word<bool> YesNoWords[] = {{"yes", true}, {"no", false}, {"1", true}, {"0", false}};
 
 void ReadFullscreen(Settings& s, std::string_view name, std::string_view value) {
-  s.view.fullscreen = ReadWord(name, value, YesNoWords);
+  s.view.fullscreen = ReadWord<bool>(name, value, YesNoWords);
+}
+
+void ReadLoop(Settings& s, std::string_view name, std::string_view value) {
+  s.loop = ReadWord<bool>(name, value, YesNoWords);
 }
 
 constexpr Word<Aspect> AspectWords[] = {{"4:3", Aspect::FourThree}, {"square", Aspect::Square}};
 
 void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
-  s.view.aspect = ReadWord(name, value, AspectWords);
+  s.view.aspect = ReadWord<Aspect>(name, value, AspectWords);
 }
 
 constexpr Word<Scaling> ScalingWords[] = {{"integer", Scaling::Integer}, {"fit", Scaling::Fit}};
 
 void ReadScaling(Settings& s, std::string_view name, std::string_view value) {
-  s.view.scaling = ReadWord(name, value, ScalingWords);
+  s.view.scaling = ReadWord<Scaling>(name, value, ScalingWords);
+}
+
+constexpr Word<Look> LookWords[] = {
+    {"sharp", Look::Sharp}, {"pixels", Look::Pixels}, {"crt", Look::Crt}};
+
+void ReadLook(Settings& s, std::string_view name, std::string_view value) {
+  s.view.look = ReadWord<Look>(name, value, LookWords);
+}
+
+constexpr Word<TerminalColours> ColourWords[] = {{"auto", TerminalColours::Auto},
+                                                 {"truecolor", TerminalColours::TrueColour},
+                                                 {"256", TerminalColours::Indexed256},
+                                                 {"16", TerminalColours::Indexed16}};
+
+void ReadColours(Settings& s, std::string_view name, std::string_view value) {
+  s.view.colours = ReadWord<TerminalColours>(name, value, ColourWords);
 }
 
 // Settings that would do nothing, or a run that could never end.
@@ -228,22 +268,24 @@ void CheckTogether(const Settings& settings,
                        " chooses frames to capture but nothing captures them; give a folder "
                        "with --capture=FOLDER or FLOW_CAPTURE");
   }
-  if (settings.video == VideoChoice::Headless && settings.keys.empty()) {
-    throw SettingError(
-        "a headless run has no keys but a key script's, so with none it could never end; give "
-        "one such as --keys=100:Esc or FLOW_KEYS=100:Esc");
+  if (settings.video != nullptr && !settings.video->live_keys && settings.keys.empty()) {
+    throw SettingError("a " + std::string(settings.video->name) +
+                       " run has no keys but a key script's, so with none it could never end; "
+                       "give one such as --keys=100:Esc or FLOW_KEYS=100:Esc");
   }
 }
 
 }  // namespace
 
 const std::vector<SettingInfo>& AllSettings() {
-  static const std::string video_values = Usage(VideoWords);
-  static const std::string aspect_values = Usage(AspectWords);
-  static const std::string scaling_values = Usage(ScalingWords);
+  static const std::string video_values = Usage<const BackendRow*>(VideoWords());
+  static const std::string video_meaning = AutoMeaning();
+  static const std::string aspect_values = Usage<Aspect>(AspectWords);
+  static const std::string scaling_values = Usage<Scaling>(ScalingWords);
+  static const std::string look_values = Usage<Look>(LookWords);
+  static const std::string colour_values = Usage<TerminalColours>(ColourWords);
   static const std::vector<SettingInfo> settings = {
-      {"FLOW_VIDEO", "--video", video_values,
-       "where the Screen is shown; auto: a window, else the terminal", "", ReadVideo},
+      {"FLOW_VIDEO", "--video", video_values, video_meaning, "", ReadVideo},
       {"FLOW_SPEED", "--speed", "FPS|max",
        "frames per second; default 70 in a window or the terminal, max headless", "", ReadSpeed},
       {"FLOW_KEYS", "--keys", "SCRIPT|@FILE",
@@ -255,7 +297,7 @@ const std::vector<SettingInfo>& AllSettings() {
        "the frames to capture; default last, the Screen when the text mode is set", "",
        ReadCaptureFrames},
       {"FLOW_RECORD", "--record", "FILE",
-       "record the run into FILE, ending in .gif (animated GIF), .mp4 (H.264) or .webm (VP9); "
+       "record the run into FILE, in the format its ending names (see Recording formats); "
        "default none",
        "", ReadRecord},
       {"FLOW_REPORT", "--report", "FILE",
@@ -263,7 +305,9 @@ const std::vector<SettingInfo>& AllSettings() {
       {"FLOW_MEMORY", "--memory", "BYTES",
        "DOS memory for flow16's run-time, 0 to 655360; default 491520", "", ReadMemory},
       {"FLOW_SCALE", "--scale", "1..16",
-       "the window's size in whole multiples; default: the largest that fits", "", ReadScale},
+       "the window's height at the start in multiples of the 200 rows; default: the largest "
+       "that fits",
+       "", ReadScale},
       {"FLOW_FULLSCREEN", "--fullscreen", "[=yes|no]", "start in full screen; default no", "yes",
        ReadFullscreen},
       {"FLOW_ASPECT", "--aspect", aspect_values,
@@ -272,15 +316,34 @@ const std::vector<SettingInfo>& AllSettings() {
        "integer: the picture's height a whole multiple of its 200 rows, so that all rows are "
        "as tall; fit: as large as the window allows; default integer",
        "", ReadScaling},
+      {"FLOW_LOOK", "--look", look_values,
+       "how the pixels are drawn: sharp, columns as wide as each other; pixels, nearest "
+       "neighbour; crt, a VGA monitor's scanlines; default sharp",
+       "", ReadLook},
+      {"FLOW_COLORS", "--colors", colour_values,
+       "the terminal's colours; auto: true colour where COLORTERM says so, else 256 or 16 as "
+       "its description has them; default auto",
+       "", ReadColours},
+      {"FLOW_LOOP", "--loop", "[=yes|no]",
+       "when the Screen has not changed for 210 frames (3 seconds at 70 a second), start the "
+       "program again on a fresh PC; default no",
+       "yes", ReadLoop},
   };
   return settings;
+}
+
+std::string PageParameter(const SettingInfo& setting) {
+  std::string name(setting.variable.substr(std::string_view("FLOW_").size()));
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
 }
 
 const SettingInfo& SettingNamed(std::string_view name) {
   const bool option = name.starts_with("--");
   std::string known = option ? "--help, --version" : "";
   for (const SettingInfo& setting : AllSettings()) {
-    if (name == (option ? setting.option : setting.variable))
+    if (name == (option ? setting.option : setting.variable) || name == PageParameter(setting))
       return setting;
     known += known.empty() ? "" : ", ";
     known += option ? setting.option : setting.variable;

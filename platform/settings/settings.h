@@ -11,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/backend/backend_table.h"
 #include "platform/backend/view_options.h"
 #include "platform/pc/dos_memory.h"
 #include "platform/settings/key_script.h"
 
 namespace pc {
-
-enum class VideoChoice { Auto, Window, Terminal, Headless };
 
 struct CaptureFrames {
   std::set<uint64_t> numbers;
@@ -26,9 +25,9 @@ struct CaptureFrames {
 };
 
 struct Settings {
-  VideoChoice video = VideoChoice::Auto;
-  std::optional<double> speed;  // frames per second; none for unlimited
-  bool speed_given = false;     // otherwise each back end chooses its own default
+  const BackendRow* video = nullptr;  // none: FLOW_VIDEO=auto, the first that opens
+  std::optional<double> speed;        // frames per second; none for unlimited
+  bool speed_given = false;           // otherwise each back end chooses its own default
   KeyScript keys;
   std::optional<std::string> capture_folder;
   CaptureFrames capture_frames;
@@ -36,6 +35,7 @@ struct Settings {
   std::optional<std::string> report_path;
   std::size_t dos_memory_bytes = DefaultDosMemoryBytes;
   ViewOptions view;
+  bool loop = false;  // start again from a fresh PC when the Screen stays still
   bool operator==(const Settings&) const = default;
 };
 
@@ -57,8 +57,11 @@ struct SettingInfo {
 };
 
 const std::vector<SettingInfo>& AllSettings();  // in the order the usage lists them
-// The setting of a variable or option name; throws a SettingError that lists the known names.
+// The setting of a variable, option or page parameter name; throws a SettingError that lists the
+// known names.
 const SettingInfo& SettingNamed(std::string_view name);
+// The page's name of a setting: its variable's without FLOW_, in lower case (speed).
+std::string PageParameter(const SettingInfo& setting);
 
 // A value as it was given: `name` is FLOW_SPEED or --speed.
 struct NamedValue {

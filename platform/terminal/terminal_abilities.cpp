@@ -44,9 +44,11 @@ Lacks LacksOf(const std::string& term) {
 
 }  // namespace
 
-TerminalAbilities DetectTerminal(char** environment) {
+TerminalAbilities DetectTerminal(char** environment, TerminalColours asked) {
   const std::string term(Variable(environment, "TERM"));
-  const Lacks lacks = LacksOf(term);
+  Lacks lacks = LacksOf(term);
+  if (asked != TerminalColours::Auto)
+    lacks.colours = false;
   const std::string named = term.empty() ? "a terminal with no TERM" : "TERM=" + term;
   if (lacks.cursor_addressing || lacks.colours) {
     throw BackendUnavailable(
@@ -65,6 +67,13 @@ TerminalAbilities DetectTerminal(char** environment) {
     colours = CHAFA_CANVAS_MODE_TRUECOLOR;
   else if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
     colours = CHAFA_CANVAS_MODE_INDEXED_240;  // the first 16 follow the user's colour theme
+  if (asked != TerminalColours::Auto) {
+    colours = asked == TerminalColours::TrueColour   ? CHAFA_CANVAS_MODE_TRUECOLOR
+              : asked == TerminalColours::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                     : CHAFA_CANVAS_MODE_INDEXED_16;
+    TermInfoPtr fallback(chafa_term_db_get_fallback_info(chafa_term_db_get_default()));
+    chafa_term_info_supplement(info.get(), fallback.get());
+  }
 
   ChafaPixelMode graphics = CHAFA_PIXEL_MODE_SYMBOLS;
   const bool in_tmux = !Variable(environment, "TMUX").empty();  // its pane would stay blank

@@ -16,6 +16,7 @@
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
+#include "platform/base/quoted.h"
 #include "platform/base/screen.h"
 #include "platform/terminal/terminal_restore.h"
 
@@ -32,6 +33,10 @@ constexpr TerminalSize SizeWhenUntold{80, 24, 0, 0};
 // How long the rest of a picture may take to go out before the terminal is given back: a
 // terminal that has stopped reading (a stopped ssh, a frozen pane) must not hold up the exit.
 constexpr std::chrono::milliseconds GiveBackWait{250};
+
+// On the last line while Pause holds the program, so that a paused run is not taken for a stuck
+// one.
+constexpr std::string_view PausedNote = "paused";
 
 constexpr std::string_view EnterAlternateScreen = "\x1b[?1049h";
 constexpr std::string_view LeaveAlternateScreen = "\x1b[?1049l";
@@ -134,14 +139,17 @@ void TerminalBackend::Pump(KeySink& keys) {
     if (n > 0) {
       bytes.append(buffer.data(), static_cast<std::size_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      input_open_ = false;  // hung up
+      // The terminal is gone (hung up, or EIO): nobody watches any more, so the run ends as
+      // asked to, with its outputs.
+      input_open_ = false;
+      keys.StopRequested();
     } else if (errno == EAGAIN) {
       break;
     }
   }
   if (bytes.empty() && !decoder_.Deadline())
     return;
-  for (const TerminalInput& input : decoder_.Decode(bytes, Clock::now())) {
+  for (const TerminalInput& input : decoder_.Decode(bytes, Now())) {
     if (input.key == nullptr)
       std::raise(input.signal_number);  // what the terminal would have sent but for raw mode
     else
@@ -152,42 +160,51 @@ void TerminalBackend::Pump(KeySink& keys) {
 bool TerminalBackend::Show(const Display& display) {
   if (closed_ || !SendQueued() || display.video_mode != GraphicsMode13h)
     return false;
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = Now();
   if (now < next_draw_)
     return false;
   if (resize_pending.exchange(false) || !picture_) {
     picture_ = std::make_unique<TerminalPicture>(abilities_, MeasureSize(), aspect_);
   } else if (display.palette_generation == palette_generation_drawn_ &&
+             display.paused == paused_drawn_ &&
              std::equal(screen_drawn_.begin(), screen_drawn_.end(), display.screen)) {
     return false;
   }
   const Clock::duration processor_before = ThreadProcessorTime();
-  queued_ = picture_->Draw(display.screen, display.palette);
+  queued_ = picture_->Draw(display.screen, display.palette, display.paused ? PausedNote : "");
   screen_drawn_.assign(display.screen, display.screen + ScreenBytes);
   palette_generation_drawn_ = display.palette_generation;
+  paused_drawn_ = display.paused;
+  // Counted from when this picture was due rather than from now: pictures are drawn at the
+  // program's frames, so counting from now would wait for every third frame of 70 a second (23
+  // pictures a second) where 30 are allowed. A picture long overdue (nothing changed for a
+  // while) starts the count afresh, so that no burst follows.
+  const Clock::time_point due = now - next_draw_ < MinDrawInterval ? next_draw_ : now;
   next_draw_ =
-      now + std::max<Clock::duration>(
+      due + std::max<Clock::duration>(
                 MinDrawInterval, IntervalPerDrawTime * (ThreadProcessorTime() - processor_before));
   SendQueued();
+  ++pictures_shown_;
   return true;
 }
 
 void TerminalBackend::WaitUntil(KeySink& keys, const Display& display,
                                 std::optional<Clock::time_point> deadline) {
   // At most a draw interval, so that a resize is drawn in time even if its wake was missed.
-  Clock::time_point until = Clock::now() + MinDrawInterval;
+  Clock::time_point until = Now() + MinDrawInterval;
   if (deadline)
     until = std::min(until, *deadline);
   if (const auto key_deadline = decoder_.Deadline())
     until = std::min(until, *key_deadline);
-  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - Now()).count();
   std::array<pollfd, 2> waits{{
       {input_open_ ? fd_ : -1, static_cast<short>(POLLIN | (queued_.empty() ? 0 : POLLOUT)), 0},
       {HostWakeDescriptor(), POLLIN, 0},
   }};
   poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(timeout, 0)));
   Pump(keys);
-  Show(display);
+  if (Show(display))
+    keys.PictureShown();
 }
 
 void TerminalBackend::Close() {
@@ -214,10 +231,10 @@ void TerminalBackend::TakeTerminal() {
 void TerminalBackend::GiveBack() {
   // The rest of the last picture first, so that the undo does not land inside one of its
   // sequences; but only for a short while.
-  const Clock::time_point until = Clock::now() + GiveBackWait;
+  const Clock::time_point until = Now() + GiveBackWait;
   while (!SendQueued()) {
     pollfd ready{fd_, POLLOUT, 0};
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Now()).count();
     if (left <= 0 || (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR))
       queued_.clear();
   }
@@ -229,7 +246,10 @@ void TerminalBackend::GiveBack() {
 void TerminalBackend::Suspend() {
   GiveBack();
   signal(SIGTSTP, SIG_DFL);
-  std::raise(SIGTSTP);  // the process stops here until it is continued
+  // The whole process group, as the terminal would stop it: a parent without job control (sh -c,
+  // time) stops too, and the shell above it gets the terminal back. The process stops here until
+  // it is continued.
+  kill(0, SIGTSTP);
   Handle(SIGTSTP, OnSuspend);
 }
 
@@ -263,10 +283,12 @@ bool TerminalBackend::SendQueued() {
 std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
                                              const char* /*program_name*/) {
   const char* path = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr;
+  const std::string chosen_by(view.chosen_by);
   if (path == nullptr) {
-    throw BackendUnavailable(
-        "FLOW_VIDEO=terminal needs standard output to be a terminal; run it in one, or "
-        "FLOW_VIDEO=headless runs without a display");
+    throw BackendUnavailable(chosen_by +
+                             "=terminal needs standard output to be a terminal; run it in one, "
+                             "or " +
+                             chosen_by + "=headless runs without a display");
   }
   const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   termios modes{};
@@ -274,10 +296,11 @@ std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
     const std::string reason = std::strerror(errno);
     if (fd >= 0)
       close(fd);
-    throw BackendUnavailable(std::string("the terminal ") + path + " cannot be opened (" + reason +
-                             "); FLOW_VIDEO=headless runs without a display");
+    throw BackendUnavailable("the terminal " + Quoted(path) + " cannot be opened (" + reason +
+                             "); " + chosen_by + "=headless runs without a display");
   }
-  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ), view.aspect);
+  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view.colours),
+                                           view.aspect);
 }
 
 }  // namespace pc

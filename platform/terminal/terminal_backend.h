@@ -30,6 +30,7 @@ class TerminalBackend final : public Backend {
   bool Show(const Display& display) override;
   void WaitUntil(KeySink& keys, const Display& display,
                  std::optional<Clock::time_point> deadline) override;
+  uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override;
 
  private:
@@ -52,9 +53,11 @@ class TerminalBackend final : public Backend {
   std::string queued_;                        // drawn but not yet taken by the terminal
   std::vector<uint8_t> screen_drawn_;
   uint64_t palette_generation_drawn_ = 0;
+  bool paused_drawn_ = false;
   Clock::time_point next_draw_{};  // no picture before this
   bool input_open_ = true;
   bool closed_ = false;
+  uint64_t pictures_shown_ = 0;
 };
 
 // FLOW_VIDEO=terminal: the terminal on standard output, or BackendUnavailable.

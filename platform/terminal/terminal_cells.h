@@ -1,5 +1,6 @@
-// The Screen as character cells with colours, made by chafa one row of cells at a time, so that a
-// row is made again only when a pixel it shows has changed.
+// The Screen as half-block cells: each character cell of the picture shows two colours, one
+// above the other (the upper half block), and each half the light of the Screen's pixels it
+// covers.
 #pragma once
 
 #include <chafa.h>
@@ -7,42 +8,38 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/terminal/terminal_abilities.h"
+#include "platform/terminal/terminal_colours.h"
 
 namespace pc {
 
 struct TerminalCell {
   gunichar symbol;
-  gint foreground, background;  // 0xRRGGBB, or a pen number where chafa picks the colours
+  gint foreground, background;  // 0xRRGGBB in true colour, else a pen number
   bool operator==(const TerminalCell&) const = default;
 };
 
 class TerminalCells {
  public:
-  TerminalCells(const TerminalAbilities& abilities, int columns, int rows);
-  ~TerminalCells();
-  TerminalCells(const TerminalCells&) = delete;
-  TerminalCells& operator=(const TerminalCells&) = delete;
+  TerminalCells(int columns, int rows);
 
-  // Makes the rows of cells whose pixels differ from those of the last call (all of them the first
-  // time) from `rgb`, the Screen in 8-bit red, green, blue; true for the rows made.
-  const std::vector<bool>& Update(const uint8_t* rgb);
-  TerminalCell At(int column, int row) const;
+  // Makes every half's colour from `rgb`, the Screen in 8-bit red, green, blue.
+  void Update(const uint8_t* rgb);
+  // Half row 2 * row is the top half of the cells of `row`, 2 * row + 1 their bottom half.
+  Rgb8 Half(int column, int half_row) const {
+    return halves_[static_cast<std::size_t>(half_row) * columns_ + column];
+  }
 
  private:
-  // A Screen row's part in one pixel row of the cells, in 1/256.
+  // One Screen row's or column's part in a half: how much of the half it covers.
   struct Tap {
-    int screen_row, weight;
+    int at, weight;
   };
 
-  void MakeRow(int row, const uint8_t* rgb);
-
-  int rows_;
-  std::vector<ChafaCanvas*> canvases_;  // one for each row of cells
-  std::vector<std::vector<Tap>> taps_;  // for each pixel row of the cells, top down
-  std::vector<uint8_t> rgb_made_;       // the Screen the cells were made from
-  std::vector<bool> made_;
-  std::vector<uint8_t> row_pixels_;
+  int columns_;
+  std::vector<std::vector<Tap>> row_taps_;     // for each half row, top down
+  std::vector<std::vector<Tap>> column_taps_;  // for each column of cells
+  std::vector<Rgb8> halves_;
+  std::vector<int> band_;  // one half row's sums down the Screen's columns
 };
 
 }  // namespace pc

@@ -10,72 +10,83 @@ namespace {
 constexpr int CubeFirst = 16;
 constexpr int CubeSide = 6;
 constexpr int GreyFirst = 232;
-constexpr int Greys = 24;
 constexpr std::array<uint8_t, CubeSide> CubeLevels = {0, 95, 135, 175, 215, 255};
-// Chroma (largest level minus smallest) from which a colour is not shown as a grey; below it a
-// colour reads as grey anyway, and the grey ramp's finer steps show it better than the cube.
-constexpr int ClearChroma = 24;
+constexpr int BasicPens = 16;
 
-// The cube's nearest step for each 8-bit level.
-constexpr std::array<uint8_t, 256> NearestCubeStep = [] {
-  const auto distance = [](int a, int b) { return a > b ? a - b : b - a; };
-  std::array<uint8_t, 256> steps{};
-  for (int level = 0; level < 256; ++level) {
-    for (int step = 1; step < CubeSide; ++step) {
-      if (distance(CubeLevels[step], level) < distance(CubeLevels[steps[level]], level))
-        steps[level] = static_cast<uint8_t>(step);
-    }
-  }
-  return steps;
-}();
+constexpr std::array<Rgb8, BasicPens> XtermBasic = {{{0, 0, 0},
+                                                     {205, 0, 0},
+                                                     {0, 205, 0},
+                                                     {205, 205, 0},
+                                                     {0, 0, 238},
+                                                     {205, 0, 205},
+                                                     {0, 205, 205},
+                                                     {229, 229, 229},
+                                                     {127, 127, 127},
+                                                     {255, 0, 0},
+                                                     {0, 255, 0},
+                                                     {255, 255, 0},
+                                                     {92, 92, 255},
+                                                     {255, 0, 255},
+                                                     {0, 255, 255},
+                                                     {255, 255, 255}}};
 
-int SquaredDistance(Rgb8 a, Rgb8 b) {
-  const auto square = [](int d) { return d * d; };
-  return square(a.red - b.red) + square(a.green - b.green) + square(a.blue - b.blue);
+// Each row and each column of the pattern holds one threshold of each quarter, so that a colour
+// that changes from column to column (or row to row) still gets its share of every quarter.
+constexpr int PatternSide = 4;
+constexpr int PatternLevels = PatternSide * PatternSide;
+constexpr std::array<std::array<int, PatternSide>, PatternSide> Pattern = {
+    {{0, 9, 6, 15}, {13, 4, 11, 2}, {7, 14, 1, 8}, {10, 3, 12, 5}}};
+
+// The bright pens by the levels they have full: red 1, green 2, blue 4.
+constexpr std::array<uint8_t, 8> BrightPens = {0, 9, 10, 11, 12, 13, 14, 15};
+
+// The cube's step at or below `level`.
+int CubeStepBelow(int level) {
+  int step = 0;
+  while (step + 1 < CubeSide && CubeLevels[step + 1] <= level)
+    ++step;
+  return step;
 }
 
 }  // namespace
-
-uint8_t Xterm256Index(Rgb8 colour) {
-  const std::array<int, 3> levels = {colour.red, colour.green, colour.blue};
-  const int most = std::max({levels[0], levels[1], levels[2]});
-  const int least = std::min({levels[0], levels[1], levels[2]});
-  std::array<int, 3> steps;
-  for (int i = 0; i < 3; ++i)
-    steps[i] = NearestCubeStep[levels[i]];
-
-  const bool cube_grey = steps[0] == steps[1] && steps[1] == steps[2];
-  if (most - least >= ClearChroma && cube_grey) {
-    // Rounded to a grey: the levels above the middle go one step up (or, at the top, the others
-    // one step down), so the colour keeps the hue its strongest levels give it.
-    const bool raise = steps[0] < CubeSide - 1;
-    for (int i = 0; i < 3; ++i) {
-      const bool strong = 2 * levels[i] > most + least;
-      if (strong == raise)
-        steps[i] += raise ? 1 : -1;
-    }
-  }
-  const auto cube = static_cast<uint8_t>(CubeFirst + steps[0] * CubeSide * CubeSide +
-                                         steps[1] * CubeSide + steps[2]);
-  if (most - least >= ClearChroma)
-    return cube;
-  const int grey_level = (levels[0] + levels[1] + levels[2]) / 3;
-  const auto grey =
-      static_cast<uint8_t>(GreyFirst + std::clamp((grey_level - 3) / 10, 0, Greys - 1));
-  return SquaredDistance(colour, Xterm256Colour(grey)) <
-                 SquaredDistance(colour, Xterm256Colour(cube))
-             ? grey
-             : cube;
-}
 
 Rgb8 Xterm256Colour(uint8_t index) {
   if (index >= GreyFirst) {
     const auto level = static_cast<uint8_t>(8 + 10 * (index - GreyFirst));
     return {level, level, level};
   }
+  if (index < CubeFirst)
+    return Xterm16Colour(index);
   const int cube = index - CubeFirst;
   return {CubeLevels[cube / (CubeSide * CubeSide)], CubeLevels[cube / CubeSide % CubeSide],
           CubeLevels[cube % CubeSide]};
+}
+
+Rgb8 Xterm16Colour(uint8_t pen) {
+  return XtermBasic[pen % BasicPens];
+}
+
+uint8_t PenDither::Pen(Rgb8 colour, int x, int y) const {
+  const int threshold = Pattern[y % PatternSide][x % PatternSide];
+  // Up where share > (threshold + 1/2) / levels, for share = (level - low) / (high - low).
+  const auto up = [&](int level, int low, int high) {
+    return 2 * PatternLevels * (level - low) > (2 * threshold + 1) * (high - low);
+  };
+  const std::array<int, 3> levels = {colour.red, colour.green, colour.blue};
+  if (pens_ == Pens::Basic16) {
+    int full = 0;
+    for (int i = 0; i < 3; ++i)
+      full |= up(levels[i], 0, 255) ? 1 << i : 0;
+    return BrightPens[full];
+  }
+  std::array<int, 3> steps;
+  for (int i = 0; i < 3; ++i) {
+    steps[i] = CubeStepBelow(levels[i]);
+    if (steps[i] + 1 < CubeSide && up(levels[i], CubeLevels[steps[i]], CubeLevels[steps[i] + 1]))
+      ++steps[i];
+  }
+  return static_cast<uint8_t>(CubeFirst + steps[0] * CubeSide * CubeSide + steps[1] * CubeSide +
+                              steps[2]);
 }
 
 }  // namespace pc

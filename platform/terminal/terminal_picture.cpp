@@ -24,7 +24,8 @@ constexpr std::string_view BeginSynchronizedUpdate = "\x1b[?2026h";
 constexpr std::string_view EndSynchronizedUpdate = "\x1b[?2026l";
 
 constexpr gunichar Space = ' ';
-constexpr gunichar FullBlock = 0x2588;
+constexpr gunichar UpperHalfBlock = 0x2580;
+constexpr gunichar NoSymbol = 0;  // a cell that the terminal no longer shows as it was drawn
 // In true colour, levels this close are not told apart (the DAC itself steps by 4): keeping the
 // colour the terminal already has saves most of the bytes of a picture's smooth gradients.
 constexpr int TrueColourTolerance = 3;
@@ -58,9 +59,15 @@ TerminalPicture::TerminalPicture(const TerminalAbilities& abilities, const Termi
       image_(abilities.graphics != CHAFA_PIXEL_MODE_SYMBOLS && size.cell_width_px > 0 &&
              size.cell_height_px > 0),
       area_(FitPicture(size, aspect, image_)),
+      terminal_rows_(std::max(size.rows, 1)),
       rgb_(ScreenBytes * RgbBytes) {
   if (!image_) {
-    cells_ = std::make_unique<TerminalCells>(abilities, area_.columns, area_.rows);
+    cells_ = std::make_unique<TerminalCells>(area_.columns, area_.rows);
+    if (colours_ != CHAFA_CANVAS_MODE_TRUECOLOR) {
+      dither_ = std::make_unique<PenDither>(colours_ == CHAFA_CANVAS_MODE_INDEXED_240
+                                                ? PenDither::Pens::Cube256
+                                                : PenDither::Pens::Basic16);
+    }
     return;
   }
   ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -78,7 +85,8 @@ TerminalPicture::~TerminalPicture() {
     chafa_canvas_unref(image_canvas_);
 }
 
-std::string TerminalPicture::Draw(const uint8_t* screen, const DacPalette& palette) {
+std::string TerminalPicture::Draw(const uint8_t* screen, const DacPalette& palette,
+                                  std::string_view note) {
   std::array<std::array<uint8_t, RgbBytes>, DacEntries> colours;
   for (int i = 0; i < DacEntries; ++i) {
     colours[i] = {Dac6To8(palette[i].red), Dac6To8(palette[i].green), Dac6To8(palette[i].blue)};
@@ -87,12 +95,7 @@ std::string TerminalPicture::Draw(const uint8_t* screen, const DacPalette& palet
     std::copy_n(colours[screen[p]].data(), RgbBytes, &rgb_[p * RgbBytes]);
   }
   const bool first = shown_.empty();
-  // An image is sent whole, so an unchanged one is not sent again; cells find their own changes.
-  if (image_) {
-    if (!first && rgb_ == rgb_drawn_)
-      return {};
-    rgb_drawn_ = rgb_;
-  }
+  const bool note_changed = note != note_shown_;
 
   std::string out(BeginSynchronizedUpdate);
   TermSequence sequence;
@@ -100,14 +103,43 @@ std::string TerminalPicture::Draw(const uint8_t* screen, const DacPalette& palet
     Append(out, sequence, chafa_term_info_emit_reset_attributes(term_info_, sequence.data()));
     Append(out, sequence, chafa_term_info_emit_clear(term_info_, sequence.data()));
   }
-  if (image_)
-    AppendImage(out);
-  else
+  if (note_changed && !note_shown_.empty())
+    AppendNoteRemoved(out);
+  const std::size_t before_picture = out.size();
+  // An image is sent whole, so an unchanged one is not sent again; cells find their own changes.
+  if (!image_) {
     AppendChangedCells(out);
+  } else if (first || rgb_ != rgb_drawn_) {
+    rgb_drawn_ = rgb_;
+    AppendImage(out);
+  }
+  // Again over any cells of the picture just drawn under it.
+  if (!note.empty() && (note_changed || out.size() != before_picture))
+    AppendNote(out, note);
+  note_shown_ = note;
   if (out.size() == BeginSynchronizedUpdate.size())
     return {};
   out += EndSynchronizedUpdate;
   return out;
+}
+
+void TerminalPicture::AppendNote(std::string& out, std::string_view note) const {
+  TermSequence sequence;
+  Append(out, sequence,
+         chafa_term_info_emit_cursor_to_pos(term_info_, sequence.data(), 0, terminal_rows_ - 1));
+  Append(out, sequence, chafa_term_info_emit_reset_attributes(term_info_, sequence.data()));
+  out += note;
+}
+
+void TerminalPicture::AppendNoteRemoved(std::string& out) {
+  AppendNote(out, std::string(note_shown_.size(), ' '));
+  // The picture's cells under it are drawn again.
+  const int row = terminal_rows_ - 1 - area_.top;
+  if (image_ || row < 0 || row >= area_.rows || shown_.empty())
+    return;
+  const int end = std::min(static_cast<int>(note_shown_.size()) - area_.left, area_.columns);
+  for (int x = 0; x < end; ++x)
+    shown_[static_cast<std::size_t>(row) * area_.columns + x].symbol = NoSymbol;
 }
 
 void TerminalPicture::AppendImage(std::string& out) {
@@ -125,21 +157,18 @@ void TerminalPicture::AppendImage(std::string& out) {
 void TerminalPicture::AppendChangedCells(std::string& out) {
   const bool whole = shown_.empty();
   shown_.resize(static_cast<std::size_t>(area_.columns) * area_.rows);
-  const std::vector<bool>& rows_made = cells_->Update(rgb_.data());
+  cells_->Update(rgb_.data());
   TermSequence sequence;
   std::optional<gint> pen_foreground, pen_background;  // as this output set them last
   for (int y = 0; y < area_.rows; ++y) {
-    if (!rows_made[y])
-      continue;
     bool cursor_here = false;  // the cursor stands at cell (x, y) after the last one written
     for (int x = 0; x < area_.columns; ++x) {
-      TerminalCell cell = Pens(cells_->At(x, y));
+      TerminalCell cell = Cell(x, y);
       TerminalCell& held = shown_[static_cast<std::size_t>(y) * area_.columns + x];
       const bool foreground_seen = cell.symbol != Space;
-      const bool background_seen = cell.symbol != FullBlock;
       if (!whole && cell.symbol == held.symbol &&
           (!foreground_seen || Near(cell.foreground, held.foreground)) &&
-          (!background_seen || Near(cell.background, held.background))) {
+          Near(cell.background, held.background)) {
         cursor_here = false;
         continue;
       }
@@ -151,8 +180,7 @@ void TerminalPicture::AppendChangedCells(std::string& out) {
       }
       const bool set_foreground =
           foreground_seen && !(pen_foreground && Near(*pen_foreground, cell.foreground));
-      const bool set_background =
-          background_seen && !(pen_background && Near(*pen_background, cell.background));
+      const bool set_background = !(pen_background && Near(*pen_background, cell.background));
       AppendColours(out, cell, set_foreground, set_background);
       if (set_foreground)
         pen_foreground = cell.foreground;
@@ -180,15 +208,20 @@ bool TerminalPicture::Near(gint a, gint b) const {
   return true;
 }
 
-TerminalCell TerminalPicture::Pens(TerminalCell cell) const {
-  if (colours_ != CHAFA_CANVAS_MODE_INDEXED_240)
-    return cell;
-  const auto entry = [](gint rgb) {
-    return static_cast<gint>(
-        Xterm256Index({static_cast<uint8_t>(rgb >> 16 & 0xFF),
-                       static_cast<uint8_t>(rgb >> 8 & 0xFF), static_cast<uint8_t>(rgb & 0xFF)}));
-  };
-  return {cell.symbol, entry(cell.foreground), entry(cell.background)};
+TerminalCell TerminalPicture::Cell(int x, int y) {
+  const Rgb8 top = cells_->Half(x, 2 * y), bottom = cells_->Half(x, 2 * y + 1);
+  TerminalCell cell{UpperHalfBlock, 0, 0};
+  if (dither_) {
+    cell.foreground = dither_->Pen(top, x, 2 * y);
+    cell.background = dither_->Pen(bottom, x, 2 * y + 1);
+  } else {
+    const auto rgb = [](Rgb8 c) { return static_cast<gint>(c.red << 16 | c.green << 8 | c.blue); };
+    cell.foreground = rgb(top);
+    cell.background = rgb(bottom);
+  }
+  if (cell.foreground == cell.background)
+    cell.symbol = Space;  // the background alone: fewer bytes
+  return cell;
 }
 
 void TerminalPicture::AppendColours(std::string& out, const TerminalCell& cell, bool foreground,

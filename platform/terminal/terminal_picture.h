@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend/view_options.h"
 #include "platform/base/palette.h"
 #include "platform/terminal/terminal_abilities.h"
 #include "platform/terminal/terminal_cells.h"
+#include "platform/terminal/terminal_colours.h"
 
 namespace pc {
 
@@ -42,15 +44,20 @@ class TerminalPicture {
   // The bytes that take the terminal from the picture drawn last to this Screen: the cells that
   // changed, or the whole screen the first time; empty when nothing changed. The terminal is
   // asked to show them at once, so that it never shows half of one picture over another.
-  std::string Draw(const uint8_t* screen, const DacPalette& palette);
+  // `note`, when not empty, stands at the start of the terminal's last line, over the picture;
+  // once it is gone what it covered is drawn again.
+  std::string Draw(const uint8_t* screen, const DacPalette& palette, std::string_view note = {});
 
   const CellArea& area() const { return area_; }
 
  private:
   void AppendImage(std::string& out);
   void AppendChangedCells(std::string& out);
-  // The cell as the terminal is told it: colours as its pens, in 256-colour mode the entries.
-  TerminalCell Pens(TerminalCell cell) const;
+  void AppendNote(std::string& out, std::string_view note) const;
+  void AppendNoteRemoved(std::string& out);
+  // The cell at (x, y) of the picture as the terminal is told it: in true colour the colours of
+  // its halves, else their pens; a space where both halves are alike.
+  TerminalCell Cell(int x, int y);
   // True when the terminal shows the two colours alike.
   bool Near(gint a, gint b) const;
   // Sets the pens that are asked for to the cell's colours.
@@ -61,11 +68,14 @@ class TerminalPicture {
   ChafaCanvasMode colours_;
   bool image_;
   CellArea area_;
+  int terminal_rows_;
   ChafaCanvas* image_canvas_ = nullptr;   // for an image protocol
   std::unique_ptr<TerminalCells> cells_;  // for character cells
+  std::unique_ptr<PenDither> dither_;     // for character cells in 256 or 16 colours
   std::vector<uint8_t> rgb_;
   std::vector<uint8_t> rgb_drawn_;   // the image last sent
   std::vector<TerminalCell> shown_;  // what the terminal holds; empty before the first draw
+  std::string note_shown_;
 };
 
 }  // namespace pc

@@ -27,10 +27,23 @@ constexpr uint64_t NoGeneration = UINT64_MAX;
 
 using RgbaPixels = std::array<uint32_t, ScreenBytes>;
 
+const char* LookName(Look look) {
+  switch (look) {
+    case Look::Pixels:
+      return "pixels";
+    case Look::Crt:
+      return "crt";
+    case Look::Sharp:
+      break;
+  }
+  return "sharp";
+}
+
 class WebBackend final : public Backend {
  public:
   explicit WebBackend(const ViewOptions& view) {
-    web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0);
+    web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0,
+             LookName(view.look));
   }
 
   std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
@@ -63,6 +76,7 @@ class WebBackend final : public Backend {
     palette_ = &display.palette;
     latest_generation_ = display.palette_generation;
     latest_frame_ = display.frame;
+    latest_paused_ = display.paused;
     const bool drawn = DrawIfWanted(display);
     if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
       GiveTurn(0);
@@ -71,11 +85,11 @@ class WebBackend final : public Backend {
 
   void WaitUntil(KeySink& keys, const Display& display,
                  std::optional<Clock::time_point> deadline) override {
-    if (display.frame != drawn_frame_)
+    if (display.frame != drawn_frame_ || display.paused != drawn_paused_)
       DrawIfWanted(display);
     double milliseconds = KeyWaitMs;
     if (deadline) {
-      const std::chrono::duration<double, std::milli> left = *deadline - Clock::now();
+      const std::chrono::duration<double, std::milli> left = *deadline - Now();
       milliseconds = std::clamp(left.count(), 0.0, KeyWaitMs);
     }
     GiveTurn(milliseconds);
@@ -87,14 +101,15 @@ class WebBackend final : public Backend {
     if (screen_ == nullptr)
       return;
     palette_generation_ = NoGeneration;  // the palette may have changed since the last poll
-    Draw(screen_, *palette_, latest_generation_, latest_frame_);
+    Draw(screen_, *palette_, latest_generation_, latest_frame_, latest_paused_);
   }
 
  private:
   bool DrawIfWanted(const Display& display) {
     if (display.video_mode != GraphicsMode13h || !web_picture_wanted())
       return false;
-    Draw(display.screen, display.palette, display.palette_generation, display.frame);
+    Draw(display.screen, display.palette, display.palette_generation, display.frame,
+         display.paused);
     return true;
   }
 
@@ -103,7 +118,8 @@ class WebBackend final : public Backend {
     last_turn_ = emscripten_get_now();
   }
 
-  void Draw(const uint8_t* screen, const DacPalette& palette, uint64_t generation, uint64_t frame) {
+  void Draw(const uint8_t* screen, const DacPalette& palette, uint64_t generation, uint64_t frame,
+            bool paused) {
     if (generation != palette_generation_) {
       for (int i = 0; i < DacEntries; ++i) {
         // RGBA in memory order, as canvas image data holds it.
@@ -115,7 +131,9 @@ class WebBackend final : public Backend {
     for (int i = 0; i < ScreenBytes; ++i)
       pixels_[i] = colours_[screen[i]];
     drawn_frame_ = frame;
-    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), static_cast<double>(frame));
+    drawn_paused_ = paused;
+    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), static_cast<double>(frame),
+             paused ? 1 : 0);
   }
 
   HeldKeys held_;
@@ -127,7 +145,9 @@ class WebBackend final : public Backend {
   const DacPalette* palette_ = nullptr;
   uint64_t latest_generation_ = 0;
   uint64_t latest_frame_ = 0;
+  bool latest_paused_ = false;
   uint64_t drawn_frame_ = 0;
+  bool drawn_paused_ = false;
   double last_turn_ = 0;
 };
 

@@ -5,12 +5,13 @@
 
 extern "C" {
 
-// How the page lays out the canvas: square or 4:3 pixels, whole multiples of 200 rows or fit.
-void web_open(int square_pixels, int integer_scaling);
+// How the page shows the Screen: square or 4:3 pixels, whole multiples of 200 rows or fit, and
+// the look by its name ("sharp", "pixels", "crt").
+void web_open(int square_pixels, int integer_scaling, const char* look);
 // True once the page has shown the last picture drawn, so a new one is worth drawing.
 int web_picture_wanted();
-// The Screen as 320x200 RGBA pixels, and the frame it is.
-void web_draw(const uint8_t* rgba, double frame);
+// The Screen as 320x200 RGBA pixels, the frame it is, and whether Pause holds the program.
+void web_draw(const uint8_t* rgba, double frame, int paused);
 // The next key event of the page: its KeyboardEvent.code into `code`; 0 when there is none.
 int web_next_key_event(char* code, int code_size);
 // Gives the browser its turn: returns after `milliseconds`, or sooner when a key event comes.

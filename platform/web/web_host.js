@@ -1,13 +1,13 @@
 // The web back end's calls into the page, which keeps its side in Module.flowHost (flow.js).
 mergeInto(LibraryManager.library, {
-  web_open: function (squarePixels, integerScaling) {
-    Module.flowHost.open(squarePixels !== 0, integerScaling !== 0);
+  web_open: function (squarePixels, integerScaling, look) {
+    Module.flowHost.open(squarePixels !== 0, integerScaling !== 0, UTF8ToString(look));
   },
   web_picture_wanted: function () {
     return Module.flowHost.pictureWanted() ? 1 : 0;
   },
-  web_draw: function (rgba, frame) {
-    Module.flowHost.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), frame);
+  web_draw: function (rgba, frame, paused) {
+    Module.flowHost.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), frame, paused !== 0);
   },
   web_next_key_event: function (code, codeSize) {
     const event = Module.flowHost.nextKeyEvent();

@@ -1,26 +1,166 @@
 #include "platform/window/scaled_picture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace pc {
 
 namespace {
 
-// The Screen position each of `size` picture positions shows: the one under its centre.
-std::vector<uint16_t> SourcePositions(int size, int screen_size) {
-  std::vector<uint16_t> positions(static_cast<std::size_t>(size));
+// The Screen row each of `size` picture rows shows: the one under its centre.
+std::vector<uint16_t> SourceRows(int size) {
+  std::vector<uint16_t> rows(static_cast<std::size_t>(size));
   for (int i = 0; i < size; ++i)
-    positions[i] = static_cast<uint16_t>((2 * i + 1) * screen_size / (2 * size));
-  return positions;
+    rows[i] = static_cast<uint16_t>((2 * i + 1) * ScreenHeight / (2 * size));
+  return rows;
+}
+
+uint32_t Channel(uint32_t pixel, int shift) {
+  return pixel >> shift & 0xFF;
+}
+
+// `right` of 256 parts of `b`, the rest of `a`, red and blue together, then alpha and green.
+uint32_t Blend(uint32_t a, uint32_t b, uint32_t right) {
+  const uint32_t left = 256 - right;
+  const uint32_t red_blue = ((a & 0xFF00FFu) * left + (b & 0xFF00FFu) * right) >> 8 & 0xFF00FFu;
+  const uint32_t alpha_green =
+      (((a >> 8) & 0xFF00FFu) * left + ((b >> 8) & 0xFF00FFu) * right) & 0xFF00FF00u;
+  return red_blue | alpha_green;
+}
+
+uint32_t InLight(uint32_t pixel, const std::array<uint8_t, 256>& level) {
+  return (pixel & 0xFF000000u) | uint32_t{level[Channel(pixel, 16)]} << 16 |
+         uint32_t{level[Channel(pixel, 8)]} << 8 | level[Channel(pixel, 0)];
 }
 
 }  // namespace
 
 void ScaledPicture::Place(PixelRect rect) {
   rect_ = rect;
-  source_x_ = SourcePositions(rect.width, ScreenWidth);
-  source_y_ = SourcePositions(rect.height, ScreenHeight);
+  const bool scanlines = look_ == Look::Crt && rect.height >= CrtMinHeight;
+  columns_ = ColumnMixes(look_ == Look::Crt && !scanlines ? Look::Sharp : look_, rect.width);
+  runs_.assign(ScreenWidth + 1, static_cast<uint16_t>(columns_.size()));
+  mixed_.clear();
+  for (std::size_t x = columns_.size(); x-- > 0;) {
+    for (int c = columns_[x].left; c >= 0 && runs_[c] > x; --c)
+      runs_[c] = static_cast<uint16_t>(x);
+  }
+  for (std::size_t x = 0; x < columns_.size(); ++x) {
+    if (columns_[x].right != 0)
+      mixed_.push_back(static_cast<uint16_t>(x));
+  }
+  longest_run_ = 0;
+  for (int c = 0; c < ScreenWidth; ++c)
+    longest_run_ = std::max(longest_run_, runs_[c + 1] - runs_[c]);
+  beam_of_row_.clear();
+  same_as_.clear();
+  beams_.clear();
+  if (scanlines) {
+    // Rows a whole number of scanlines apart have the same light: each is made into colours once.
+    std::map<std::array<uint8_t, 256>, uint16_t> found;
+    source_y_.clear();
+    for (const ScanlineRow& row : ScanlineRows(rect.height)) {
+      const auto [place, added] = found.try_emplace(row.level, beams_.size());
+      if (added)
+        beams_.push_back(row.level);
+      // Of the few rows of a Screen row, one as far from its scanline's centre is the same.
+      int same = -1;
+      for (int earlier = static_cast<int>(source_y_.size()) - 1;
+           same < 0 && earlier >= 0 && source_y_[earlier] == row.source; --earlier) {
+        if (beam_of_row_[earlier] == place->second)
+          same = earlier;
+      }
+      same_as_.push_back(same);
+      beam_of_row_.push_back(place->second);
+      source_y_.push_back(row.source);
+    }
+  } else {
+    source_y_ = SourceRows(rect.height);
+  }
+  colours_valid_ = false;
   drawn_valid_ = false;
+}
+
+void ScaledPicture::TakeColours(const ArgbPalette& colours) {
+  if (colours_valid_ && colours == colours_)
+    return;
+  colours_ = colours;
+  colours_valid_ = true;
+  for (int i = 0; i < DacEntries; ++i) {
+    for (int c = 0; c < 3; ++c)
+      linear_[i][c] = LinearLevel(static_cast<uint8_t>(Channel(colours[i], 16 - 8 * c)));
+  }
+  beam_colours_.resize(beams_.size());
+  for (std::size_t b = 0; b < beams_.size(); ++b) {
+    for (int i = 0; i < DacEntries; ++i)
+      beam_colours_[b][i] = InLight(colours[i], beams_[b]);
+  }
+}
+
+uint32_t ScaledPicture::Mixed(const uint8_t* in, const ArgbPalette& colours, int x) const {
+  const ColumnMix mix = columns_[x];
+  const auto& left = linear_[in[mix.left]];
+  const auto& right = linear_[in[mix.left + 1]];
+  uint32_t pixel = colours[in[mix.left]] & 0xFF000000u;
+  for (int c = 0; c < 3; ++c) {
+    const int light = (left[c] * (256 - mix.right) + right[c] * mix.right + 128) >> 8;
+    pixel |= uint32_t{encoded_[light]} << (16 - 8 * c);
+  }
+  return pixel;
+}
+
+void ScaledPicture::ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const {
+  Fill(in, colours, out);
+  for (const uint16_t x : mixed_)
+    out[x] = Mixed(in, colours, x);
+}
+
+void ScaledPicture::DrawScanlineRow(const uint8_t* in, uint16_t beam, uint32_t* out) const {
+  // The soft edge between two pixels mixes them as they are shown, a blur of the beam.
+  const ArgbPalette& lit = beam_colours_[beam];
+  Fill(in, lit, out);
+  for (const uint16_t x : mixed_) {
+    const ColumnMix mix = columns_[x];
+    out[x] = Blend(lit[in[mix.left]], lit[in[mix.left + 1]], mix.right);
+  }
+}
+
+void ScaledPicture::Fill(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const {
+  switch (longest_run_) {
+    case 1:
+      return FillRuns<1>(in, colours, out);
+    case 2:
+      return FillRuns<2>(in, colours, out);
+    case 3:
+      return FillRuns<3>(in, colours, out);
+    case 4:
+      return FillRuns<4>(in, colours, out);
+    case 5:
+      return FillRuns<5>(in, colours, out);
+    case 6:
+      return FillRuns<6>(in, colours, out);
+    case 7:
+      return FillRuns<7>(in, colours, out);
+    case 8:
+      return FillRuns<8>(in, colours, out);
+    default:
+      for (int c = 0; c < ScreenWidth; ++c)
+        std::fill(out + runs_[c], out + runs_[c + 1], colours[in[c]]);
+  }
+}
+
+template <int Longest>
+void ScaledPicture::FillRuns(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const {
+  // Each run is written as long as the longest, with no test of its own length: the next run
+  // writes over what went past it. The last one stops at the picture's edge.
+  for (int c = 0; c + 1 < ScreenWidth; ++c) {
+    const uint32_t colour = colours[in[c]];
+    uint32_t* run = out + runs_[c];
+    for (int i = 0; i < Longest; ++i)
+      run[i] = colour;
+  }
+  std::fill(out + runs_[ScreenWidth - 1], out + runs_[ScreenWidth], colours[in[ScreenWidth - 1]]);
 }
 
 std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalette& colours,
@@ -29,6 +169,7 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
   const bool redraw = whole || !drawn_valid_;
   if (!redraw && std::memcmp(screen, drawn_.data(), ScreenBytes) == 0)
     return {};
+  TakeColours(colours);
   // Only the rows that changed are copied.
   std::array<bool, ScreenHeight> changed{};
   for (int y = 0; y < ScreenHeight; ++y) {
@@ -52,12 +193,20 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
     const int y = rect_.y + row;
     auto* out =
         reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * pitch) + rect_.x;
-    if (previous != nullptr && source_y_[row - 1] == source) {
+    if (!beams_.empty()) {
+      // Each row of a scanline has its light; one as far from the centre as another is a copy.
+      if (same_as_[row] >= 0) {
+        std::memcpy(
+            out,
+            pixels + static_cast<std::ptrdiff_t>(rect_.y + same_as_[row]) * pitch + rect_.x * 4,
+            row_bytes);
+      } else {
+        DrawScanlineRow(screen + source * ScreenWidth, beam_of_row_[row], out);
+      }
+    } else if (previous != nullptr && source_y_[row - 1] == source) {
       std::memcpy(out, previous, row_bytes);
     } else {
-      const uint8_t* in = screen + source * ScreenWidth;
-      for (int x = 0; x < rect_.width; ++x)
-        out[x] = colours[in[source_x_[x]]];
+      ScaleRow(screen + source * ScreenWidth, colours, out);
     }
     previous = out;
     if (!spans.empty() && spans.back().y + spans.back().height == y) {

@@ -1,13 +1,15 @@
-// The Screen scaled into a window's 32-bit pixels, nearest-neighbour, drawing again only the rows
-// that changed since the last draw.
+// The Screen scaled into a window's 32-bit pixels in one of the looks, drawing again only the
+// rows that changed since the last draw.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "platform/backend/view_options.h"
 #include "platform/base/argb_palette.h"
 #include "platform/base/screen.h"
+#include "platform/window/picture_looks.h"
 #include "platform/window/window_layout.h"
 
 namespace pc {
@@ -20,20 +22,51 @@ struct RowSpan {
 
 class ScaledPicture {
  public:
+  explicit ScaledPicture(Look look = Look::Sharp) : look_(look), encoded_(EncodedLevels()) {}
+
   // Where the picture goes in the window; everything is drawn at the next Draw.
   void Place(PixelRect rect);
   const PixelRect& rect() const { return rect_; }
 
   // Writes the picture's rows whose Screen rows changed since the last Draw (all of them when
   // `whole`) into `pixels`, the window's rows `pitch` bytes apart, in `colours` (one 32-bit pixel
-  // per palette entry). Returns the spans of window rows written, top to bottom.
+  // per palette entry, red in bits 16 to 23). Returns the spans of window rows written, top to
+  // bottom.
   std::vector<RowSpan> Draw(const uint8_t* screen, const ArgbPalette& colours, bool whole,
                             uint8_t* pixels, int pitch);
 
  private:
+  // One Screen row across the picture's width, its columns mixed as the look mixes them.
+  void ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const;
+  // A row of the CRT look: Screen row `in` in the light of `beam`.
+  void DrawScanlineRow(const uint8_t* in, uint16_t beam, uint32_t* out) const;
+  // Every column of the picture as its first Screen column.
+  void Fill(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const;
+  template <int Longest>
+  void FillRuns(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const;
+  // The column `x` of Screen row `in` that mixes two of its pixels, in linear light.
+  uint32_t Mixed(const uint8_t* in, const ArgbPalette& colours, int x) const;
+  void TakeColours(const ArgbPalette& colours);
+
+  Look look_;
+  const std::array<uint8_t, LinearMax + 1>& encoded_;
   PixelRect rect_{};
-  std::vector<uint16_t> source_x_;  // for each column of the picture, its Screen column
+  std::vector<ColumnMix> columns_;  // for each column of the picture
+  // The picture's columns whose first Screen column is c are [runs_[c], runs_[c + 1]).
+  std::vector<uint16_t> runs_;
+  int longest_run_ = 0;
+  std::vector<uint16_t> mixed_;     // the columns that mix two Screen columns
   std::vector<uint16_t> source_y_;  // for each row of the picture, its Screen row
+  // The CRT look's: for each row of the picture, which of the beam's lights it has; each light as
+  // levels, and as the palette's colours in that light.
+  std::vector<uint16_t> beam_of_row_;
+  std::vector<int>
+      same_as_;  // for each row, an earlier one of the same Screen row and light; or -1
+  std::vector<std::array<uint8_t, 256>> beams_;
+  std::vector<ArgbPalette> beam_colours_;
+  ArgbPalette colours_{};  // those the tables below were made for
+  bool colours_valid_ = false;
+  std::array<std::array<uint16_t, 3>, DacEntries> linear_{};  // red, green, blue
   std::array<uint8_t, ScreenBytes> drawn_{};
   bool drawn_valid_ = false;
 };

@@ -42,6 +42,7 @@ class WindowBackend final : public Backend {
   bool Show(const Display& display) override;
   void WaitUntil(KeySink& keys, const Display& display,
                  std::optional<Clock::time_point> deadline) override;
+  uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override { view_.reset(); }
 
  private:
@@ -56,8 +57,10 @@ class WindowBackend final : public Backend {
   void HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys);
   void HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys);
   void SaveSnapshot(KeySink& keys);
-  // What keeps time apart from the picture: the title's note, the pointer, the icon.
+  // What keeps time apart from the picture: the title, the pointer, the icon.
   void Tend(const Display& display);
+  // The program's name, whether Pause holds it, and F12's note while it lasts.
+  void ShowTitle(bool paused);
   [[noreturn]] static void DisplayLost();
 
   std::string program_name_;
@@ -68,10 +71,14 @@ class WindowBackend final : public Backend {
   bool redraw_asked_ = false;  // the window was uncovered or resized since it was last drawn
   bool picture_due_ = false;   // a picture was left for the next refresh
   bool just_pumped_ = false;   // the last call was a wait that handled the events after it
+  std::string note_;
   std::optional<Clock::time_point> note_until_;
-  Clock::time_point last_motion_ = Clock::now();
+  bool paused_ = false;
+  std::string title_;  // as the window shows it
+  Clock::time_point last_motion_ = Now();
   bool pointer_shown_ = true;
   bool icon_set_ = false;
+  uint64_t pictures_shown_ = 0;
   int x_connection_;         // -1 when the video driver is not X11
   KeySink* keys_ = nullptr;  // the last given, for a display that goes away at any moment
 };
@@ -83,6 +90,7 @@ WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
       view_(std::in_place, view, program_name, DisplayLost),
       refresh_interval_(view_->RefreshInterval()),
       x_connection_(view_->EventDescriptor()) {
+  title_ = program_name_;
   shown_backend = this;
 }
 
@@ -123,7 +131,7 @@ bool WindowBackend::HandleQueued(KeySink& keys) {
 bool WindowBackend::Show(const Display& display) {
   just_pumped_ = false;
   Tend(display);
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = Now();
   // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
   // second on a 60 Hz display one in seven is left out, evenly.
   if (!ReadyToDraw(now)) {
@@ -135,6 +143,7 @@ bool WindowBackend::Show(const Display& display) {
   redraw_asked_ = false;
   if (!drawn)
     return false;  // the same picture: the next change may be shown at once
+  ++pictures_shown_;
   // Without the display's word, redraws keep to a refresh grid of their own, so a program paced
   // near the refresh rate is not halved.
   next_redraw_ += refresh_interval_;
@@ -144,11 +153,12 @@ bool WindowBackend::Show(const Display& display) {
 }
 
 void WindowBackend::Tend(const Display& display) {
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = Now();
   if (note_until_ && now >= *note_until_) {
-    view_->SetTitle(program_name_);
+    note_.clear();
     note_until_.reset();
   }
+  ShowTitle(display.paused);
   const bool pointer_wanted = !view_->Fullscreen() && now - last_motion_ < PointerTime;
   if (pointer_wanted != pointer_shown_) {
     SDL_ShowCursor(pointer_wanted ? SDL_ENABLE : SDL_DISABLE);
@@ -183,8 +193,8 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
   just_pumped_ = true;
   Tend(display);
   // The last picture before a long wait is not left out; Show's drawing may bring events.
-  if ((picture_due_ || redraw_asked_) && ReadyToDraw(Clock::now()))
-    Show(display);
+  if ((picture_due_ || redraw_asked_) && ReadyToDraw(Now()) && Show(display))
+    keys.PictureShown();
 }
 
 bool WindowBackend::ReadyToDraw(Clock::time_point now) {
@@ -193,8 +203,8 @@ bool WindowBackend::ReadyToDraw(Clock::time_point now) {
 
 bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
   const auto milliseconds = [](Clock::time_point when) {
-    return static_cast<int>(std::max<int64_t>(
-        std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count(), 0));
+    return static_cast<int>(
+        std::max<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(when - Now()).count(), 0));
   };
   if (x_connection_ >= 0) {
     // The server's news is taken first: its descriptor is then readable only for news still to
@@ -209,7 +219,7 @@ bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
     return poll(ready, 3, until ? milliseconds(*until) : -1) != 0;
   }
   const Clock::time_point slice_end =
-      std::min(until.value_or(Clock::time_point::max()), Clock::now() + WaitSlice);
+      std::min(until.value_or(Clock::time_point::max()), Now() + WaitSlice);
   SDL_WaitEventTimeout(nullptr, milliseconds(slice_end));
   return true;
 }
@@ -232,7 +242,13 @@ void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
       HandleWindowEvent(event.window, keys);
       break;
     case SDL_MOUSEMOTION:
-      last_motion_ = Clock::now();
+      last_motion_ = Now();
+      break;
+    case SDL_SYSWMEVENT:
+      if (view_->DestroyedBy(event)) {
+        view_->Abandon();
+        keys.HostLost("the window was destroyed by another program");
+      }
       break;
     default:
       break;
@@ -268,7 +284,7 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& key
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      next_redraw_ = Clock::now();
+      next_redraw_ = Now();
       redraw_asked_ = true;
       break;
     default:
@@ -285,8 +301,22 @@ void WindowBackend::SaveSnapshot(KeySink& keys) {
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
     note = error.what();
   }
-  view_->SetTitle(program_name_ + " - " + note);
-  note_until_ = Clock::now() + NoteTime;
+  note_ = note;
+  note_until_ = Now() + NoteTime;
+  ShowTitle(paused_);
+}
+
+void WindowBackend::ShowTitle(bool paused) {
+  paused_ = paused;
+  std::string title = program_name_;
+  if (paused)
+    title += " (paused)";
+  if (!note_.empty())
+    title += " - " + note_;
+  if (title != title_) {
+    view_->SetTitle(title);
+    title_ = title;
+  }
 }
 
 }  // namespace

@@ -18,11 +18,12 @@ struct PixelRect {
 // 320x240 for 4:3 (as a VGA monitor stretched 200 lines to the height of 240), else 320x200.
 PixelSize PictureShape(Aspect aspect);
 
-// The window at a whole-number scale of the picture's shape.
-PixelSize WindowSize(Aspect aspect, int scale);
+// The picture `scale` times the Screen's rows high, its width following the shape; the window's
+// size at the start.
+PixelSize PictureSize(Aspect aspect, int scale);
 
-// The largest scale whose window, with room for its frame, fits the usable area; at least 1.
-int FittingScale(Aspect aspect, PixelSize usable);
+// The largest scale whose picture fits `room`; at least 1.
+int FittingScale(Aspect aspect, PixelSize room);
 
 // Where the picture goes in `output`, centred: with Scaling::Integer as tall as the largest whole
 // multiple of the Screen's rows that fits, its width following the shape; otherwise (and when not

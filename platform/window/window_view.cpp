@@ -15,6 +15,7 @@
 
 #include "platform/base/screen.h"
 #include "platform/window/captured_stderr.h"
+#include "platform/window/frame_extents.h"
 #include "platform/window/window_layout.h"
 
 namespace pc {
@@ -47,22 +48,41 @@ std::string VisibleDrivers() {
   return list;
 }
 
-// The window's size at the start; `note` says when the one asked for does not fit the screen.
-PixelSize StartSize(const ViewOptions& settings, const char* program_name, std::string& note) {
+// The room for a window on the screen: the usable area less the window manager's frame, when
+// known; none when the screen's size is not known.
+std::optional<PixelSize> WindowRoom(SDL_Window* window) {
   SDL_Rect usable{};
-  const bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
-  if (!settings.scale) {
-    const int scale = usable_known ? FittingScale(settings.aspect, {usable.w, usable.h}) : 1;
-    return WindowSize(settings.aspect, scale);
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    return std::nullopt;
+  PixelSize room{usable.w, usable.h};
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    if (const auto frame = AskFrameExtents(info.info.x11.display, info.info.x11.window)) {
+      room.width -= frame->left + frame->right;
+      room.height -= frame->top + frame->bottom;
+    }
   }
-  const PixelSize size = WindowSize(settings.aspect, *settings.scale);
-  if (usable_known && (size.width > usable.w || size.height > usable.h)) {
-    note = std::string(program_name) + ": scale " + std::to_string(*settings.scale) +
-           " asks for a " + std::to_string(size.width) + "x" + std::to_string(size.height) +
-           " window, larger than the " + std::to_string(usable.w) + "x" + std::to_string(usable.h) +
-           " the screen has room for; scale " +
-           std::to_string(FittingScale(settings.aspect, {usable.w, usable.h})) + " fits";
-  }
+  return room;
+}
+
+// The window's size at the start: the picture's; `note` says when the scale asked for does not
+// fit the screen.
+PixelSize StartSize(const ViewOptions& settings, std::optional<PixelSize> room,
+                    const char* program_name, std::string& note) {
+  if (!room)
+    return PictureSize(settings.aspect, settings.scale.value_or(1));
+  const int fitting = FittingScale(settings.aspect, *room);
+  if (!settings.scale || *settings.scale <= fitting)
+    return PictureSize(settings.aspect, settings.scale.value_or(fitting));
+  const PixelSize asked = PictureSize(settings.aspect, *settings.scale);
+  const PixelSize size = PictureSize(settings.aspect, fitting);
+  note = std::string(program_name) + ": scale " + std::to_string(*settings.scale) + " (" +
+         std::to_string(asked.width) + "x" + std::to_string(asked.height) +
+         ") is larger than the " + std::to_string(room->width) + "x" +
+         std::to_string(room->height) + " the screen has room for; scale " +
+         std::to_string(fitting) + " (" + std::to_string(size.width) + "x" +
+         std::to_string(size.height) + ") is used";
   return size;
 }
 
@@ -96,7 +116,7 @@ constexpr int IconSize = ScreenHeight / IconStep;
 }  // namespace
 
 WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLostHandler lost)
-    : aspect_(settings.aspect), scaling_(settings.scaling), lost_(lost) {
+    : aspect_(settings.aspect), scaling_(settings.scaling), lost_(lost), picture_(settings.look) {
   CatchX11Errors(lost);
   std::optional<CapturedStderr> library_messages(std::in_place);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
@@ -109,15 +129,22 @@ WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLo
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     FailToOpen(*library_messages);
-  std::string scale_note;
-  const PixelSize size = StartSize(settings, title, scale_note);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings.fullscreen)
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                             size.height, flags);
+  // The X events SDL does not act on itself, so that the window's destruction is seen.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  // Hidden until it has its size, which depends on the frame the window manager gives it.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  const PixelSize first = PictureShape(settings.aspect);
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, first.width,
+                             first.height, flags);
   if (window_ == nullptr)
     FailToOpen(*library_messages);
+  std::string scale_note;
+  const PixelSize size = StartSize(settings, WindowRoom(window_), title, scale_note);
+  SDL_SetWindowSize(window_, size.width, size.height);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (settings.fullscreen)
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowWindow(window_);
   presenter_ = OpenPresenter(window_);
   // Otherwise the picture is drawn into the window's own surface: under software rendering that
   // is the cheapest way to the screen, and it leaves the scaling exact.
@@ -267,6 +294,18 @@ int WindowView::PresentDescriptor() const {
 
 bool WindowView::Fullscreen() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool WindowView::DestroyedBy(const SDL_Event& event) const {
+  if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+    return false;
+  const XEvent& x_event = event.syswm.msg->msg.x11.event;
+  if (x_event.type != DestroyNotify)
+    return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE &&
+         x_event.xdestroywindow.window == info.info.x11.window;
 }
 
 int WindowView::EventDescriptor() const {

@@ -19,6 +19,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+union SDL_Event;
 
 namespace pc {
 
@@ -53,7 +54,10 @@ class WindowView {
   // The X display's connection, for a wait to poll beside other descriptors; -1 under another
   // video driver.
   int EventDescriptor() const;
-  // The display went away: nothing is asked of SDL any more, not even to close.
+  // Whether `event` tells that another program destroyed the window (xdotool windowclose, say),
+  // after which SDL must not be asked to close it: it would wait for the window to be unmapped.
+  bool DestroyedBy(const SDL_Event& event) const;
+  // The display or the window went away: nothing is asked of SDL any more, not even to close.
   void Abandon() { abandoned_ = true; }
   // One refresh of the display the window is on.
   std::chrono::steady_clock::duration RefreshInterval() const;

@@ -118,7 +118,7 @@ TEST(Flow16Run, OnlyAStoredKeystrokeEndsTheRun) {
   }
 }
 
-// The ramp as the shared rule gives it: h = i div 2, red h, green h - 32, blue h - 48, in 0..63.
+// The fire ramp: h = i div 2, red h, green h - 32, blue h - 48, each kept in 0..63.
 TEST(Flow16Run, LoadsTheFirePalette) {
   const std::string dir = flowtest::MakeTempDir();
   const flowtest::RunResult result =

@@ -152,3 +152,47 @@ TEST_F(Flow32RunTest, TenThousandFramesKeepABlackBorder) {
 }
 
 }  // namespace
+
+// --loop: from the frame the Screen goes still, 210 polls later the program starts again on a
+// fresh PC, its first frame again the first of a fresh run; keys still end it.
+TEST_F(Flow32RunTest, LoopStartsAgainFromAFreshPcWhenTheScreenStaysStill) {
+  const auto run = [&](const std::string& keys, const std::string& frames) {
+    std::filesystem::remove(report);
+    const flowtest::RunResult result =
+        flowtest::RunProgram(FLOW32_PATH, {{"FLOW_LOOP", "yes"},
+                                           {"FLOW_KEYS", keys},
+                                           {"FLOW_REPORT", report},
+                                           {"FLOW_CAPTURE", dir},
+                                           {"FLOW_CAPTURE_FRAMES", frames}});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    return flowtest::ReadJson(report);
+  };
+  const nlohmann::json looped = run("2000:+Esc,2001:-Esc", "last");
+  EXPECT_EQ(looped["frames"], 2001);
+  ASSERT_GE(looped["restarts"], 2);
+  const std::vector<uint64_t> after = looped["restarted_after"];
+  ASSERT_EQ(after.size(), looped["restarts"]);
+
+  const std::string first = std::to_string(after[0] + 1);
+  const std::string second = std::to_string(after[1] + 1);
+  const std::string still = std::to_string(after[0]);
+  run("2000:+Esc,2001:-Esc", "1," + still + "," + first + "," + second);
+  EXPECT_EQ(Capture(first), Capture("1"));
+  EXPECT_EQ(Capture(second), Capture("1"));
+  EXPECT_NE(Capture(still), Capture("1"));
+  // The still frames before: 210 polls of the same Screen.
+  EXPECT_EQ(after[1] - after[0], after[0]);
+
+  // Esc held down where it would start again: the start waits, and the release ends the run.
+  const nlohmann::json held =
+      run(still + ":+Esc," + std::to_string(after[0] + 2) + ":-Esc", "last");
+  EXPECT_EQ(held["frames"], after[0] + 2);
+  EXPECT_EQ(held["restarts"], 0);
+}
+
+TEST_F(Flow32RunTest, WithoutLoopTheScreenStaysStillAndNothingStartsAgain) {
+  const nlohmann::json r = Run("2000:+Esc,2001:-Esc");
+  EXPECT_EQ(r["frames"], 2001);
+  EXPECT_EQ(r["restarts"], 0);
+}

@@ -11,22 +11,25 @@ frames=1000000
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Starts one run, samples its resident memory every half second, checks the exit and the report.
+# Starts one run, samples its resident memory every half second once the capture of frame 1,000
+# is written, checks the exit and the report.
 run() {
   local exe=$1 name=$2
   mkdir -p "$work/$name"
   FLOW_VIDEO=headless FLOW_KEYS="$frames:$end_key" FLOW_CAPTURE="$work/$name" \
     FLOW_CAPTURE_FRAMES="1,1000,$frames" FLOW_REPORT="$work/$name/report.json" "$exe" &
-  local pid=$! samples=()
+  local pid=$! samples=() thousandth
+  thousandth="$work/$name/$(basename "$exe")-1000.png"
   while kill -0 "$pid" 2>/dev/null; do
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
-    [[ -n "$rss" ]] && samples+=("$rss")
+    [[ -n "$rss" && -e "$thousandth" ]] && samples+=("$rss")
     sleep 0.5
   done
   wait "$pid" || { echo "$name: exit code $?"; exit 1; }
   grep -q "\"frames\": $frames" "$work/$name/report.json" || { echo "$name: wrong frame count"; exit 1; }
-  # The first sample comes long after frame 1,000: from then on the memory may not grow.
-  local first=${samples[1]:-${samples[0]}} most=0
+  ((${#samples[@]} > 0)) || { echo "$name: ended before its memory could be sampled"; exit 1; }
+  # From frame 1,000 on the memory may not grow.
+  local first=${samples[0]} most=0
   for rss in "${samples[@]:1}"; do ((rss > most)) && most=$rss; done
   echo "$name: resident memory ${first} kB at start, at most ${most} kB later (${#samples[@]} samples)"
   if ((most > first + 512)); then

@@ -1,22 +1,148 @@
+// FLOW_SPEED on a clock the test moves: the pacer's due times, and the machine's polls waiting
+// for them, held by Pause and ended by a stop.
 #include "platform/machine/pacer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "manual_clock.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/testing.h"
+#include "platform/pc/keys.h"
+#include "platform/pc/pc.h"
+#include "platform/settings/settings.h"
 
 namespace {
 
-TEST(Pacer, SpacesPollsOnTheClockFromTheFirstUntilStopped) {
-  pc::Pacer pacer(200.0);
+using namespace std::chrono_literals;
+using flowtest::ManualClock;
+
+TEST(Pacer, SpacesPollsFromTheFirstWithoutDriftHeldByPauseUntilStopped) {
+  ManualClock clock;
+  pc::Pacer pacer(70.0);
   EXPECT_FALSE(pacer.DueTime(1));
-  const auto start = std::chrono::steady_clock::now();
-  // Poll 21 is due 20 / 200 s after poll 1, whatever came between.
-  const auto due = pacer.DueTime(21);
-  ASSERT_TRUE(due);
-  EXPECT_GE(*due - start, std::chrono::milliseconds(99));
-  EXPECT_LE(*due - start, std::chrono::milliseconds(101));
+  const pc::Clock::time_point start = clock.Now();
+  // However late the polls between come, poll N is due (N - 1) / 70 s after poll 1.
+  clock.Advance(5s);
+  EXPECT_EQ(pacer.DueTime(8), start + 100ms);
+  EXPECT_EQ(pacer.DueTime(70 * 3600 + 1), start + 1h);
+  pacer.Hold(2s);
+  EXPECT_EQ(pacer.DueTime(8), start + 2100ms);
   pacer.Stop();
-  EXPECT_FALSE(pacer.DueTime(22));
+  EXPECT_FALSE(pacer.DueTime(9));
+}
+
+TEST(Pacer, PacesNothingWithoutASpeed) {
+  ManualClock clock;
+  pc::Pacer pacer;
+  EXPECT_FALSE(pacer.DueTime(1));
+  EXPECT_FALSE(pacer.DueTime(2));
+}
+
+// A host whose waits move the test's clock: to the deadline, or for a wait with none (Pause), on
+// by `hold` and then a key press.
+class ClockedHost final : public pc::Backend {
+ public:
+  ClockedHost(ManualClock& clock, pc::Clock::duration hold) : clock_(clock), hold_(hold) {}
+
+  std::optional<double> DefaultSpeed() const override { return 70.0; }
+  bool HasLiveKeys() const override { return true; }
+  bool ShowsPictures() const override { return false; }
+  void Pump(pc::KeySink& keys) override {
+    if (stop_asked_) {
+      stop_asked_ = false;
+      keys.StopRequested();
+    }
+  }
+  bool Show(const pc::Display&) override { return false; }
+  void WaitUntil(pc::KeySink& keys, const pc::Display&,
+                 std::optional<pc::Clock::time_point> deadline) override {
+    if (deadline) {
+      clock_.AdvanceTo(*deadline);
+      return;
+    }
+    clock_.Advance(hold_);
+    keys.HostKey(*pc::FindKey("Enter"), pc::KeyAction::Press);
+  }
+  void Close() override {}
+
+  bool stop_asked_ = false;
+
+ private:
+  ManualClock& clock_;
+  const pc::Clock::duration hold_;
+};
+
+class MachinePacing : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::testing::ResetMachine(); }
+
+  // Starts a run at `speed` (none: the host's own), the first poll done.
+  ClockedHost& Start(std::optional<double> speed) {
+    pc::Settings settings;
+    settings.speed = speed;
+    settings.speed_given = speed.has_value();
+    auto host = std::make_unique<ClockedHost>(clock, 3s);
+    ClockedHost& started = *host;
+    pc::TheMachine().Start(program, settings, std::move(host));
+    Poll();
+    start = clock.Now();
+    return started;
+  }
+  static void Poll() { pc::InPort(pc::KeyboardDataPort); }
+  // Milliseconds since the first poll on the test's clock.
+  double Elapsed() const {
+    return std::chrono::duration<double, std::milli>(clock.Now() - start).count();
+  }
+
+  ManualClock clock;
+  const pc::Program program{"test", "", "", pc::InterruptsAtEntry::Enabled, nullptr};
+  pc::Clock::time_point start;
+};
+
+TEST_F(MachinePacing, EachPollReturnsWhenDueAndLatePollsCatchUpWithoutWaiting) {
+  Start(20.0);
+  Poll();
+  EXPECT_EQ(Elapsed(), 50);
+  clock.Advance(200ms);  // the program took four frames' time
+  for (int poll = 3; poll <= 6; ++poll) {
+    Poll();  // due at 100, 150, 200 and 250 ms
+    EXPECT_EQ(Elapsed(), 250) << "poll " << poll;
+  }
+  Poll();
+  EXPECT_EQ(Elapsed(), 300);  // on the time counted from the first poll
+}
+
+TEST_F(MachinePacing, TheHostsDefaultSpeedPacesWhenNoneIsGiven) {
+  Start(std::nullopt);
+  for (int poll = 2; poll <= 71; ++poll)
+    Poll();
+  EXPECT_EQ(Elapsed(), 1000);
+}
+
+TEST_F(MachinePacing, TheTimeHeldByPauseMovesTheLaterPolls) {
+  Start(10.0);
+  Poll();
+  EXPECT_EQ(Elapsed(), 100);
+  pc::TheMachine().HostKey(*pc::FindKey("Pause"), pc::KeyAction::Press);
+  Poll();  // due at 200 ms, then held 3 s until the host's key
+  EXPECT_EQ(Elapsed(), 3200);
+  Poll();
+  EXPECT_EQ(Elapsed(), 3300);
+}
+
+TEST_F(MachinePacing, AStopEndsThePacingAtOnce) {
+  ClockedHost& host = Start(1.0);
+  Poll();
+  EXPECT_EQ(Elapsed(), 1000);
+  host.stop_asked_ = true;
+  for (int poll = 0; poll < 5; ++poll)
+    Poll();
+  EXPECT_EQ(Elapsed(), 2000);  // the poll that took the stop waited; none after it
 }
 
 }  // namespace

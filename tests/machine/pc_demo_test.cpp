@@ -84,7 +84,7 @@ TEST_F(PcDemoTest, AReportThatCannotBeWrittenIsSaidMakesTheExitCodeNonZeroAndLea
   const flowtest::FileSizeLimit full_disk(100);
   const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_REPORT", report}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + report + ": File too large\n");
+  EXPECT_EQ(result.err, "pc_demo: cannot write \"" + report + "\": File too large\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
@@ -97,11 +97,16 @@ using namespace std::chrono_literals;
 class PcDemoSignalTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(PcDemoSignalTest, AStopSignalEndsTheProgramThroughItsOwnExit) {
-  const std::string report = flowtest::MakeTempDir() + "/report.json";
-  // One frame a second: the signal arrives while the program waits for its second frame.
-  const auto result = flowtest::RunProgram(
-      PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_REPORT", report}}, 20s,
-      {{300ms, GetParam()}});
+  const std::string dir = flowtest::MakeTempDir(), report = dir + "/report.json";
+  // A frame every 100 s: the signal, sent once the first poll is captured, arrives while the
+  // program waits for its second, and the run ends long before that poll would be due.
+  const auto result = flowtest::RunProgram(PC_DEMO_PATH,
+                                           {{"FLOW_SPEED", "0.01"},
+                                            {"FLOW_KEYS", "1000:Esc"},
+                                            {"FLOW_REPORT", report},
+                                            {"FLOW_CAPTURE", dir},
+                                            {"FLOW_CAPTURE_FRAMES", "1"}},
+                                           20s, {{dir + "/pc_demo-1.png", GetParam()}});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const nlohmann::json r = flowtest::ReadJson(report);
   EXPECT_EQ(r["frames"], 3);  // the stop's Esc press at the second poll, its release at the third
@@ -113,9 +118,14 @@ TEST_P(PcDemoSignalTest, AStopSignalEndsTheProgramThroughItsOwnExit) {
 INSTANTIATE_TEST_SUITE_P(SigintAndSigterm, PcDemoSignalTest, ::testing::Values(SIGINT, SIGTERM));
 
 TEST(PcDemoSignal, ASecondStopSignalEndsTheRunAtOnce) {
+  const std::string dir = flowtest::MakeTempDir();
   const auto result =
-      flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_SPEED", "1"}, {"FLOW_KEYS", "1000:Esc"}}, 20s,
-                           flowtest::TwoStopSignalsAtOnce(300ms));
+      flowtest::RunProgram(PC_DEMO_PATH,
+                           {{"FLOW_SPEED", "0.01"},
+                            {"FLOW_KEYS", "1000:Esc"},
+                            {"FLOW_CAPTURE", dir},
+                            {"FLOW_CAPTURE_FRAMES", "1"}},
+                           20s, flowtest::TwoStopSignalsAtOnce(dir + "/pc_demo-1.png"));
   EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
       << result.exit_code;
 }

@@ -52,6 +52,13 @@ int DecodedGif::TotalDelayCs() const {
   return total;
 }
 
+int DecodedGif::DistinctPictures() const {
+  int count = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    count += i == 0 || frames[i].picture != frames[i - 1].picture;
+  return count;
+}
+
 DecodedGif ReadGif(const std::string& path) {
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));

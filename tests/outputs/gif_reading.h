@@ -25,6 +25,8 @@ struct DecodedGif {
   std::vector<GifFrame> frames;
 
   int TotalDelayCs() const;
+  // How many pictures a viewer sees change: images that change nothing do not count.
+  int DistinctPictures() const;
 };
 
 // What a viewer shows of palette indices under a palette of 8-bit levels.

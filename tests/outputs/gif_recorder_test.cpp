@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 
 #include "file_size_limit.h"
 #include "gif_reading.h"
+#include "manual_clock.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 #include "platform/outputs/recording.h"
@@ -266,7 +267,9 @@ TEST(GifRecorderErrors, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
     pc::GifRecorder gif("/no/such/folder/run.gif");
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(), "cannot write /no/such/folder/run.gif: No such file or directory");
+    EXPECT_STREQ(error.what(),
+                 "cannot write \"/no/such/folder/run.gif\": its folder cannot be written: No such "
+                 "file or directory");
   }
 }
 
@@ -294,7 +297,7 @@ TEST(GifRecorderErrors, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
         gif.Finish(Seconds(c.frames / 70.0));
         ADD_FAILURE() << c.when << ": written past the limit";
       } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), "cannot write " + path + ": File too large") << c.when;
+        EXPECT_EQ(error.what(), "cannot write \"" + path + "\": File too large") << c.when;
       }
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << c.when;
@@ -302,6 +305,7 @@ TEST(GifRecorderErrors, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
 }
 
 TEST(Recording, WithoutAFrameRateItHoldsOnlyTheFramesShownTimedByTheClock) {
+  flowtest::ManualClock clock;
   const std::string path = flowtest::MakeTempDir() + "/shown.gif";
   const ScreenBytes a = Gradient();
   const ScreenBytes b = WithPixel(a, 3, 3, 3);
@@ -312,17 +316,18 @@ TEST(Recording, WithoutAFrameRateItHoldsOnlyTheFramesShownTimedByTheClock) {
     pc::Recording recording(path, std::nullopt);
     recording.Poll(1, false, a.data(), palette);
     recording.Poll(2, true, b.data(), palette);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    clock.Advance(std::chrono::milliseconds(50));
     recording.Poll(3, false, c.data(), palette);
     recording.Poll(4, true, d.data(), palette);
+    clock.Advance(std::chrono::milliseconds(30));
     recording.Finish(4, d.data(), palette);
   }
   const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
   ASSERT_EQ(decoded.frames.size(), 2u);
   EXPECT_EQ(decoded.frames[0].picture, Shown(b));
-  EXPECT_GE(decoded.frames[0].delay_cs, 5);
+  EXPECT_EQ(decoded.frames[0].delay_cs, 5);
   EXPECT_EQ(decoded.frames[1].picture, Shown(d));
-  EXPECT_GE(decoded.frames[1].delay_cs, 1);
+  EXPECT_EQ(decoded.frames[1].delay_cs, 3);
 }
 
 TEST(Recording, ARunThatRecordedNoFrameHoldsTheScreenItEndedWith) {

@@ -1,11 +1,15 @@
 #include "platform/outputs/png_image.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "images.h"
 #include "platform/base/palette.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/testing.h"
+#include "platform/outputs/captures.h"
 #include "platform/pc/pc.h"
 #include "run_program.h"
 
@@ -45,6 +49,23 @@ TEST(PngImage, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
   EXPECT_THROW(pc::WriteIndexedPng("/no/such/folder/x.png", machine.devices().video.screen(),
                                    machine.devices().dac.palette()),
                std::runtime_error);
+}
+
+// A snapshot (F12) is written as any capture: what its name leads to is checked at the write.
+TEST(PngImage, ACaptureNeverReplacesWhatIsNotARegularFile) {
+  const pc::Machine& machine = pc::TheMachine();
+  const std::string dir = flowtest::MakeTempDir();
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("pipe", dir + "/flow32-7.png");
+  const pc::Captures snapshots("flow32", dir, {});
+  try {
+    snapshots.CaptureFrame(7, machine.devices().video.screen(), machine.devices().dac.palette());
+    FAIL() << "written";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(error.what(), "cannot write \"" + dir + "/flow32-7.png\": a named pipe");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir + "/pipe"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
 }
 
 }  // namespace

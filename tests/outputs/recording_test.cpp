@@ -20,6 +20,7 @@ class RecordingTest : public ::testing::Test {
   std::string dir = flowtest::MakeTempDir();
   std::string gif = dir + "/run.gif";
   std::string report = dir + "/report.json";
+  std::string captures = flowtest::MakeTempDir();
 };
 
 std::string FrameList(int count) {
@@ -84,6 +85,12 @@ TEST_F(RecordingTest, ARecordingPathThatCannotBeWrittenIsRejectedBeforeAnythingR
         PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", path}, {"FLOW_REPORT", report}});
     EXPECT_EQ(result.exit_code, 2) << path;
     EXPECT_TRUE(result.err.starts_with("pc_demo: FLOW_RECORD must be")) << result.err;
+    if (path.ends_with(".png")) {
+      EXPECT_EQ(result.err,
+                "pc_demo: FLOW_RECORD must be a file path ending in .gif, .mp4 or "
+                ".webm, not \"" +
+                    path + "\"; see --help\n");
+    }
     EXPECT_FALSE(std::filesystem::exists(report)) << path;
   }
 }
@@ -93,7 +100,7 @@ TEST_F(RecordingTest, ARecordingThatCannotBeWrittenIsSaidEndsWithCode4AndLeavesN
   const flowtest::FileSizeLimit full_disk(100);
   const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", gif}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + gif + ": File too large\n");
+  EXPECT_EQ(result.err, "pc_demo: cannot write \"" + gif + "\": File too large\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
@@ -145,15 +152,15 @@ TEST_F(RecordingTest, TheEffectsRecordedHeadlessAreTheirCapturedFrames) {
 }
 
 TEST_F(RecordingTest, AStopSignalEndsTheWaitForASlowPollAtOnceKeepingTheOutputs) {
-  const auto started = std::chrono::steady_clock::now();
-  const auto result =
-      RunProgram(PC_DEMO_PATH,
-                 {{"FLOW_SPEED", "0.01"},
-                  {"FLOW_KEYS", "1000:Esc"},
-                  {"FLOW_REPORT", report},
-                  {"FLOW_RECORD", gif}},
-                 std::chrono::seconds(20), {{std::chrono::milliseconds(300), SIGINT}});
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  // The second poll is due 100 s after the first, five times the run's limit.
+  const auto result = RunProgram(PC_DEMO_PATH,
+                                 {{"FLOW_SPEED", "0.01"},
+                                  {"FLOW_KEYS", "1000:Esc"},
+                                  {"FLOW_REPORT", report},
+                                  {"FLOW_RECORD", gif},
+                                  {"FLOW_CAPTURE", captures},
+                                  {"FLOW_CAPTURE_FRAMES", "1"}},
+                                 std::chrono::seconds(20), {{captures + "/pc_demo-1.png", SIGINT}});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   // The stop's Esc press comes at the second poll, its release at the third.
   EXPECT_EQ(flowtest::ReadJson(report)["frames"], 3);
@@ -161,13 +168,18 @@ TEST_F(RecordingTest, AStopSignalEndsTheWaitForASlowPollAtOnceKeepingTheOutputs)
 }
 
 TEST_F(RecordingTest, ASecondStopSignalLeavesTheFramesSoFarAsAValidGif) {
-  const auto result = RunProgram(
-      PC_DEMO_PATH, {{"FLOW_SPEED", "20"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_RECORD", gif}},
-      std::chrono::seconds(20), flowtest::TwoStopSignalsAtOnce(std::chrono::milliseconds(500)));
+  const auto result = RunProgram(PC_DEMO_PATH,
+                                 {{"FLOW_SPEED", "20"},
+                                  {"FLOW_KEYS", "1000:Esc"},
+                                  {"FLOW_RECORD", gif},
+                                  {"FLOW_CAPTURE", captures},
+                                  {"FLOW_CAPTURE_FRAMES", "7"}},
+                                 std::chrono::seconds(20),
+                                 flowtest::TwoStopSignalsAtOnce(captures + "/pc_demo-7.png"));
   EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
       << result.exit_code;
   const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
-  // About ten frames were counted; all but the one still being shown are written.
+  // Seven frames or more were counted; all but the one still being shown are written.
   EXPECT_GE(decoded.frames.size(), 5u);
   // Frame N shows index N, which pc_demo's DAC holds as (N / 4, 0, 63 - N / 4).
   for (std::size_t n = 0; n < decoded.frames.size(); ++n) {

@@ -86,8 +86,8 @@ TEST_P(VideoRecorderTest, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
                             GetParam().format);
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(error.what(), "cannot write /no/such/folder/run" + std::string(GetParam().ending) +
-                                ": No such file or directory");
+    EXPECT_EQ(error.what(), "cannot write \"/no/such/folder/run" + std::string(GetParam().ending) +
+                                "\": its folder cannot be written: No such file or directory");
   }
 }
 
@@ -96,17 +96,67 @@ TEST_P(VideoRecorderTest, AFullDiskEndsTheRunWithCode4AndLeavesNoFile) {
   const auto result =
       flowtest::RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}});
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err, "pc_demo: cannot write " + path + ": File too large\n");
+  EXPECT_EQ(result.err, "pc_demo: cannot write \"" + path + "\": File too large\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
+// The encoders' failed allocations are named as what they are. The memory a run may map is
+// raised step by step until the program loads; where it then still cannot record, it must say
+// why.
+TEST_P(VideoRecorderTest, RunningOutOfMemoryIsSaidAsSuch) {
+  for (int megabytes = 100; megabytes <= 1000; megabytes += 50) {
+    const auto result = flowtest::RunProgram(
+        "/usr/bin/prlimit", {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}},
+        std::chrono::seconds(60), {}, {"--as=" + std::to_string(megabytes << 20), PC_DEMO_PATH});
+    if (result.exit_code == 127)
+      continue;  // too little to load the libraries at all
+    if (result.exit_code == 0)
+      GTEST_SKIP() << "recorded in the least memory the program loads in: " << megabytes << " MB";
+    EXPECT_EQ(result.exit_code, 4) << result.err;
+    EXPECT_NE(result.err.find("pc_demo: cannot write \"" + path + "\": out of memory\n"),
+              std::string::npos)
+        << megabytes << " MB: " << result.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+    return;
+  }
+  GTEST_SKIP() << "the program does not load within 1000 MB (a sanitizer's build)";
+}
+
 TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
+  const std::string captures = flowtest::MakeTempDir();
   const auto result = flowtest::RunProgram(
-      PC_DEMO_PATH, {{"FLOW_SPEED", "20"}, {"FLOW_KEYS", "1000:Esc"}, {"FLOW_RECORD", path}},
-      std::chrono::seconds(20), flowtest::TwoStopSignalsAtOnce(std::chrono::milliseconds(500)));
+      PC_DEMO_PATH,
+      {{"FLOW_SPEED", "20"},
+       {"FLOW_KEYS", "1000:Esc"},
+       {"FLOW_RECORD", path},
+       {"FLOW_CAPTURE", captures},
+       {"FLOW_CAPTURE_FRAMES", "7"}},
+      std::chrono::seconds(20), flowtest::TwoStopSignalsAtOnce(captures + "/pc_demo-7.png"));
   EXPECT_TRUE(result.exit_code == 128 + SIGINT || result.exit_code == 128 + SIGTERM)
       << result.exit_code;
   EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// The second signal while the encoder empties itself at the end of a long recording: the
+// recording is finished or gone, and the temporary with it, wherever the second one lands.
+TEST_P(VideoRecorderTest, ASecondStopSignalDuringTheLastWritesLeavesNoTemporary) {
+  // The first once frame 1000 is captured, the second 10 ms later, as the last frames are
+  // written.
+  const std::string captures = flowtest::MakeTempDir(), frame = captures + "/pc_demo-1000.png";
+  const auto result = flowtest::RunProgram(
+      PC_DEMO_PATH,
+      {{"FLOW_SPEED", "max"},
+       {"FLOW_KEYS", "1000000:Esc"},
+       {"FLOW_RECORD", path},
+       {"FLOW_CAPTURE", captures},
+       {"FLOW_CAPTURE_FRAMES", "1000"}},
+      std::chrono::seconds(30), {{frame, SIGINT}, {frame, SIGINT, std::chrono::milliseconds(10)}});
+  EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 128 + SIGINT) << result.exit_code;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path(), path) << "left behind";
+  if (result.exit_code == 0) {
+    EXPECT_FALSE(flowtest::ReadVideo(path, {}).shown_at.empty());
+  }
 }
 
 TEST_P(VideoRecorderTest, AHeadlessRunAtFlowSpeedIsSeventyFramesASecondAllTheSame) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package that CPack makes from the build: lintian finds no error in it, both desktop
-# entries are valid, its dependencies come from the binaries, and the programs in it run.
+# The Debian package that CPack makes from the build: lintian finds no error or warning in it,
+# both desktop entries and the software centre's metadata of both are valid, XScreenSaver's
+# settings find a description of each that runs it with --root, its dependencies come from the
+# binaries, and the programs in it run.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -13,18 +15,27 @@ deb=$(echo "$work"/flow_*.deb)
 
 # lintian leaves a temporary file of its own behind; it goes with the work folder.
 TMPDIR="$work" lintian --allow-root "$deb" | tee "$work/lintian.txt"
-if grep -q '^E: ' "$work/lintian.txt"; then
-  echo "lintian finds errors"
+if grep -q '^[EW]: ' "$work/lintian.txt"; then
+  echo "lintian finds errors or warnings"
   exit 1
 fi
 
 dpkg-deb -x "$deb" "$work/root"
+# Each metadata file valid, and each naming a desktop entry that the package holds.
+appstreamcli validate-tree --no-net "$work/root"
 for program in flow32 flow16; do
   desktop-file-validate "$work/root/usr/share/applications/$program.desktop"
+  metainfo=$work/root/usr/share/metainfo/example.c_seed_70c562d1.$program.metainfo.xml
+  grep -q "<launchable type=\"desktop-id\">$program.desktop</launchable>" "$metainfo" ||
+    { echo "$metainfo does not launch $program.desktop"; exit 1; }
+  # XScreenSaver finds a program's description by its name and runs it with the command's argument.
+  hack=$work/root/usr/share/xscreensaver/config/$program.xml
+  grep -q "<screensaver name=\"$program\"" "$hack" && grep -q '<command arg="--root"/>' "$hack" ||
+    { echo "$hack does not describe $program --root"; exit 1; }
   "$work/root/usr/bin/$program" --video=headless --keys=3:Esc
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2 libpng16 libgif7 libchafa0 libavcodec libavformat; do
   [[ $depends == *"$library"* ]] || { echo "Depends lacks $library: $depends"; exit 1; }
 done
-echo "$(basename "$deb"): no lintian error, valid desktop entries, Depends: $depends"
+echo "$(basename "$deb"): no lintian error or warning, valid desktop entries and metadata, Depends: $depends"

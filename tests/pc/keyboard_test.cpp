@@ -179,7 +179,7 @@ class StoppingHost final : public pc::Backend {
     keys.HostKey(*pc::FindKey(other_), pc::KeyAction::Release);
   }
   bool Show(const pc::Display&) override { return false; }
-  void WaitUntil(pc::KeySink&, const pc::Display&, std::optional<Clock::time_point>) override {}
+  void WaitUntil(pc::KeySink&, const pc::Display&, std::optional<pc::Clock::time_point>) override {}
   void Close() override {}
 
  private:
@@ -190,17 +190,25 @@ class StoppingHost final : public pc::Backend {
 
 TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends) {
   const pc::Program program{"test", "", "", pc::InterruptsAtEntry::Enabled, nullptr};
-  for (const char* other : {"LAlt", "A"}) {
-    pc::TheMachine().Start(program, pc::Settings{}, std::make_unique<StoppingHost>(3, other));
-    std::vector<uint8_t> reads;
-    for (int poll = 0; poll < 6; ++poll)
-      reads.push_back(pc::InPort(pc::KeyboardDataPort));
-    const uint8_t other_break = pc::FindKey(other)->make | 0x80;
-    // Poll 3 ends on the Esc press, poll 4 on its release; the host's keys come before each.
-    EXPECT_EQ(reads, (std::vector<uint8_t>{other_break, other_break, 0x01, 0x81, other_break,
-                                           other_break}))
-        << other;
-    EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x011B})) << other;
+  for (const bool reads_the_bios : {false, true}) {
+    for (const char* other : {"LAlt", "A"}) {
+      SCOPED_TRACE(std::string(other) + (reads_the_bios ? ", the Esc taken from the BIOS" : ""));
+      pc::TheMachine().Start(program, pc::Settings{}, std::make_unique<StoppingHost>(3, other));
+      std::vector<uint8_t> reads;
+      for (int poll = 0; poll < 6; ++poll) {
+        reads.push_back(pc::InPort(pc::KeyboardDataPort));
+        // Taking the keystroke at the poll that read the press serves the host again before the
+        // next poll: the release still waits for a poll of its own.
+        if (reads_the_bios && reads.back() == 0x01) {
+          EXPECT_EQ(pc::BiosReadKey(), 0x011B);
+        }
+      }
+      const uint8_t other_break = pc::FindKey(other)->make | 0x80;
+      // Poll 3 ends on the Esc press, poll 4 on its release; the host's keys come before each.
+      EXPECT_EQ(reads, (std::vector<uint8_t>{other_break, other_break, 0x01, 0x81, other_break,
+                                             other_break}));
+      EXPECT_EQ(Buffer(), reads_the_bios ? std::vector<uint16_t>{} : std::vector<uint16_t>{0x011B});
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The programs' command line: the usage, the version, options with their variables' effect, and
 // wrong options or settings that could never work ending the run before it starts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,12 @@ class CommandLineTest : public ::testing::TestWithParam<std::string> {
 
   std::string dir = flowtest::MakeTempDir();
   std::string report = dir + "/report.json";
+  // A named pipe, in a folder of its own.
+  std::string pipe = [] {
+    const std::string path = flowtest::MakeTempDir() + "/pipe";
+    mkfifo(path.c_str(), 0600);
+    return path;
+  }();
 };
 
 TEST_P(CommandLineTest, HelpAndVersionAnswerOnStandardOutputAndEndWithCode0) {
@@ -82,13 +89,20 @@ TEST_P(CommandLineTest, AWrongOptionOrAUselessSettingEndsBeforeAnythingRunsWithC
       {{}, {"--keys=5:Esc", "--speed"}, ": --speed needs a value: --speed=FPS|max; see --help"},
       {{}, {"--keys=5:Esc", "--speed=fast"}, ": --speed must be a number of frames per second"},
       {{}, {"--keys=5:Esc", "now"}, ": \"now\" is not an option"},
+      {{}, {"--help=yes"}, ": --help takes no value, not \"yes\"; see --help"},
+      {{},
+       {"--keys=5:Escape"},
+       ": --keys must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", "
+       "but unknown key \"Escape\" in entry \"5:Escape\"; the nearest key name is \"Esc\"; see "
+       "--help"},
       {{{"FLOW_KEYS", "5:Esc"}}, {"--capture-frames=3"}, ": --capture-frames chooses frames"},
       {{}, {}, ": a headless run has no keys but a key script's"},
       {{{"FLOW_KEYS", ""}}, {"--video=HEADLESS"}, "give one such as --keys=100:Esc"},
       // An output's message names the option it was given by.
       {{},
-       {"--keys=5:Esc", "--report=/dev/full"},
-       ": --report must be a regular file that can be created or replaced, not \"/dev/full\""},
+       {"--keys=5:Esc", "--report=" + pipe},
+       ": --report must be a regular file that can be created or replaced, not \"" + pipe +
+           "\" (a named pipe)"},
       {{{"FLOW_RECORD", dir + "/x.gif"}},
        {"--keys=5:Esc", "--report", dir + "/x.gif"},
        ": --report must name a file of its own, not \"" + dir +
@@ -108,14 +122,15 @@ TEST_P(CommandLineTest, AWrongOptionOrAUselessSettingEndsBeforeAnythingRunsWithC
 }
 
 TEST_P(CommandLineTest, CaptureFramesTheRunNeverReachedAreNamedInOneWarningAtExit) {
+  // The last frame counted is captured; the one after it is the first never reached.
   const flowtest::RunResult result =
-      Run({}, {"--keys=5:Esc", "--capture=" + dir, "--capture-frames=3,900,1000,last"});
+      Run({}, {"--keys=5:Esc", "--capture=" + dir, "--capture-frames=3,5,6,1000,last"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.err, Name() +
-                            ": warning: frames 900, 1000 were not captured: the run ended after "
-                            "5 frames\n");
-  EXPECT_TRUE(std::filesystem::exists(dir + "/" + Name() + "-3.png"));
-  EXPECT_TRUE(std::filesystem::exists(dir + "/" + Name() + "-last.png"));
+  EXPECT_EQ(result.err,
+            Name() + ": warning: frames 6, 1000 were not captured: the run ended after 5 frames\n");
+  for (const char* captured : {"3", "5", "last"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + Name() + "-" + captured + ".png")) << captured;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/" + Name() + "-6.png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLineTest, ::testing::ValuesIn(flowtest::Programs()),

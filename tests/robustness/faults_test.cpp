@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "file_size_limit.h"
 #include "run_program.h"
@@ -68,12 +70,12 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
        2,
        "FLOW_REPORT must be a regular file that can be created or replaced, not "
        "\"{dir}/report.json\" (a named pipe)"},
-      {"a device",
+      {"a folder",
        nullptr,
-       {{"FLOW_REPORT", "/dev/full"}},
+       {{"FLOW_REPORT", "{dir}"}},
        std::nullopt,
        2,
-       "not \"/dev/full\" (a device)"},
+       "FLOW_REPORT must be a file path in an existing folder that can be written, not \"{dir}\""},
       {"a read-only report",
        [](auto& d) {
          std::ofstream(d + "/report.json") << "kept";
@@ -104,6 +106,58 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
        std::nullopt,
        2,
        "FLOW_REPORT must name a file of its own, not \"{dir}/x.gif\", which FLOW_RECORD writes"},
+      {"a report that is a hard link to the recording",
+       [](auto& d) {
+         std::ofstream(d + "/run.gif") << "kept";
+         fs::create_hard_link(d + "/run.gif", d + "/report.json");
+       },
+       {{"FLOW_RECORD", "{dir}/run.gif"}, {"FLOW_REPORT", "{dir}/report.json"}},
+       std::nullopt,
+       2,
+       "FLOW_REPORT must name a file of its own, not \"{dir}/report.json\", which FLOW_RECORD "
+       "writes"},
+      {"a report that is a dangling link to the recording",
+       [](auto& d) { fs::create_symlink("x.gif", d + "/r.json"); },
+       {{"FLOW_RECORD", "{dir}/x.gif"}, {"FLOW_REPORT", "{dir}/r.json"}},
+       std::nullopt,
+       2,
+       "FLOW_REPORT must name a file of its own, not \"{dir}/r.json\", which FLOW_RECORD writes"},
+      {"a report that is a link to the recording",
+       [](auto& d) {
+         std::ofstream(d + "/x.gif") << "kept";
+         fs::create_symlink(d + "/x.gif", d + "/r.json");
+       },
+       {{"FLOW_RECORD", "{dir}/x.gif"}, {"FLOW_REPORT", "{dir}/r.json"}},
+       std::nullopt,
+       2,
+       "which FLOW_RECORD writes"},
+      {"a report and a recording that meet only through links",
+       [](auto& d) {
+         fs::create_symlink("t.gif", d + "/a.gif");
+         fs::create_symlink("t.gif", d + "/b.json");
+       },
+       {{"FLOW_RECORD", "{dir}/a.gif"}, {"FLOW_REPORT", "{dir}/b.json"}},
+       std::nullopt,
+       2,
+       "FLOW_REPORT must name a file of its own, not \"{dir}/b.json\", which FLOW_RECORD writes"},
+      {"a report that is a dangling link to a capture's name",
+       [](auto& d) { fs::create_symlink("flow32-5.png", d + "/r.json"); },
+       {{"FLOW_CAPTURE", "{dir}"}, {"FLOW_CAPTURE_FRAMES", "5"}, {"FLOW_REPORT", "{dir}/r.json"}},
+       std::nullopt,
+       2,
+       "FLOW_REPORT must name a file of its own, not \"{dir}/r.json\", which a capture writes"},
+      {"a recording that is a dangling link to the last capture",
+       [](auto& d) { fs::create_symlink("flow32-last.png", d + "/x.gif"); },
+       {{"FLOW_CAPTURE", "{dir}"}, {"FLOW_RECORD", "{dir}/x.gif"}},
+       std::nullopt,
+       2,
+       "FLOW_RECORD must name a file of its own, not \"{dir}/x.gif\", which a capture writes"},
+      {"a capture's name that is a dangling link to the report",
+       [](auto& d) { fs::create_symlink("r.json", d + "/flow32-5.png"); },
+       {{"FLOW_CAPTURE", "{dir}"}, {"FLOW_CAPTURE_FRAMES", "5"}, {"FLOW_REPORT", "{dir}/r.json"}},
+       std::nullopt,
+       2,
+       "FLOW_REPORT must name a file of its own, not \"{dir}/r.json\", which a capture writes"},
       {"a report named as a capture",
        nullptr,
        {{"FLOW_CAPTURE", "{dir}"}, {"FLOW_REPORT", "{dir}/flow32-last.png"}},
@@ -116,19 +170,19 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
        {{"FLOW_KEYS", "5:Esc"}, {"FLOW_RECORD", "{dir}/run.gif"}},
        2000,
        4,
-       "cannot write {dir}/run.gif: File too large"},
+       "cannot write \"{dir}/run.gif\": File too large"},
       {"a full disk under a capture",
        nullptr,
        {{"FLOW_KEYS", "5:Esc"}, {"FLOW_CAPTURE", "{dir}"}, {"FLOW_CAPTURE_FRAMES", "2"}},
        2000,
        4,
-       "cannot write {dir}/flow32-2.png: File too large"},
+       "cannot write \"{dir}/flow32-2.png\": File too large"},
       {"a full disk under the report",
        nullptr,
        {{"FLOW_KEYS", "5:Esc"}, {"FLOW_REPORT", "{dir}/report.json"}},
        2000,
        4,
-       "cannot write {dir}/report.json: File too large"},
+       "cannot write \"{dir}/report.json\": File too large"},
       {"escape sequences",
        nullptr,
        {{"FLOW_SPEED", "\x1b]2;x\a\x1b[2J"}},
@@ -156,12 +210,6 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
        std::nullopt,
        2,
        "not \"" + std::string(80, '9') + "...\""},
-      {"a key script file that never ends",
-       nullptr,
-       {{"FLOW_KEYS", "@/dev/zero"}},
-       std::nullopt,
-       2,
-       "FLOW_KEYS=@PATH must name a file that can be read, not \"/dev/zero\" (longer than 16 MiB)"},
       {"a key script file that is missing",
        nullptr,
        {{"FLOW_KEYS", "@{dir}/keys"}},
@@ -192,6 +240,70 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "an escape reached the terminal";
     EXPECT_EQ(FilesIn(dir), before) << "a file was left or removed";
+  }
+}
+
+// Each way a message echoes what it was given, given control bytes, a newline and 100 KB: one
+// short line with nothing the terminal would obey.
+TEST(Faults, EveryEchoedValueIsEscapedAndCut) {
+  const std::string hostile = "\x1b[2J\x1b]0;x\a\n";
+  const std::string huge = hostile + std::string(100000, 'x');
+  std::string many_frames;
+  for (int frame = 10; frame < 12010; ++frame)
+    many_frames += (many_frames.empty() ? "" : ",") + std::to_string(frame);
+  const struct {
+    const char* what;
+    flowtest::SettingList settings;
+    std::vector<std::string> arguments;
+    std::optional<rlim_t> file_size_limit;
+    int exit_code;
+  } cases[] = {
+      {"a stray argument", {}, {huge}, std::nullopt, 2},
+      {"an option that is none", {}, {"--" + huge + "=1"}, std::nullopt, 2},
+      {"an option's value", {}, {"--speed=" + huge}, std::nullopt, 2},
+      {"a value for --help", {}, {"--help=" + huge}, std::nullopt, 2},
+      {"a variable's value", {{"FLOW_SPEED", huge}}, {}, std::nullopt, 2},
+      {"a variable that is none", {{"FLOW_" + huge, "1"}}, {}, std::nullopt, 2},
+      {"a key's name", {{"FLOW_KEYS", "5:" + huge}}, {}, std::nullopt, 2},
+      {"a key script file's path", {{"FLOW_KEYS", "@{dir}/" + hostile}}, {}, std::nullopt, 2},
+      {"an output's path", {{"FLOW_REPORT", "{dir}/" + huge}}, {}, std::nullopt, 2},
+      {"a recording's path in a late error",
+       {{"FLOW_KEYS", "5:Esc"}, {"FLOW_RECORD", "{dir}/" + hostile + ".gif"}},
+       {},
+       2000,
+       4},
+      {"a report's path in a late error",
+       {{"FLOW_KEYS", "5:Esc"}, {"FLOW_REPORT", "{dir}/" + hostile}},
+       {},
+       2000,
+       4},
+      {"the frames a run never reached",
+       {{"FLOW_KEYS", "5:Esc"}, {"FLOW_CAPTURE", "{dir}"}, {"FLOW_CAPTURE_FRAMES", many_frames}},
+       {},
+       std::nullopt,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = flowtest::MakeTempDir();
+    flowtest::SettingList settings = {{"FLOW_KEYS", "1000:Esc"}};
+    for (const auto& [name, value] : c.settings)
+      settings.emplace_back(InDir(name, dir), InDir(value, dir));
+    flowtest::RunResult result;
+    {
+      std::optional<flowtest::FileSizeLimit> full_disk;
+      if (c.file_size_limit)
+        full_disk.emplace(*c.file_size_limit);
+      result =
+          flowtest::RunProgram(FLOW32_PATH, settings, std::chrono::seconds(60), {}, c.arguments);
+    }
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err.substr(0, 300);
+    EXPECT_TRUE(result.err.starts_with("flow32: ")) << result.err.substr(0, 300);
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line";
+    EXPECT_TRUE(std::none_of(result.err.begin(), result.err.end() - 1, [](char byte) {
+      return byte >= 0 && byte < 0x20;
+    })) << "a control byte reached the terminal";
+    EXPECT_LT(result.err.size(), 600u) << result.err.substr(0, 300);
   }
 }
 

@@ -23,7 +23,7 @@ pc::Settings Read(std::vector<std::string> variables) {
 
 TEST(Settings, DefaultsWhenNothingIsSet) {
   const pc::Settings s = Read({"HOME=/root", "PATH=/bin"});
-  EXPECT_EQ(s.video, pc::VideoChoice::Auto);
+  EXPECT_EQ(s.video, nullptr);
   EXPECT_FALSE(s.speed_given);
   EXPECT_TRUE(s.keys.empty());
   EXPECT_FALSE(s.capture_folder);
@@ -31,14 +31,17 @@ TEST(Settings, DefaultsWhenNothingIsSet) {
   EXPECT_EQ(s.dos_memory_bytes, pc::DefaultDosMemoryBytes);
   EXPECT_EQ(s.view.aspect, pc::Aspect::FourThree);
   EXPECT_EQ(s.view.scaling, pc::Scaling::Integer);
+  EXPECT_EQ(s.view.look, pc::Look::Sharp);
+  EXPECT_EQ(s.view.colours, pc::TerminalColours::Auto);
 }
 
 TEST(Settings, ReadsGoodValues) {
   const pc::Settings s =
       Read({"FLOW_VIDEO=headless", "FLOW_SPEED=35.5", "FLOW_KEYS=3:Esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
-            "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit"});
-  EXPECT_EQ(s.video, pc::VideoChoice::Headless);
+            "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit",
+            "FLOW_LOOK=CRT", "FLOW_COLORS=256"});
+  EXPECT_EQ(s.video, pc::BackendNamed("headless"));
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
   EXPECT_EQ(s.capture_folder, "/tmp");
@@ -50,6 +53,9 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_TRUE(s.view.fullscreen);
   EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
   EXPECT_EQ(s.view.scaling, pc::Scaling::Fit);
+  EXPECT_EQ(s.view.look, pc::Look::Crt);
+  EXPECT_EQ(s.view.colours, pc::TerminalColours::Indexed256);
+  EXPECT_EQ(Read({"FLOW_COLORS=TrueColor"}).view.colours, pc::TerminalColours::TrueColour);
   EXPECT_FALSE(Read({"FLOW_SPEED=max"}).speed);
   EXPECT_FALSE(Read({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
 }
@@ -77,13 +83,14 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
       {"FLOW_CAPTURE_FRAMES=1,,2", "from 1 to", "\"1,,2\""},
       {"FLOW_REPORT=/no/such/folder/r.json", "existing folder", "\"/no/such/folder/r.json\""},
       {"FLOW_REPORT=/tmp", "file path", "\"/tmp\""},
-      {"FLOW_RECORD=/tmp/run.png", ".gif", "\"/tmp/run.png\""},
       {"FLOW_MEMORY=700000", "from 0 to 655360", "\"700000\""},
       {"FLOW_MEMORY=lots", "from 0 to 655360", "\"lots\""},
       {"FLOW_SCALE=0", "from 1 to 16", "\"0\""},
       {"FLOW_FULLSCREEN=maybe", "yes, no", "\"maybe\""},
       {"FLOW_ASPECT=16:9", "4:3 or square", "\"16:9\""},
       {"FLOW_SCALING=smooth", "integer or fit", "\"smooth\""},
+      {"FLOW_LOOK=blurry", "sharp, pixels or crt", "\"blurry\""},
+      {"FLOW_COLORS=8", "auto, truecolor, 256 or 16", "\"8\""},
   };
   for (const Case& c : cases) {
     const std::string variable = c.variable;
@@ -144,6 +151,12 @@ std::string ErrorOf(const std::vector<std::string>& variables,
   return "accepted";
 }
 
+// The settings, the name the messages give the chosen back end aside.
+pc::Settings Effect(pc::Settings settings) {
+  settings.view.chosen_by = {};
+  return settings;
+}
+
 TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
   struct Case {
     const char* variable;
@@ -165,15 +178,21 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_FULLSCREEN", "--fullscreen", "yes"},
       {"FLOW_ASPECT", "--aspect", "square"},
       {"FLOW_SCALING", "--scaling", "fit"},
+      {"FLOW_LOOK", "--look", "pixels"},
+      {"FLOW_COLORS", "--colors", "16"},
+      {"FLOW_LOOP", "--loop", "yes"},
   };
   ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    const pc::Settings by_variable = ReadBoth({std::string(c.variable) + "=" + c.value}, {});
-    EXPECT_NE(by_variable, pc::Settings{});
-    EXPECT_EQ(ReadBoth({}, {std::string(c.option) + "=" + c.value}), by_variable);
-    EXPECT_EQ(ReadBoth({}, {c.option, c.value}), by_variable);
+    const pc::Settings by_variable =
+        Effect(ReadBoth({std::string(c.variable) + "=" + c.value}, {}));
+    EXPECT_NE(by_variable, Effect(pc::Settings{}));
+    EXPECT_EQ(Effect(ReadBoth({}, {std::string(c.option) + "=" + c.value})), by_variable);
+    EXPECT_EQ(Effect(ReadBoth({}, {c.option, c.value})), by_variable);
   }
+  EXPECT_EQ(ReadBoth({}, {"--video=terminal"}).view.chosen_by, "--video");
+  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=terminal"}, {}).view.chosen_by, "FLOW_VIDEO");
   EXPECT_EQ(ReadBoth({}, {"--keys=@" + script}), ReadBoth({}, {"--keys", cases[2].value}));
   const pc::Settings frames = ReadBoth({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=4,2"}, {});
   EXPECT_EQ(ReadBoth({}, {"--capture=/tmp", "--capture-frames", "4,2"}), frames);
@@ -185,7 +204,8 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
 
 TEST(CommandLine, AnOptionBeatsItsVariableEvenABadOne) {
   EXPECT_EQ(ReadBoth({"FLOW_SPEED=abc"}, {"--speed=35"}).speed, 35);
-  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=headless"}, {"--video=window"}).video, pc::VideoChoice::Window);
+  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=headless"}, {"--video=window"}).video,
+            pc::BackendNamed("window"));
   EXPECT_EQ(ReadBoth({}, {"--scale=2", "--scale=5"}).view.scale, 5);  // the last one given
 }
 
@@ -240,7 +260,7 @@ TEST(Settings, WordsAreReadInAnyCaseAndAnEmptyVariableIsUnset) {
   const pc::Settings s =
       Read({"FLOW_VIDEO=HeadLess", "FLOW_SPEED=MAX", "FLOW_KEYS=5:esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=3,LAST", "FLOW_FULLSCREEN=Yes", "FLOW_ASPECT=SQUARE"});
-  EXPECT_EQ(s.video, pc::VideoChoice::Headless);
+  EXPECT_EQ(s.video, pc::BackendNamed("headless"));
   EXPECT_TRUE(s.speed_given);
   EXPECT_FALSE(s.speed);
   EXPECT_EQ(s.keys, Read({"FLOW_KEYS=5:Esc"}).keys);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -17,6 +18,8 @@
 namespace flowtest {
 
 namespace {
+
+constexpr std::chrono::milliseconds FilePollInterval{10};
 
 std::vector<std::string> ChildEnvironment(const SettingList& settings) {
   std::vector<std::string> environment;
@@ -61,7 +64,7 @@ class TempDirs {
 }  // namespace
 
 RunResult RunProgram(const std::string& executable, const SettingList& settings,
-                     std::chrono::seconds timeout, std::vector<TimedSignal> signals,
+                     std::chrono::seconds timeout, std::vector<SignalOnFile> signals,
                      const std::vector<std::string>& arguments) {
   std::vector<std::string> environment = ChildEnvironment(settings);
   std::vector<char*> envp;
@@ -96,18 +99,24 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = started + timeout;
   std::size_t next_signal = 0;
+  std::optional<std::chrono::steady_clock::time_point> signal_due;  // once its file is there
   pollfd fds[] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[] = {&result.out, &result.err};
   int open_pipes = 2;
   bool timed_out = false;
   while (open_pipes > 0) {
     const auto now = std::chrono::steady_clock::now();
-    while (next_signal < signals.size() && now >= started + signals[next_signal].after) {
+    while (next_signal < signals.size()) {
+      if (!signal_due && std::filesystem::exists(signals[next_signal].written))
+        signal_due = now + signals[next_signal].after;
+      if (!signal_due || now < *signal_due)
+        break;
       kill(child, signals[next_signal++].signal_number);
+      signal_due.reset();
     }
     auto wake = deadline;
     if (next_signal < signals.size())
-      wake = std::min(wake, started + signals[next_signal].after);
+      wake = std::min(wake, signal_due.value_or(now + FilePollInterval));
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now);
     if (now >= deadline) {
       timed_out = true;
@@ -145,8 +154,18 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
   return result;
 }
 
-std::vector<TimedSignal> TwoStopSignalsAtOnce(std::chrono::milliseconds gap) {
-  return {{gap, SIGSTOP}, {gap, SIGINT}, {gap, SIGTERM}, {gap, SIGCONT}};
+std::vector<SignalOnFile> TwoStopSignalsAtOnce(const std::string& written) {
+  return {{written, SIGSTOP}, {written, SIGINT}, {written, SIGTERM}, {written, SIGCONT}};
+}
+
+bool WaitForFile(const std::string& path, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!std::filesystem::exists(path)) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(FilePollInterval);
+  }
+  return true;
 }
 
 std::string MakeTempDir() {

@@ -9,9 +9,10 @@
 
 namespace {
 
-pc::TerminalAbilities Detect(std::vector<const char*> environment) {
+pc::TerminalAbilities Detect(std::vector<const char*> environment,
+                             pc::TerminalColours colours = pc::TerminalColours::Auto) {
   environment.push_back(nullptr);
-  return pc::DetectTerminal(const_cast<char**>(environment.data()));
+  return pc::DetectTerminal(const_cast<char**>(environment.data()), colours);
 }
 
 TEST(TerminalAbilities, TrueColourWhereColortermSaysSoImagesOutsideTmux) {
@@ -47,6 +48,49 @@ TEST(TerminalAbilities, TrueColourWhereColortermSaysSoImagesOutsideTmux) {
     const pc::TerminalAbilities terminal = Detect(c.environment);
     EXPECT_EQ(terminal.colours, c.colours);
     EXPECT_EQ(terminal.graphics, c.graphics);
+  }
+}
+
+TEST(TerminalAbilities, ColoursAskedForBeatTheTerminalsWordAndHaveTheirSequences) {
+  struct Case {
+    std::vector<const char*> environment;
+    pc::TerminalColours asked;
+    ChafaCanvasMode colours;
+    ChafaTermSeq sequence;
+  };
+  const Case cases[] = {
+      {{"TERM=xterm-256color"},
+       pc::TerminalColours::TrueColour,
+       CHAFA_CANVAS_MODE_TRUECOLOR,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT},
+      {{"TERM=screen", "TMUX=/tmp/tmux-0/default,1,0"},
+       pc::TerminalColours::TrueColour,
+       CHAFA_CANVAS_MODE_TRUECOLOR,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT},
+      {{"TERM=xterm-256color", "COLORTERM=truecolor"},
+       pc::TerminalColours::Indexed256,
+       CHAFA_CANVAS_MODE_INDEXED_240,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_256},
+      {{"TERM=linux"},
+       pc::TerminalColours::Indexed256,
+       CHAFA_CANVAS_MODE_INDEXED_240,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_256},
+      {{"TERM=xterm-256color", "COLORTERM=truecolor"},
+       pc::TerminalColours::Indexed16,
+       CHAFA_CANVAS_MODE_INDEXED_16,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_16},
+      // No colours as far as its description knows, but the person says it has some.
+      {{"TERM=vt100"},
+       pc::TerminalColours::Indexed16,
+       CHAFA_CANVAS_MODE_INDEXED_16,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.environment.front()) + " asked for mode " +
+                 std::to_string(static_cast<int>(c.colours)));
+    const pc::TerminalAbilities terminal = Detect(c.environment, c.asked);
+    EXPECT_EQ(terminal.colours, c.colours);
+    EXPECT_TRUE(chafa_term_info_have_seq(terminal.term_info.get(), c.sequence));
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/screen.h"
@@ -13,48 +13,58 @@ namespace {
 
 constexpr int RgbBytes = 3;
 
-pc::TerminalAbilities TrueColour() {
-  const char* environment[] = {"TERM=xterm-256color", "COLORTERM=truecolor", nullptr};
-  return pc::DetectTerminal(const_cast<char**>(environment));
+// A Screen whose row y has red level `red(y)`, and nothing else.
+template <typename RowRed>
+std::vector<uint8_t> RedRows(RowRed red) {
+  std::vector<uint8_t> rgb(pc::ScreenBytes * RgbBytes, 0);
+  for (int y = 0; y < pc::ScreenHeight; ++y) {
+    for (int x = 0; x < pc::ScreenWidth; ++x)
+      rgb[(y * pc::ScreenWidth + x) * RgbBytes] = static_cast<uint8_t>(red(y));
+  }
+  return rgb;
 }
 
-// The red level of each half cell, top down, at the picture's middle column.
-std::vector<int> HalfCellReds(pc::TerminalCells& cells, int columns, int rows) {
+std::vector<int> HalfReds(const pc::TerminalCells& cells, int column, int rows) {
   std::vector<int> reds;
-  for (int row = 0; row < rows; ++row) {
-    const pc::TerminalCell cell = cells.At(columns / 2, row);
-    reds.push_back((cell.symbol == ' ' ? cell.background : cell.foreground) >> 16 & 0xFF);
-    reds.push_back(cell.background >> 16 & 0xFF);
-  }
+  for (int half = 0; half < 2 * rows; ++half)
+    reds.push_back(cells.Half(column, half).red);
   return reds;
 }
 
-TEST(TerminalCells, AFlatColourStaysAndScanlinesShowEvenlyWithoutStripes) {
-  std::vector<uint8_t> flat(pc::ScreenBytes * RgbBytes, 0);
-  std::vector<uint8_t> scanlines(pc::ScreenBytes * RgbBytes, 0);  // every other row, as flow16
-  for (int y = 0; y < pc::ScreenHeight; ++y) {
-    for (int x = 0; x < pc::ScreenWidth; ++x) {
-      flat[(y * pc::ScreenWidth + x) * RgbBytes] = 200;
-      scanlines[(y * pc::ScreenWidth + x) * RgbBytes] = y % 2 == 0 ? 254 : 0;
-    }
-  }
+TEST(TerminalCells, EachHalfShowsTheLightOfTheLitRowsItCovers) {
   for (auto [columns, rows] : {std::pair{160, 60}, std::pair{106, 40}, std::pair{32, 12}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
-    pc::TerminalCells cells(TrueColour(), columns, rows);
-    const std::vector<bool> made = cells.Update(flat.data());
-    EXPECT_TRUE(std::all_of(made.begin(), made.end(), [](bool m) { return m; }));
-    for (int red : HalfCellReds(cells, columns, rows))
-      EXPECT_NEAR(red, 200, 1);
-    const std::vector<bool> again = cells.Update(flat.data());  // nothing changed: nothing made
-    EXPECT_TRUE(std::none_of(again.begin(), again.end(), [](bool m) { return m; }));
-
-    cells.Update(scanlines.data());
-    const std::vector<int> reds = HalfCellReds(cells, columns, rows);
-    // The top and bottom halves see the Screen's edge rows more: lit at the top, black at the
-    // bottom.
-    for (std::size_t half = 1; half + 1 < reds.size(); ++half)
-      EXPECT_NEAR(reds[half], 127, 8) << "half cell " << half;
+    pc::TerminalCells cells(columns, rows);
+    // A flat colour stays exactly as it is.
+    cells.Update(RedRows([](int) { return 200; }).data());
+    for (int red : HalfReds(cells, columns / 2, rows))
+      EXPECT_EQ(red, 200);
+    // Lit rows with black ones between: the black ones are gaps, the halves as bright as the
+    // lit rows, with no stripes.
+    cells.Update(RedRows([](int y) { return y % 2 == 0 ? 254 : 0; }).data());
+    for (int red : HalfReds(cells, columns / 2, rows))
+      EXPECT_EQ(red, 254);
+    // Rows that all carry light are all seen: each half the mean of what it covers, so the
+    // picture's light is the Screen's.
+    cells.Update(RedRows([](int y) { return y % 2 == 0 ? 240 : 40; }).data());
+    const std::vector<int> reds = HalfReds(cells, columns / 2, rows);
+    EXPECT_NEAR(std::accumulate(reds.begin(), reds.end(), 0.0) / reds.size(), 140, 3);
   }
+}
+
+TEST(TerminalCells, AHalfOverBlackRowsAloneIsBlackAndColumnsAreTheirOwn) {
+  const int columns = 160, rows = 50;  // each half covers two rows, each cell two columns
+  pc::TerminalCells cells(columns, rows);
+  std::vector<uint8_t> rgb(pc::ScreenBytes * RgbBytes, 0);
+  for (int y = 0; y < 100; ++y) {  // the top half of the Screen lit on its left side only
+    for (int x = 0; x < 160; ++x)
+      rgb[(y * pc::ScreenWidth + x) * RgbBytes + 1] = 120;
+  }
+  cells.Update(rgb.data());
+  EXPECT_EQ(cells.Half(0, 0), (pc::Rgb8{0, 120, 0}));
+  EXPECT_EQ(cells.Half(79, 49), (pc::Rgb8{0, 120, 0}));
+  EXPECT_EQ(cells.Half(80, 0), (pc::Rgb8{0, 0, 0}));  // a lit row, dark where this cell is
+  EXPECT_EQ(cells.Half(0, 50), (pc::Rgb8{0, 0, 0}));  // rows black from end to end
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -146,13 +147,23 @@ TEST(TerminalEffects, CtrlZSuspendsFlow32AndFgResumesIt) {
   EXPECT_EQ(ReadText(folder + "/after"), ReadText(folder + "/before"));
 }
 
+std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
 TEST(TerminalEffects, EveryPictureIsShownWhole) {
   constexpr std::string_view Begin = "\x1b[?2026h", End = "\x1b[?2026l";
   const std::string output = flowtest::MakeTempDir() + "/output";
   const ShellRun run(FLOW32_PATH, "FLOW_VIDEO=terminal");
   run.pane().CopyOutputTo(output);
   ASSERT_TRUE(ShowsPicture(run.pane()));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Ended once ten pictures have been copied, however long they take.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Count(ReadText(output), Begin) < 10 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   run.pane().SendKeys({"Escape"});
   ASSERT_TRUE(run.Finished());
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <regex>
@@ -17,7 +18,7 @@ using pc::TerminalSize;
 
 pc::TerminalAbilities Terminal(std::vector<const char*> environment) {
   environment.push_back(nullptr);
-  return pc::DetectTerminal(const_cast<char**>(environment.data()));
+  return pc::DetectTerminal(const_cast<char**>(environment.data()), pc::TerminalColours::Auto);
 }
 
 TEST(TerminalPicture, FitsTheDisplaysShapeCentredInTheTerminal) {
@@ -91,6 +92,33 @@ TEST(TerminalPicture, DrawsOnlyTheCellsThatChanged) {
   EXPECT_EQ(picture.Draw(screen.data(), palette), "");
   palette[2] = {0, 63, 0};
   expect_only_corner_cells(picture.Draw(screen.data(), palette));
+}
+
+TEST(TerminalPicture, ANoteStandsOnTheLastLineUntilItGoesAndWhatItCoveredIsDrawnAgain) {
+  const pc::TerminalAbilities terminal = Terminal({"TERM=xterm-256color"});
+  // 80x30 cells of 1:2 are 4:3: the picture fills the terminal, last line and first column too.
+  pc::TerminalPicture picture(terminal, {80, 30, 0, 0}, pc::Aspect::FourThree);
+  ASSERT_EQ(picture.area(), (CellArea{0, 0, 80, 30}));
+  std::vector<uint8_t> screen(pc::ScreenBytes, 1);
+  pc::DacPalette palette{};
+  palette[1] = {63, 32, 0};
+  palette[2] = {0, 0, 63};
+  picture.Draw(screen.data(), palette);
+
+  const std::string shown = picture.Draw(screen.data(), palette, "paused");
+  EXPECT_NE(shown.find("\x1b[30;1H\x1b[0mpaused"), std::string::npos) << shown;
+  EXPECT_EQ(picture.Draw(screen.data(), palette, "paused"), "");
+  // Drawn again over cells that change under it.
+  std::fill(screen.end() - pc::ScreenWidth, screen.end(), 2);
+  const std::string over = picture.Draw(screen.data(), palette, "paused");
+  EXPECT_GT(over.rfind("paused"), over.rfind("\x1b[30;1H")) << over;
+
+  const std::string gone = picture.Draw(screen.data(), palette);
+  EXPECT_EQ(gone.find("paused"), std::string::npos) << gone;
+  const auto moves = CursorMoves(gone);
+  EXPECT_EQ(std::count(moves.begin(), moves.end(), std::pair{0, 29}), 2) << gone;  // cleared, drawn
+  EXPECT_NE(gone.find("\xe2\x96\x80"), std::string::npos) << gone;  // the picture's own cells
+  EXPECT_EQ(picture.Draw(screen.data(), palette), "");
 }
 
 TEST(TerminalPicture, AnImageProtocolGetsTheWholePictureAsOneImage) {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "gif_reading.h"
+#include "images.h"
 #include "pane_cells.h"
 #include "platform/terminal/terminal_picture.h"
 #include "run_program.h"
@@ -121,7 +123,8 @@ TEST(TerminalRun, ASuspendGivesTheTerminalBackAndTheResumeTakesItAgainWithAWhole
   EXPECT_EQ(run.pane().Format("#{cursor_flag}#{alternate_on}#{wrap_flag}"), "101");
   EXPECT_EQ(ModesOf(tty), run.ModesBefore());
 
-  kill(run.ProgramPid(), SIGCONT);
+  // As fg does: the whole group the program stopped, its shell included.
+  kill(-getpgid(run.ProgramPid()), SIGCONT);
   ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
   EXPECT_NE(ModesOf(tty), run.ModesBefore());
   run.pane().SendKeys({"Escape"});  // reaches the program only in raw mode
@@ -130,15 +133,101 @@ TEST(TerminalRun, ASuspendGivesTheTerminalBackAndTheResumeTakesItAgainWithAWhole
   EXPECT_TRUE(flowtest::ShellScreenIsBack(run, {flowtest::ShellScreenMarker, "exit=0"}));
 }
 
+// Pictures drawn in the waits between polls as much as at them; none that was not drawn.
+TEST(TerminalRun, ARecordingHoldsEachPictureTheTerminalShowedAndNoOther) {
+  const std::string dir = flowtest::MakeTempDir();
+  const ShellRun run(FLOW32_PATH, "FLOW_VIDEO=terminal FLOW_KEYS=320:Esc FLOW_RECORD=" + dir +
+                                      "/run.gif FLOW_REPORT=" + dir + "/report.json");
+  ASSERT_TRUE(run.Finished());
+  ASSERT_EQ(run.ExitCode(), 0);
+  const nlohmann::json report = flowtest::ReadJson(dir + "/report.json");
+  const int shown = report["pictures_shown"];
+  // A terminal is drawn far less often than the 70 polls a second.
+  EXPECT_LT(shown, report["frames"].get<int>());
+  EXPECT_GT(shown, 0);
+  const int recorded = flowtest::ReadGif(dir + "/run.gif").DistinctPictures();
+  EXPECT_LE(recorded, shown);
+  EXPECT_GE(recorded, shown * 9 / 10) << "pictures shown are missing from the recording";
+}
+
+// A parent without job control (sh -c) in an interactive shell: Ctrl+Z stops both, the shell
+// gets the terminal back, and fg brings the picture back.
+TEST(TerminalRun, CtrlZUnderAParentWithoutJobControlGivesTheShellBack) {
+  const flowtest::TmuxPane pane("PS1='prompt$ ' exec bash --norc --noprofile -i", 120, 40);
+  pane.CaptureUntil(
+      [](const std::string& text) { return text.find("prompt$") != std::string::npos; });
+  pane.SendKeys({"sh -c 'FLOW_VIDEO=terminal " + Program + "'", "Enter"});
+  const CellBox box = PictureBox(120, 40);
+  const auto shows_picture = [&](const std::string& text) {
+    return flowtest::OnlyBoxPainted(flowtest::ReadPane(text), box);
+  };
+  ASSERT_TRUE(shows_picture(pane.CaptureUntil(shows_picture)));
+  pane.SendKeys({"C-z"});
+  const auto stopped = [](const std::string& text) {
+    return text.find("Stopped") != std::string::npos;
+  };
+  ASSERT_TRUE(stopped(pane.CaptureUntil(stopped))) << pane.Capture();
+  pane.SendKeys({"fg", "Enter"});
+  ASSERT_TRUE(shows_picture(pane.CaptureUntil(shows_picture))) << pane.Capture();
+  pane.SendKeys({"Escape"});
+  pane.CaptureUntil([&](const std::string& text) { return !shows_picture(text); });
+  pane.SendKeys({"echo ended-$?", "Enter"});
+  const auto ended = [](const std::string& text) {
+    return text.find("ended-0") != std::string::npos;
+  };
+  EXPECT_TRUE(ended(pane.CaptureUntil(ended))) << pane.Capture();
+}
+
+// The shell and the kernel each send SIGHUP when a terminal closes: one stop, with its outputs.
+TEST(TerminalRun, AClosedTerminalIsOneStopThatWritesTheOutputs) {
+  const struct {
+    const char* how;
+    bool kill_server;  // else two SIGHUPs at once
+  } cases[] = {{"the terminal closed", true}, {"two SIGHUPs at once", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string dir = flowtest::MakeTempDir();
+    {
+      const ShellRun run(FLOW32_PATH, "FLOW_VIDEO=terminal FLOW_RECORD=" + dir +
+                                          "/run.gif FLOW_REPORT=" + dir + "/report.json");
+      ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
+      if (!c.kill_server) {
+        kill(run.ProgramPid(), SIGHUP);
+        kill(run.ProgramPid(), SIGHUP);
+        ASSERT_TRUE(run.Finished());
+        EXPECT_EQ(run.ExitCode(), 0);
+      }
+    }  // the tmux server ends, and with it the terminal
+    // The report is the last thing a run writes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(dir + "/report.json") &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir + "/report.json")) << "no report";
+    EXPECT_EQ(flowtest::ReadJson(dir + "/report.json")["exit_code"], 0);
+    EXPECT_GT(flowtest::ReadGif(dir + "/run.gif").frames.size(), 0u);
+  }
+}
+
+// The line names the setting as it was given: the variable or the option.
 TEST(TerminalRun, RefusesWhenStandardOutputIsNoTerminal) {
-  const flowtest::RunResult result = flowtest::RunProgram(Program, {{"FLOW_VIDEO", "terminal"}});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(
-      result.err.starts_with("pc_demo: FLOW_VIDEO=terminal needs standard output to be a "
-                             "terminal"))
-      << result.err;
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+  const struct {
+    flowtest::SettingList settings;
+    std::vector<std::string> arguments;
+    std::string name;
+  } cases[] = {{{{"FLOW_VIDEO", "terminal"}}, {}, "FLOW_VIDEO"},
+               {{{"FLOW_VIDEO", "window"}}, {"--video=terminal"}, "--video"}};
+  for (const auto& c : cases) {
+    const flowtest::RunResult result =
+        flowtest::RunProgram(Program, c.settings, std::chrono::seconds(60), {}, c.arguments);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "pc_demo: " + c.name +
+                              "=terminal needs standard output to be a terminal; run it in one, "
+                              "or " +
+                              c.name + "=headless runs without a display\n");
+  }
 }
 
 }  // namespace

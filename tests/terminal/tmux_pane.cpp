@@ -1,7 +1,6 @@
 #include "tmux_pane.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -89,16 +88,6 @@ std::string TmuxPane::CaptureUntil(const std::function<bool(const std::string&)>
     capture = Capture();
   }
   return capture;
-}
-
-bool WaitForFile(const std::string& path, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(PollInterval);
-  }
-  return true;
 }
 
 }  // namespace flowtest

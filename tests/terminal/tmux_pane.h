@@ -37,7 +37,4 @@ class TmuxPane {
 
 std::string ShellQuote(const std::string& text);
 
-// Waits until `path` exists; false after `timeout`.
-bool WaitForFile(const std::string& path, std::chrono::seconds timeout = std::chrono::seconds(30));
-
 }  // namespace flowtest

@@ -30,9 +30,10 @@ async function untilServed(url) {
   throw new Error(`${url} was not served`);
 }
 
-// Serves `site` as scripts/web.sh does, and opens a browser with a profile of its own. Returns
-// the site's address, the browser context and how to stop both.
-export async function openSite(site) {
+// Serves `site` as scripts/web.sh does, and opens a browser with a profile of its own, a 1000x800
+// desktop unless `device` (one of playwright's descriptors) says otherwise. Returns the site's
+// address, the browser context and how to stop both.
+export async function openSite(site, device = { viewport: { width: 1000, height: 800 } }) {
   const port = await freePort();
   const address = `http://127.0.0.1:${port}/`;
   const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
@@ -49,9 +50,10 @@ export async function openSite(site) {
     const context = await chromium.launchPersistentContext(profile, {
       executablePath: execFileSync('sh', ['-c', 'command -v chromium']).toString().trim(),
       headless: true,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync'],
-      viewport: { width: 1000, height: 800 },
+      // WebGL (the page's looks) in software, as a machine without a GPU has it.
+      args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      ...device,
       acceptDownloads: true,
     });
     return { address, context, stop: () => stop(context) };
@@ -59,6 +61,12 @@ export async function openSite(site) {
     await stop();
     throw error;
   }
+}
+
+// Until the page's status is `status`.
+export async function untilStatus(page, status, timeout) {
+  await page.waitForFunction((wanted) => document.getElementById('status').textContent === wanted,
+    status, { timeout });
 }
 
 // Until the page's status says `running, frame N` with N at least `frames`.

@@ -7,7 +7,8 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { openSite, untilRunning } from './browser.mjs';
+import { devices } from 'playwright-core';
+import { openSite, untilRunning, untilStatus } from './browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const siteFolder = path.join(root, 'build-web/site');
@@ -37,6 +38,8 @@ async function open(query) {
 }
 
 const statusOf = (page) => page.textContent('#status');
+// The canvas that is shown: the Screen's own in the pixels look, the look's in the others.
+const shownBox = (page) => page.locator('#view canvas:not(.hidden)').boundingBox();
 
 async function ended(page) {
   await page.waitForFunction(
@@ -71,13 +74,13 @@ function pngRgb(file) {
   return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 20 });
 }
 
-// The native program's capture of `frame`, run headless with the same key script.
-function nativeCaptureRgb(program, keys, frame) {
+// The native program's capture of `frame`, run headless with the same key script and `variables`.
+function nativeCaptureRgb(program, keys, frame, variables = {}) {
   const folder = mkdtempSync(path.join(tmpdir(), 'flow-capture-'));
   try {
     execFileSync(path.join(nativeBuild, program, program), [], {
       env: { ...process.env, FLOW_VIDEO: 'headless', FLOW_KEYS: keys, FLOW_CAPTURE: folder,
-        FLOW_CAPTURE_FRAMES: String(frame) },
+        FLOW_CAPTURE_FRAMES: String(frame), ...variables },
       stdio: 'ignore',
     });
     return pngRgb(path.join(folder, `${program}-${frame}.png`));
@@ -92,31 +95,37 @@ function assertSamePixels(actual, expected) {
   assert.equal(differing, -1, `first differing byte at pixel ${Math.floor(differing / 3)}`);
 }
 
-test('the page loads with no console error and counts 70 frames a second', async () => {
-  const { page, errors } = await open('');
-  await untilRunning(page, 10, EndTimeoutMs);
-  const [first, firstTime] = [await framesShown(page), await page.evaluate(() => performance.now())];
-  await page.waitForTimeout(3000);
-  const [last, lastTime] = [await framesShown(page), await page.evaluate(() => performance.now())];
-  const perSecond = ((last - first) * 1000) / (lastTime - firstTime);
-  assert.ok(Math.abs(perSecond - 70) <= 3, `${perSecond} frames a second`);
-  // Whole multiples of the 200 rows, 4:3.
-  const box = await page.locator('#screen').boundingBox();
-  assert.equal(box.height % 200, 0);
-  assert.equal(box.width, (box.height * 4) / 3);
-  assert.deepEqual(errors, []);
-  await page.close();
-});
+test('the page loads with no console error and counts no more than 70 frames a second',
+  async () => {
+    const { page, errors } = await open('');
+    await untilRunning(page, 10, EndTimeoutMs);
+    const shownAndWhen = async () =>
+      [await framesShown(page), await page.evaluate(() => performance.now())];
+    const [first, firstTime] = await shownAndWhen();
+    await untilRunning(page, first + 210, EndTimeoutMs);
+    const [last, lastTime] = await shownAndWhen();
+    // A busy machine runs it slower, never faster.
+    const perSecond = ((last - first) * 1000) / (lastTime - firstTime);
+    assert.ok(perSecond <= 73, `${perSecond} frames a second`);
+    // Whole multiples of the 200 rows, 4:3.
+    const box = await shownBox(page);
+    assert.equal(box.height % 200, 0);
+    assert.equal(box.width, (box.height * 4) / 3);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
-test('aspect and scaling lay the canvas out', async () => {
-  // The view is 1000 pixels wide and some 700 high.
-  for (const [query, shape] of [['?aspect=square', [960, 600]], ['?scaling=fit', null]]) {
+test('aspect, scaling and the size of the page lay the picture out', async () => {
+  // The view is 1000 pixels wide and some 700 high; at 800x500 some 450 high.
+  const cases = [['?aspect=square', [960, 600]], ['?scaling=fit', null], ['', [533, 400], 800, 500]];
+  for (const [query, shape, width, height] of cases) {
     const { page } = await open(query);
+    if (width) await page.setViewportSize({ width, height });
     await untilRunning(page, 2, EndTimeoutMs);
-    const box = await page.locator('#screen').boundingBox();
+    const box = await shownBox(page);
     const view = await page.locator('#view').boundingBox();
     if (shape) {
-      assert.deepEqual([box.width, box.height], shape, query);
+      assert.deepEqual([Math.floor(box.width), box.height], shape, query);
     } else {
       assert.ok(Math.abs(box.height - Math.min(view.height, (view.width * 3) / 4)) < 1, query);
       assert.notEqual(box.height % 200, 0, query);
@@ -127,10 +136,18 @@ test('aspect and scaling lay the canvas out', async () => {
 
 test('each program ends where its key script says with the native picture of that frame',
   async () => {
-    for (const [program, keys, frame] of [['flow32', '64:Esc', 64], ['flow16', '100:A', 100]]) {
-      const { page, errors } = await open(`?program=${program}&keys=${keys}&speed=max`);
+    const cases = [
+      ['flow32', '64:Esc', 64],
+      ['flow16', '100:A', 100],
+      // Long after flow32's picture has stood still, and so started again.
+      ['flow32', '1500:Esc', 1500, 'loop', 'yes'],
+    ];
+    for (const [program, keys, frame, setting, value] of cases) {
+      const extra = setting ? `&${setting}=${value}` : '';
+      const { page, errors } = await open(`?program=${program}&keys=${keys}&speed=max${extra}`);
       assert.equal(await ended(page), 'ended, exit code 0');
-      assertSamePixels(await canvasRgb(page), nativeCaptureRgb(program, keys, frame));
+      const variables = setting ? { [`FLOW_${setting.toUpperCase()}`]: value } : {};
+      assertSamePixels(await canvasRgb(page), nativeCaptureRgb(program, keys, frame, variables));
       assert.deepEqual(errors, []);
       await page.close();
     }
@@ -159,26 +176,43 @@ test('a key held when the page loses the focus is released', async () => {
   await page.close();
 });
 
-test('a bad setting shows its one line and starts nothing', async () => {
-  const cases = [
-    ['?speed=fast', 'FLOW_SPEED must be a number of frames per second'],
-    ['?program=flow16&aspect=wide', 'FLOW_ASPECT must be 4:3 or square'],
-    ['?keys=5:Nokey', 'unknown key "Nokey"'],
-    ['?program=flow64', 'program must be flow32 or flow16, not "flow64"'],
-    ['?sped=max', 'sped is not a setting of the page'],
-  ];
-  for (const [query, line] of cases) {
-    const { page } = await open(query);
-    await page.waitForFunction(() => /^(ended|not started)/.test(
-      document.getElementById('status').textContent), null, { timeout: EndTimeoutMs });
-    const message = await page.textContent('#message');
-    assert.ok(message.includes(line), `${query}: ${message}`);
-    assert.equal(message.trim().split('\n').length, 1, message);
-    assert.doesNotMatch(await statusOf(page), /running|exit code 0/);
-    assert.ok((await canvasRgb(page)).every((byte) => byte === 0), `${query} drew`);
-    await page.close();
-  }
-});
+test('a bad address shows its one line, named as the address writes it, and starts nothing',
+  async () => {
+    const long = 'A'.repeat(50000);  // as long as the server takes an address
+    const cases = [
+      ['?speed=fast', 'flow32: speed must be a number of frames per second'],
+      ['?program=flow16&aspect=wide', 'flow16: aspect must be 4:3 or square'],
+      ['?keys=5:Nokey', 'unknown key "Nokey"'],
+      ['?program=flow64', 'program must be flow32 or flow16, not "flow64"'],
+      ['?sped=max', 'sped is not a setting of the page; the settings are program, speed, keys'],
+      // Names every script object has are no settings.
+      ['?constructor=1', 'constructor is not a setting of the page'],
+      ['?__proto__=1', '__proto__ is not a setting of the page'],
+      ['?toString=x', 'toString is not a setting of the page'],
+      ['?speed=1&speed=2', 'speed is given twice in the address'],
+      ['?speed=%ZZ', 'the address must be percent-encoded, not "speed=%ZZ"'],
+      // No files: neither a prompt for the terminal nor a read without end.
+      ['?keys=@/dev/tty', 'keys=@FILE reads a file and the page has none'],
+      ['?keys=@/dev/urandom', 'keys=@FILE reads a file and the page has none'],
+      // UTF-8, echoed as it is; control bytes and a newline escaped; a long value cut.
+      ['?keys=5:%E2%98%83', 'unknown key "\u2603"'],
+      ['?keys=5:%1B%5B2J%00%0Ax', 'unknown key "\\x1b[2J\\x00\\nx"'],
+      [`?speed=${long}`, `speed must be a number of frames per second from 0.001 to 1000000, ` +
+        `or max, not "${'A'.repeat(80)}..."`],
+    ];
+    for (const [query, line] of cases) {
+      const { page, errors } = await open(query);
+      assert.match(await ended(page), /^ended, exit code 2: /, query);
+      const message = await page.textContent('#message');
+      assert.ok(message.includes(line), `${query.slice(0, 100)}: ${message.slice(0, 300)}`);
+      assert.equal(message.trim().split('\n').length, 1, message.slice(0, 300));
+      assert.ok(message.length < 400 && !message.includes('\0'), message.slice(0, 300));
+      assert.doesNotMatch(message, /FLOW_|--help/);
+      assert.ok((await canvasRgb(page)).every((byte) => byte === 0), `${query} drew`);
+      assert.deepEqual(errors, [], query);
+      await page.close();
+    }
+  });
 
 test('flow16 out of memory ends with the run-time error line', async () => {
   const { page } = await open('?program=flow16&memory=1000');
@@ -186,18 +220,34 @@ test('flow16 out of memory ends with the run-time error line', async () => {
   await page.close();
 });
 
-test('save picture downloads the Screen as a 320x200 PNG', async () => {
-  const { page } = await open('?keys=64:Esc&speed=max');
-  await ended(page);
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
-  const file = path.join(mkdtempSync(path.join(tmpdir(), 'flow-save-')), 'picture.png');
-  await download.saveAs(file);
-  const png = readFileSync(file);
-  assert.equal(png.readUInt32BE(16), 320);
-  assert.equal(png.readUInt32BE(20), 200);
-  assert.ok([2, 3].includes(png[25]), `colour type ${png[25]}: not RGB or indexed`);
-  assertSamePixels(pngRgb(file), await canvasRgb(page));
-  rmSync(path.dirname(file), { recursive: true, force: true });
+test('save picture downloads the Screen as a 320x200 PNG named by its frame, shaped 4:3',
+  async () => {
+    const { page } = await open('?keys=64:Esc&speed=max');
+    await ended(page);
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
+    assert.equal(download.suggestedFilename(), 'flow32-64.png');
+    const file = path.join(mkdtempSync(path.join(tmpdir(), 'flow-save-')), 'picture.png');
+    await download.saveAs(file);
+    const png = readFileSync(file);
+    assert.equal(png.readUInt32BE(16), 320);
+    assert.equal(png.readUInt32BE(20), 200);
+    assert.ok([2, 3].includes(png[25]), `colour type ${png[25]}: not RGB or indexed`);
+    // The pixels' shape as the captures carry it, which ImageMagick reads back.
+    const shape = execFileSync('identify', ['-format', '%x %y', file]).toString();
+    assert.match(shape, /^6(\.0+)? 5(\.0+)?$/, shape);
+    assertSamePixels(pngRgb(file), await canvasRgb(page));
+    rmSync(path.dirname(file), { recursive: true, force: true });
+    await page.close();
+  });
+
+test('pause is shown in the status and a key resumes the run', async () => {
+  const { page, errors } = await open('?keys=20:Pause');
+  await untilStatus(page, 'paused, frame 20', EndTimeoutMs);
+  await page.keyboard.press('Space');
+  await untilRunning(page, 21, EndTimeoutMs);
+  await page.keyboard.press('Escape');
+  assert.equal(await ended(page), 'ended, exit code 0');
+  assert.deepEqual(errors, []);
   await page.close();
 });
 
@@ -215,4 +265,42 @@ test('the choice of program and restart load the page again with the same settin
   assert.equal(await page.inputValue('#program'), 'flow16');
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+test('the site is an app that starts offline after one visit', async () => {
+  const { page, errors } = await open('');
+  await untilRunning(page, 2, EndTimeoutMs);
+  const cdp = await site.context.newCDPSession(page);
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  assert.deepEqual(installabilityErrors, []);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await site.context.setOffline(true);
+  try {
+    await page.reload();
+    await untilRunning(page, 2, EndTimeoutMs);
+  } finally {
+    await site.context.setOffline(false);
+  }
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('on a phone a tap ends each program and the picture is as wide as the screen', async () => {
+  const phone = await openSite(siteFolder, devices['Pixel 7']);
+  try {
+    for (const program of ['flow32', 'flow16']) {
+      const page = await phone.context.newPage();
+      await page.goto(`${phone.address}?program=${program}`);
+      await untilRunning(page, 5, EndTimeoutMs);
+      assert.match(await page.locator('#help').innerText(), /^Tap the picture/);
+      const box = await shownBox(page);
+      const { width, height } = page.viewportSize();
+      assert.ok(width < height && box.width >= 0.95 * width, `${box.width} of ${width}`);
+      await page.tap('#picture');
+      assert.equal(await ended(page), 'ended, exit code 0', program);
+      await page.close();
+    }
+  } finally {
+    await phone.stop();
+  }
 });

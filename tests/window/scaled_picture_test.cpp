@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "platform/window/picture_looks.h"
 
 namespace {
 
@@ -24,7 +28,7 @@ class ScaledPictureTest : public ::testing::Test {
   }
   uint32_t At(int x, int y) const { return pixels[y * WindowWidth + x]; }
 
-  pc::ScaledPicture picture;
+  pc::ScaledPicture picture{pc::Look::Pixels};
   pc::ArgbPalette colours{};
   std::vector<uint8_t> screen = std::vector<uint8_t>(pc::ScreenBytes);
   std::vector<uint32_t> pixels = std::vector<uint32_t>(WindowWidth * WindowHeight);
@@ -64,6 +68,103 @@ TEST_F(ScaledPictureTest, OnlyTheRowsOfAChangedScreenRowAreDrawnAgain) {
   // A new place draws everything again.
   picture.Place({0, 0, 320, 200});
   EXPECT_EQ(Draw(false), (std::vector<pc::RowSpan>{{0, 200}}));
+}
+
+// A look drawn into a picture of its own size, with a grey palette: entry i is level i.
+class LookTest : public ::testing::Test {
+ protected:
+  LookTest() {
+    for (int i = 0; i < pc::DacEntries; ++i)
+      colours[i] = 0xFF000000u | static_cast<uint32_t>(i) * 0x010101u;
+  }
+
+  std::vector<uint32_t> Draw(pc::Look look, int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    pc::ScaledPicture picture(look);
+    picture.Place({0, 0, width, height});
+    picture.Draw(screen.data(), colours, false, reinterpret_cast<uint8_t*>(pixels.data()),
+                 width * 4);
+    return pixels;
+  }
+
+  // The light of a grey pixel, linear, 0 to 1.
+  static double Light(uint32_t pixel) {
+    const double level = (pixel & 0xFF) / 255.0;
+    return level <= 0.04045 ? level / 12.92 : std::pow((level + 0.055) / 1.055, 2.4);
+  }
+
+  pc::ArgbPalette colours{};
+  std::vector<uint8_t> screen = std::vector<uint8_t>(pc::ScreenBytes);
+};
+
+TEST_F(LookTest, SharpGivesEveryColumnOfOnePixelStripesTheSameLight) {
+  for (int i = 0; i < pc::ScreenBytes; ++i)
+    screen[i] = i % 2 == 0 ? 255 : 0;
+  for (const pc::Look look : {pc::Look::Sharp, pc::Look::Pixels}) {
+    const int width = 1067, height = 800;
+    const std::vector<uint32_t> pixels = Draw(look, width, height);
+    // A white column's light is all in the window columns it touches: its neighbours are black.
+    std::vector<double> light;
+    for (int column = 0; column < pc::ScreenWidth; column += 2) {
+      const int first = column * width / pc::ScreenWidth;
+      const int last = ((column + 1) * width + pc::ScreenWidth - 1) / pc::ScreenWidth;
+      double sum = 0;
+      for (int x = first; x < last; ++x)
+        sum += Light(pixels[static_cast<std::size_t>(height / 2) * width + x]);
+      light.push_back(sum);
+    }
+    double widest_step = 0;
+    for (std::size_t i = 1; i < light.size(); ++i)
+      widest_step = std::max(widest_step, std::abs(light[i] - light[i - 1]) / light[i - 1]);
+    if (look == pc::Look::Sharp)
+      EXPECT_LT(widest_step, 0.01);
+    else
+      EXPECT_GT(widest_step, 0.2);  // 3 or 4 pixels: the comb the sharp look is for
+  }
+}
+
+TEST_F(LookTest, AtAWholeScaleSharpIsPixelsAndPixelsAtScale1IsTheScreen) {
+  for (int i = 0; i < pc::ScreenBytes; ++i)
+    screen[i] = static_cast<uint8_t>(i * 7 + i / pc::ScreenWidth);
+  const std::vector<uint32_t> one = Draw(pc::Look::Pixels, pc::ScreenWidth, pc::ScreenHeight);
+  for (int i = 0; i < pc::ScreenBytes; ++i)
+    ASSERT_EQ(one[i], colours[screen[i]]) << "pixel " << i;
+  EXPECT_EQ(Draw(pc::Look::Sharp, 960, 600), Draw(pc::Look::Pixels, 960, 600));
+  // Too low for scanlines, the CRT look is sharp.
+  EXPECT_EQ(Draw(pc::Look::Crt, 533, 399), Draw(pc::Look::Sharp, 533, 399));
+}
+
+TEST_F(LookTest, CrtDrawsTwoScanlinesARowAsBrightAsSharp) {
+  // Rising grey across and down, as the effect's gradients.
+  for (int i = 0; i < pc::ScreenBytes; ++i)
+    screen[i] = static_cast<uint8_t>((i % pc::ScreenWidth) * 200 / pc::ScreenWidth +
+                                     i / pc::ScreenWidth / 4 + 5);
+  const int width = 1067, height = 800;
+  const std::vector<uint32_t> crt = Draw(pc::Look::Crt, width, height);
+  const std::vector<uint32_t> sharp = Draw(pc::Look::Sharp, width, height);
+  // 400 scanlines down 800 rows: a bright row, then a dimmer gap, down every column.
+  for (int x = 0; x < width; ++x) {
+    for (int y = 0; y + 1 < height; y += 2) {
+      const uint32_t line = crt[static_cast<std::size_t>(y) * width + x];
+      const uint32_t gap = crt[static_cast<std::size_t>(y + 1) * width + x];
+      ASSERT_GT(Light(line), Light(gap) * 1.2) << x << "," << y;
+    }
+  }
+  double crt_light = 0, sharp_light = 0, crt_level = 0, sharp_level = 0;
+  for (std::size_t i = 0; i < crt.size(); ++i) {
+    crt_light += Light(crt[i]);
+    sharp_light += Light(sharp[i]);
+    crt_level += crt[i] & 0xFF;
+    sharp_level += sharp[i] & 0xFF;
+  }
+  EXPECT_NEAR(crt_light / sharp_light, 1, 0.15);
+  EXPECT_NEAR(crt_level / sharp_level, 1, 0.15);
+}
+
+TEST(LinearLightTest, EveryLevelComesBackFromItsLinearLight) {
+  for (int level = 0; level < 256; ++level) {
+    EXPECT_EQ(pc::EncodedLevel(pc::LinearLevel(static_cast<uint8_t>(level))), level);
+  }
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ class RecordingSink : public pc::KeySink {
     events.push_back((action == pc::KeyAction::Press ? "+" : "-") + std::string(key.name));
   }
   void StopRequested() override { events.push_back("stop"); }
+  void PictureShown() override {}
   std::string SnapshotRequested() override { return "snapshot.png"; }
   [[noreturn]] void HostLost(const std::string&) override { std::abort(); }
 

@@ -10,19 +10,20 @@ using pc::PixelRect;
 using pc::PixelSize;
 using pc::Scaling;
 
-TEST(WindowLayoutTest, AScaleMultipliesThePicturesShape) {
-  EXPECT_EQ(pc::WindowSize(Aspect::FourThree, 1), (PixelSize{320, 240}));
-  EXPECT_EQ(pc::WindowSize(Aspect::FourThree, 3), (PixelSize{960, 720}));
-  EXPECT_EQ(pc::WindowSize(Aspect::Square, 2), (PixelSize{640, 400}));
+TEST(WindowLayoutTest, AScaleMultipliesTheRowsAndTheShapeGivesTheWidth) {
+  EXPECT_EQ(pc::PictureSize(Aspect::FourThree, 1), (PixelSize{267, 200}));
+  EXPECT_EQ(pc::PictureSize(Aspect::FourThree, 4), (PixelSize{1067, 800}));
+  EXPECT_EQ(pc::PictureSize(Aspect::FourThree, 5), (PixelSize{1333, 1000}));
+  EXPECT_EQ(pc::PictureSize(Aspect::Square, 2), (PixelSize{640, 400}));
 }
 
-TEST(WindowLayoutTest, TheStartScaleIsTheLargestThatFitsWithRoomForTheFrame) {
-  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1920, 1080}), 4);  // 1280x960
-  EXPECT_EQ(pc::FittingScale(Aspect::Square, {1920, 1080}), 4);     // 1280x800
-  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1280, 1024}), 3);
-  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1067, 800}), 3);  // 960x720 just inside 90 %
-  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1066, 800}), 2);
-  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {300, 200}), 1);  // never less than 1
+TEST(WindowLayoutTest, TheStartScaleIsTheLargestWhosePictureFitsTheRoom) {
+  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1918, 1054}), 5);  // 1333x1000
+  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1918, 999}), 4);   // 1067x800
+  EXPECT_EQ(pc::FittingScale(Aspect::Square, {1918, 1054}), 5);     // 1600x1000
+  EXPECT_EQ(pc::FittingScale(Aspect::Square, {1599, 1054}), 4);     // the width decides
+  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1333, 1000}), 5);  // exactly
+  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {200, 100}), 1);    // never less than 1
 }
 
 struct RectCase {
@@ -53,6 +54,7 @@ TEST(WindowLayoutTest, IntegerScalingTakesTheLargestWholeMultipleOfTheRowsThatFi
       {Aspect::FourThree, {1000, 625}, {100, 12, 800, 600}},
       {Aspect::FourThree, {1024, 768}, {112, 84, 800, 600}},
       {Aspect::FourThree, {1920, 1080}, {293, 40, 1333, 1000}},
+      {Aspect::FourThree, {1333, 1000}, {0, 0, 1333, 1000}},  // the window at the start
       {Aspect::FourThree, {700, 1000}, {83, 300, 533, 400}},  // the width decides
       {Aspect::Square, {960, 600}, {0, 0, 960, 600}},
       {Aspect::Square, {2560, 1600}, {0, 0, 2560, 1600}},  // a high-DPI drawable

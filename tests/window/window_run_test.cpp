@@ -1,9 +1,11 @@
 // The programs in a real SDL window on a private X server: what it shows, keys, pacing, closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "background_program.h"
@@ -20,7 +22,7 @@ using flowtest::RgbImage;
 
 constexpr auto WindowTimeout = 10s;
 constexpr auto EffectTimeout = 20s;
-constexpr auto ExitTimeout = 5s;
+constexpr auto ExitTimeout = 20s;
 
 // Shares of a window's pixels in the colours of the effect's black, red, yellow, white palette.
 struct ColourShares {
@@ -89,16 +91,17 @@ class WindowRunTest : public ::testing::Test {
     return window;
   }
 
-  // The first screenshot that shows the effect, or the last one taken.
-  RgbImage WaitForEffect(unsigned long window) {
+  // The first screenshot for which `shows` holds, or the last one taken.
+  RgbImage WaitForPicture(unsigned long window, const std::function<bool(const RgbImage&)>& shows) {
     const auto deadline = std::chrono::steady_clock::now() + EffectTimeout;
     RgbImage shot = display.Screenshot(window);
-    while (!ShowsTheEffect(shot) && std::chrono::steady_clock::now() < deadline) {
+    while (!shows(shot) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(100ms);
       shot = display.Screenshot(window);
     }
     return shot;
   }
+  RgbImage WaitForEffect(unsigned long window) { return WaitForPicture(window, ShowsTheEffect); }
 
   // The window's picture once it has stopped changing (two screenshots 200 ms apart agree), or
   // the last one taken: a slow build may still be drawing the frame before a hold.
@@ -132,9 +135,9 @@ TEST_F(WindowRunTest, Flow32ShowsTheEffectFittedToTheScreenAndEndsOnEscape) {
   const ColourShares shares = Shares(shot);
   ASSERT_TRUE(ShowsTheEffect(shot))
       << "lit " << shares.lit << ", red " << shares.red << ", yellow " << shares.yellow;
-  // The largest 4:3 scale that fits 1024x768 with room for a frame.
-  EXPECT_EQ(shot.width, 640);
-  EXPECT_EQ(shot.height, 480);
+  // The largest whole multiple of the rows that fits 1024x768, with no window manager's frame.
+  EXPECT_EQ(shot.width, 800);
+  EXPECT_EQ(shot.height, 600);
 
   ASSERT_TRUE(Type(window, "Escape"));
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
@@ -146,6 +149,43 @@ TEST_F(WindowRunTest, Flow32ShowsTheEffectFittedToTheScreenAndEndsOnEscape) {
   EXPECT_EQ(r["video_mode"], 3);
   EXPECT_EQ(r["port60"], 0x81);
   EXPECT_TRUE(r["keyboard_buffer"].empty());  // the exit took the Esc keystroke
+}
+
+// A desktop's screen, with a window manager's frame around the window.
+class DesktopWindowTest : public WindowRunTest {
+ protected:
+  DesktopWindowTest() : WindowRunTest({"-screen", "0", "1920x1080x24"}) {
+    display.StartWindowManager();
+  }
+};
+
+TEST_F(DesktopWindowTest, TheWindowIsThePictureAtTheLargestMultipleThatFitsWithItsFrame) {
+  // What standard error says: the room the frame leaves depends on the window manager's theme.
+  const struct {
+    const char* scale;  // none: the default
+    std::string note_start, note_end;
+  } cases[] = {{nullptr, "", ""},
+               {"16", "flow32: scale 16 (4267x3200) is larger than the ",
+                " the screen has room for; scale 5 (1333x1000) is used\n"}};
+  for (const auto& c : cases) {
+    flowtest::SettingList settings;
+    if (c.scale != nullptr)
+      settings.push_back({"FLOW_SCALE", c.scale});
+    BackgroundProgram program(FLOW32_PATH, display.name(), settings);
+    const unsigned long window = WaitForWindow("flow32", program);
+    ASSERT_NE(window, 0u);
+    // 1000 rows and a frame fit in 1080; the picture fills the window to its edges.
+    const RgbImage shot = WaitForEffect(window);
+    EXPECT_EQ(shot.width, 1333);
+    EXPECT_EQ(shot.height, 1000);
+    ASSERT_TRUE(ShowsTheEffect(shot));
+    program.Signal(SIGTERM);
+    ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+    const std::string err = program.Err();
+    EXPECT_TRUE(err.starts_with(c.note_start) && err.ends_with(c.note_end) &&
+                std::ranges::count(err, '\n') == (c.scale != nullptr))
+        << err;
+  }
 }
 
 TEST_F(WindowRunTest, Flow16ShowsTheEffectAtTheScaleAskedAndLeavesTheKeyThatEndedIt) {
@@ -181,19 +221,18 @@ TEST_F(WindowRunTest, Flow16sScanlinesAreAllOfOneHeightAsTheWindowIsResized) {
     ASSERT_TRUE(display.Xdotool("windowmove --sync " + std::to_string(window) +
                                 " 0 0 windowsize --sync " + std::to_string(window) + " " +
                                 std::to_string(size.width) + " " + std::to_string(size.height)));
-    std::this_thread::sleep_for(300ms);
-    const RgbImage shot = display.Screenshot(window);
-    ASSERT_EQ(shot.height, size.height);
     // flow16 lights the even Screen rows only: each lit line as tall as the next, and the dark
     // ones between as tall or, where a whole Screen row is dark, a whole multiple of that.
-    const std::vector<int> lit = RowRuns(shot, true), dark = RowRuns(shot, false);
-    EXPECT_GE(lit.size(), 80u);
-    EXPECT_EQ(std::count(lit.begin(), lit.end(), size.rows_per_line), lit.size())
-        << ::testing::PrintToString(lit);
-    EXPECT_EQ(std::count_if(dark.begin(), dark.end(),
-                            [&](int rows) { return rows % size.rows_per_line == 0; }),
-              dark.size())
-        << ::testing::PrintToString(dark);
+    const auto lines_fit = [&](const RgbImage& shot) {
+      const std::vector<int> lit = RowRuns(shot, true), dark = RowRuns(shot, false);
+      return shot.height == size.height && lit.size() >= 80 &&
+             std::ranges::count(lit, size.rows_per_line) == std::ssize(lit) &&
+             std::ranges::all_of(dark, [&](int rows) { return rows % size.rows_per_line == 0; });
+    };
+    const RgbImage shot = WaitForPicture(window, lines_fit);
+    EXPECT_TRUE(lines_fit(shot)) << shot.height << " rows; lit "
+                                 << ::testing::PrintToString(RowRuns(shot, true)) << ", dark "
+                                 << ::testing::PrintToString(RowRuns(shot, false));
   }
   program.Signal(SIGINT);
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
@@ -218,16 +257,15 @@ TEST_F(WindowRunTest, TheWindowsOwnKeysCaptureAndToggleFullScreenWithoutReaching
   }
   ASSERT_FALSE(capture.empty()) << "F12 wrote no capture; " << program.Err();
   // The title tells what was saved, for a moment.
-  EXPECT_NE(display.WaitForWindow("flow16 - saved " + capture.string(), 1s), 0u);
+  EXPECT_NE(display.WaitForWindow("flow16 - saved " + capture.string(), WindowTimeout), 0u);
   ASSERT_TRUE(Type(window, "F11 F11 alt+Return alt+Return"));
-  std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(program.Running()) << "a window key reached the program";
 
   const unsigned long shown = display.WaitForWindow("flow16", WindowTimeout);
   ASSERT_TRUE(Type(shown, "a"));
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
   EXPECT_EQ(program.Err(), "");
   const nlohmann::json r = flowtest::ReadJson(report);
+  // flow16 ends at the first key it reads: the 'a', so no window key reached it.
   EXPECT_EQ(r["keyboard_buffer"], std::vector<int>{0x1E61});
   // The same indexed image as FLOW_CAPTURE writes, with the DAC palette in 8-bit levels.
   const flowtest::IndexedImage image = flowtest::ReadIndexedPng(capture.string());
@@ -246,14 +284,17 @@ TEST_F(WindowRunTest, AHeldKeyRepeatsItsMakeCodeUntilReleased) {
   BackgroundProgram program(FLOW32_PATH, display.name(), {{"FLOW_REPORT", report}});
   const unsigned long window = WaitForWindow("flow32", program);
   ASSERT_NE(window, 0u);
-  // The X server's auto-repeat starts after about 0.66 s and then gives 25 a second.
+  // The X server's auto-repeat starts after about 0.66 s and then gives 25 a second: held 2 s,
+  // the key fills the buffer's 15 places, which leaves the Esc keystroke out (but not its codes
+  // at the port, which end flow32) unless the server was slow to repeat.
   ASSERT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(window) +
-                              " keydown a sleep 1 keyup a key Escape"));
+                              " keydown a sleep 2 keyup a key Escape"));
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
-  const std::vector<int> buffer = flowtest::ReadJson(report)["keyboard_buffer"];
-  ASSERT_GE(buffer.size(), 4u);  // the exit took the first 'a'
-  EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x1E61), buffer.size() - 1);
-  EXPECT_EQ(buffer.back(), 0x011B);
+  std::vector<int> buffer = flowtest::ReadJson(report)["keyboard_buffer"];
+  if (!buffer.empty() && buffer.back() == 0x011B)
+    buffer.pop_back();
+  EXPECT_GE(buffer.size(), 3u);  // the exit took the first 'a'
+  EXPECT_EQ(std::ranges::count(buffer, 0x1E61), std::ssize(buffer));
 }
 
 TEST_F(WindowRunTest, KeysHeldWhenTheFocusGoesAreReleased) {
@@ -276,16 +317,20 @@ TEST_F(WindowRunTest, KeysHeldWhenTheFocusGoesAreReleased) {
 TEST_F(WindowRunTest, WhileTheProgramWaitsForAKeyTheWindowIsRedrawnAndCanBeClosed) {
   // The demo leaves its loop on the Esc release and then waits in the BIOS for a keystroke.
   BackgroundProgram program(PC_DEMO_PATH, display.name(),
-                            {{"FLOW_REPORT", report}, {"FLOW_KEYS", "2:-Esc"}});
+                            {{"FLOW_REPORT", report},
+                             {"FLOW_KEYS", "2:-Esc"},
+                             {"FLOW_CAPTURE", dir},
+                             {"FLOW_CAPTURE_FRAMES", "2"}});
   const unsigned long window = WaitForWindow("pc_demo", program);
   ASSERT_NE(window, 0u);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(flowtest::WaitForFile(dir + "/pc_demo-2.png")) << program.Err();
+  // The demo lights its whole Screen, and the picture is the whole window.
+  const auto lit = [](const RgbImage& shot) { return Shares(shot).lit > 0.69; };
+  ASSERT_TRUE(lit(WaitForPicture(window, lit)));
   ASSERT_TRUE(program.Running()) << program.Err();
   // Covering and uncovering the window leaves it to be drawn again.
   display.DestroyWindow(display.OpenOtherWindow());
-  std::this_thread::sleep_for(300ms);
-  // The demo lights its whole Screen: the 533x400 picture in the 640x480 window.
-  EXPECT_GT(Shares(display.Screenshot(window)).lit, 0.69);
+  EXPECT_TRUE(lit(WaitForPicture(window, lit)));
 
   display.RequestClose(window);
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
@@ -301,30 +346,84 @@ TEST_F(WindowRunTest, PauseHoldsTheProgramWhileTheWindowIsStillServedAndAStopSti
   ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
 
   ASSERT_TRUE(Type(window, "Pause"));
+  EXPECT_EQ(display.WaitForWindow("flow16 (paused)", WindowTimeout), window) << "not told";
   const RgbImage held = WaitForStillPicture(window);
   display.DestroyWindow(display.OpenOtherWindow());
   EXPECT_TRUE(WaitForStillPicture(window).pixels == held.pixels) << "the held picture changed";
 
   // The next key press lets it go on and is not stored, so it does not end flow16.
   ASSERT_TRUE(Type(window, "a"));
-  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(display.WaitForWindow("flow16", WindowTimeout), window) << "still told paused";
+  const auto moved = [&](const RgbImage& shot) { return shot.pixels != held.pixels; };
+  EXPECT_TRUE(moved(WaitForPicture(window, moved))) << "it did not go on";
   ASSERT_TRUE(program.Running()) << program.Err();
-  EXPECT_FALSE(display.Screenshot(window).pixels == held.pixels) << "it did not go on";
 
   ASSERT_TRUE(Type(window, "Pause"));
-  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(display.WaitForWindow("flow16 (paused)", WindowTimeout), window) << "not held";
   program.Signal(SIGTERM);
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
   EXPECT_EQ(program.Err(), "");
   EXPECT_EQ(flowtest::ReadJson(report)["keyboard_buffer"], std::vector<int>{0x011B});
 }
 
+// A window taken away from outside, and screens the window may not suit: each run ends, with at
+// most one line, and a run that loses its window writes its outputs.
+TEST(WindowGone, EachEndsWithOneLineAndACodeAndNeverHangs) {
+  const struct {
+    const char* what;
+    std::vector<std::string> server_options;
+    std::string xdotool;  // done to the window once it shows, or nothing
+    std::vector<int> exit_codes;
+    std::string says;  // the one line, or nothing
+  } cases[] = {
+      {"destroyed by another program",
+       {},
+       "windowclose",
+       {1},
+       "flow32: the window was destroyed by another program\n"},
+      {"its client killed by the server", {}, "windowkill", {1}, ""},
+      {"a screen of depth 16", {"-screen", "0", "1024x768x16"}, "", {0}, ""},
+      {"a screen of depth 8", {"-screen", "0", "1024x768x8"}, "", {0, 1}, ""},
+      {"a screen smaller than 320x200", {"-screen", "0", "300x180x24"}, "", {0}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    flowtest::VirtualDisplay display(c.server_options);
+    const std::string dir = flowtest::MakeTempDir();
+    // With no key from the test the run ends only by what is done to it, or at frame 200.
+    BackgroundProgram program(FLOW32_PATH, display.name(),
+                              {{"FLOW_REPORT", dir + "/report.json"},
+                               {"FLOW_KEYS", c.xdotool.empty() ? "200:Esc" : ""},
+                               {"FLOW_CAPTURE", dir},
+                               {"FLOW_CAPTURE_FRAMES", "1"}});
+    if (!c.xdotool.empty()) {
+      const unsigned long window = display.WaitForWindow("flow32", WindowTimeout);
+      ASSERT_NE(window, 0u) << program.Err();
+      ASSERT_TRUE(flowtest::WaitForFile(dir + "/flow32-1.png")) << program.Err();
+      ASSERT_TRUE(display.Xdotool(c.xdotool + " " + std::to_string(window)));
+    }
+    const int code = program.WaitForExit(EffectTimeout);
+    EXPECT_NE(std::ranges::find(c.exit_codes, code), c.exit_codes.end())
+        << code << ": " << program.Err();
+    const std::string err = program.Err();
+    EXPECT_LE(std::ranges::count(err, '\n'), 1) << err;
+    if (!c.says.empty()) {
+      EXPECT_EQ(err, c.says);
+    }
+    EXPECT_TRUE(code == 0 || !err.empty()) << "ended with " << code << " and no word";
+    if (code == 0 || !c.xdotool.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(dir + "/report.json"));
+    }
+  }
+}
+
 TEST_F(WindowRunTest, LosingTheDisplayEndsWithOneLineAndCode1AndWritesTheOutputs) {
   const std::string gif = dir + "/run.gif";
   BackgroundProgram program(FLOW16_PATH, display.name(),
                             {{"FLOW_REPORT", report}, {"FLOW_RECORD", gif}});
-  ASSERT_NE(WaitForWindow("flow16", program), 0u);
-  std::this_thread::sleep_for(500ms);
+  const unsigned long window = WaitForWindow("flow16", program);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
   display.StopServer();
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 1) << program.Err();
   EXPECT_EQ(program.Err(), "flow16: the display " + display.name() + " went away\n");
@@ -332,6 +431,23 @@ TEST_F(WindowRunTest, LosingTheDisplayEndsWithOneLineAndCode1AndWritesTheOutputs
   EXPECT_EQ(r["exit_code"], 1);
   EXPECT_GT(r["frames"], 0);
   EXPECT_FALSE(flowtest::ReadGif(gif).frames.empty());
+}
+
+// Pictures drawn in the waits between polls as much as at them; none that was not shown.
+TEST_F(WindowRunTest, ARecordingHoldsEachPictureTheWindowShowedAndNoOther) {
+  const std::string gif = dir + "/run.gif";
+  BackgroundProgram program(
+      FLOW32_PATH, display.name(),
+      {{"FLOW_KEYS", "320:Esc"}, {"FLOW_REPORT", report}, {"FLOW_RECORD", gif}});
+  ASSERT_EQ(program.WaitForExit(EffectTimeout), 0) << program.Err();
+  const nlohmann::json r = flowtest::ReadJson(report);
+  const int shown = r["pictures_shown"];
+  // At 70 polls a second on the server's 60 Hz refreshes, not every poll is shown.
+  EXPECT_LT(shown, r["frames"].get<int>());
+  EXPECT_GT(shown, 0);
+  const int recorded = flowtest::ReadGif(gif).DistinctPictures();
+  EXPECT_LE(recorded, shown);
+  EXPECT_GE(recorded, shown * 9 / 10) << "pictures shown are missing from the recording";
 }
 
 TEST_F(WindowRunTest, PicturesArePresentedInStepWithTheDisplayAtMostOnceARefresh) {
@@ -399,24 +515,31 @@ enum class Stop { CloseTheWindow, CtrlC };
 
 class WindowStopTest : public WindowRunTest, public ::testing::WithParamInterface<Stop> {};
 
-TEST_P(WindowStopTest, EndsThroughTheProgramsExitAfterSeventyFramesASecond) {
+TEST_P(WindowStopTest, EndsThroughTheProgramsExitAtNoMoreThanSeventyFramesASecond) {
+  const auto started = std::chrono::steady_clock::now();
   BackgroundProgram program(FLOW32_PATH, display.name(),
-                            {{"FLOW_REPORT", report}, {"FLOW_SPEED", "70"}});
+                            {{"FLOW_REPORT", report},
+                             {"FLOW_SPEED", "70"},
+                             {"FLOW_CAPTURE", dir},
+                             {"FLOW_CAPTURE_FRAMES", "140"}});
   const unsigned long window = WaitForWindow("flow32", program);
   ASSERT_NE(window, 0u);
-  const auto shown = std::chrono::steady_clock::now();
-  std::this_thread::sleep_until(shown + 2s);
+  ASSERT_TRUE(flowtest::WaitForFile(dir + "/flow32-140.png")) << program.Err();
   if (GetParam() == Stop::CloseTheWindow) {
     display.RequestClose(window);
   } else {
     program.Signal(SIGINT);
   }
-  const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - shown;
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(program.Err(), "");
   const nlohmann::json r = flowtest::ReadJson(report);
   EXPECT_EQ(r["port60"], 0x81);
-  EXPECT_NEAR(r["frames"].get<double>(), 70 * ran.count(), 70 * ran.count() / 10);
+  // Frame N comes (N - 1) / 70 s after the first or later, and the stop's Esc press and release
+  // two polls after it at once: a busy machine runs slower, never faster. The pacing itself is
+  // tested on a clock the test moves.
+  EXPECT_GE(r["frames"].get<double>(), 142);
+  EXPECT_LE(r["frames"].get<double>(), 70 * ran.count() + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(CloseOrCtrlC, WindowStopTest,

@@ -1,61 +1,37 @@
 'use strict';
-// The page: takes the settings from the address, loads the chosen program and is its host: the
-// canvas it draws on, the keys it reads, the turns it gives the browser and its end.
+// The page: loads the program the address names, gives it the address to read its settings from,
+// and is its host: the canvas it draws on, the keys (and taps) it reads, the turns it gives the
+// browser and its end. look.js draws the looks, picture_file.js makes the saved picture's file.
 
 const Programs = ['flow32', 'flow16'];
-// The page's settings and the variables the programs read them from; the programs check them.
-const Settings = {
-  speed: 'FLOW_SPEED',
-  keys: 'FLOW_KEYS',
-  memory: 'FLOW_MEMORY',
-  scaling: 'FLOW_SCALING',
-  aspect: 'FLOW_ASPECT',
-};
 const KeyEvent = { press: 1, release: 2, focusLost: 3 };
 const Width = 320;
 const Height = 200;
 
+// The exact Screen, through the DAC's colours, whatever the look; shown itself in the pixels look.
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
+// The other looks are drawn into this one.
+const picture = document.getElementById('picture');
 const image = context.createImageData(Width, Height);
 const view = document.getElementById('view');
 const statusLine = document.getElementById('status');
 const message = document.getElementById('message');
 
-// The address's query as the program's name and FLOW_ variables. Unlike URLSearchParams it
-// keeps "+" as it stands, since key scripts use it; a space is written %20.
-function readQuery(search) {
-  const query = { program: 'flow32', variables: {} };
-  const seen = new Set();
-  for (const pair of search.replace(/^\?/, '').split('&').filter((part) => part !== '')) {
-    const equals = pair.indexOf('=');
-    const name = equals < 0 ? pair : pair.slice(0, equals);
-    let value;
-    try {
-      value = decodeURIComponent(equals < 0 ? '' : pair.slice(equals + 1));
-    } catch {
-      throw new Error(`the value of ${name} must be percent-encoded text, not "${pair}"`);
-    }
-    if (seen.has(name)) throw new Error(`${name} is given twice in the address`);
-    seen.add(name);
-    if (name === 'program') {
-      if (!Programs.includes(value)) {
-        throw new Error(`program must be ${Programs.join(' or ')}, not "${value}"`);
-      }
-      query.program = value;
-    } else if (name in Settings) {
-      query.variables[Settings[name]] = value;
-    } else {
-      throw new Error(`${name} is not a setting of the page; the settings are program, ` +
-        `${Object.keys(Settings).join(', ')}`);
-    }
-  }
-  return query;
+// The program the address names; the first where it names none or no program of the page, which
+// then says so, as it checks the whole address (settings are the program's to read and check).
+function chosenProgram(search) {
+  const named = search.replace(/^\?/, '').split('&')
+    .find((pair) => pair === 'program' || pair.startsWith('program='));
+  const value = named === undefined ? '' : named.slice('program='.length);
+  return Programs.includes(value) ? value : Programs[0];
 }
 
 const host = {
   squarePixels: false,
   integerScaling: true,
+  look: null,  // the look's drawing; none for pixels
+  frame: 0,
   pictureShown: true,
   firstFrameMarked: false,
   keyEvents: [],
@@ -63,9 +39,18 @@ const host = {
   timer: null,
   turns: new MessageChannel(),
 
-  open(squarePixels, integerScaling) {
+  open(squarePixels, integerScaling, look) {
     this.squarePixels = squarePixels;
     this.integerScaling = integerScaling;
+    if (look !== 'pixels') {
+      this.look = openLook(picture, look);
+      if (this.look) {
+        canvas.classList.add('hidden');
+        picture.classList.remove('hidden');
+      } else {
+        show(`look=${look} needs WebGL, which this browser does not give; drawing pixels`);
+      }
+    }
     this.turns.port1.onmessage = () => this.wake();
     layOut();
   },
@@ -73,14 +58,16 @@ const host = {
   pictureWanted() {
     return this.pictureShown;
   },
-  draw(rgba, frame) {
+  draw(rgba, frame, paused) {
     if (!this.firstFrameMarked) {
       performance.mark('first frame');
       this.firstFrameMarked = true;
     }
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
-    statusLine.textContent = `running, frame ${frame}`;
+    this.look?.draw(rgba);
+    this.frame = frame;
+    statusLine.textContent = `${paused ? 'paused' : 'running'}, frame ${frame}`;
     this.pictureShown = false;
     requestAnimationFrame(() => { this.pictureShown = true; });
   },
@@ -113,15 +100,23 @@ const host = {
   },
 };
 
-// The picture's height a whole multiple of its 200 rows where one fits (or scaling=fit), in
-// device pixels; its width follows the pixels' aspect.
+const portraitPhone = window.matchMedia('(pointer: coarse) and (orientation: portrait)');
+
+// The picture's height the largest whole multiple of its 200 rows that fits (or as large as fits
+// with scaling=fit), in device pixels; its width follows the pixels' aspect. On a phone held
+// upright the view is as tall as its picture, which the screen's width sets.
 function layOut() {
   const ratio = host.squarePixels ? Width / Height : 4 / 3;
   const scale = window.devicePixelRatio;
-  let rows = Math.min(view.clientHeight * scale, (view.clientWidth * scale) / ratio);
+  const height = portraitPhone.matches ? window.innerHeight : view.clientHeight;
+  let rows = Math.min(height * scale, (view.clientWidth * scale) / ratio);
   if (host.integerScaling && rows >= Height) rows = Math.floor(rows / Height) * Height;
-  canvas.style.height = `${rows / scale}px`;
-  canvas.style.width = `${(rows * ratio) / scale}px`;
+  const columns = Math.round(rows * ratio);
+  for (const shown of [canvas, picture]) {
+    shown.style.height = `${rows / scale}px`;
+    shown.style.width = `${columns / scale}px`;
+  }
+  host.look?.resize(columns, Math.round(rows));
 }
 
 function show(line) {
@@ -135,13 +130,22 @@ function ended(code) {
 }
 
 function saveScreen() {
-  canvas.toBlob((png) => {
+  const name = `${host.program}-${host.frame}.png`;
+  canvas.toBlob(async (png) => {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(png);
-    link.download = `${host.program}.png`;
+    link.href = URL.createObjectURL(await withPixelShape(png));
+    link.download = name;
     link.click();
     URL.revokeObjectURL(link.href);
   }, 'image/png');
+}
+
+// A tap on the picture is a key pressed and released: Esc, which ends flow32, and for flow16,
+// which any key ends, Space.
+function tap() {
+  const code = host.program === 'flow32' ? 'Escape' : 'Space';
+  host.key(KeyEvent.press, code);
+  host.key(KeyEvent.release, code);
 }
 
 async function enterFullScreen() {
@@ -151,24 +155,28 @@ async function enterFullScreen() {
 }
 
 function listen() {
-  canvas.addEventListener('keydown', (event) => {
+  view.addEventListener('keydown', (event) => {
     // Browser shortcuts (Ctrl+R, Ctrl+W) and F11 stay the browser's, but the program sees them.
     if (!event.ctrlKey && !event.metaKey && event.code !== 'F11') event.preventDefault();
     host.key(KeyEvent.press, event.code);
   });
-  canvas.addEventListener('keyup', (event) => host.key(KeyEvent.release, event.code));
-  canvas.addEventListener('blur', () => host.key(KeyEvent.focusLost, ''));
+  view.addEventListener('keyup', (event) => host.key(KeyEvent.release, event.code));
+  view.addEventListener('blur', () => host.key(KeyEvent.focusLost, ''));
+  view.addEventListener('pointerup', (event) => {
+    if (event.pointerType === 'touch' && event.target !== view) tap();
+  });
   window.addEventListener('resize', layOut);
+  portraitPhone.addEventListener('change', layOut);
   document.addEventListener('fullscreenchange', () => {
     layOut();
-    canvas.focus();
+    view.focus();
   });
   document.getElementById('fullscreen').addEventListener('click', () => {
     enterFullScreen().catch((error) => show(`full screen is not possible here: ${error.message}`));
   });
   document.getElementById('save').addEventListener('click', () => {
     saveScreen();
-    canvas.focus();
+    view.focus();
   });
   document.getElementById('restart').addEventListener('click', () => window.location.reload());
   const choice = document.getElementById('program');
@@ -182,29 +190,25 @@ function listen() {
 function start() {
   listen();
   layOut();
-  let query;
-  try {
-    query = readQuery(window.location.search);
-  } catch (error) {
-    show(error.message);
-    statusLine.textContent = 'not started';
-    return;
-  }
-  host.program = query.program;
-  document.getElementById('program').value = query.program;
-  document.title = query.program;
+  const search = window.location.search;
+  host.program = chosenProgram(search);
+  document.getElementById('program').value = host.program;
+  document.title = host.program;
   window.Module = {
     flowHost: host,
-    preRun: [() => Object.assign(window.Module.ENV, query.variables)],
+    arguments: [search.replace(/^\?/, '')],
     print: show,
     printErr: show,
     onExit: ended,
   };
   const script = document.createElement('script');
-  script.src = `${query.program}.js`;
+  script.src = `${host.program}.js`;
   script.onerror = () => show(`${script.src} could not be loaded`);
   document.body.append(script);
-  canvas.focus();
+  view.focus();
+  // Keeps the site's files, so that the page starts again without the network.
+  navigator.serviceWorker?.register('service-worker.js')
+    .catch((error) => show(`the page cannot be kept for use offline: ${error.message}`));
 }
 
 start();

@@ -1,4 +1,4 @@
-#include "platform/settings/quoted.h"
+#include "platform/base/quoted.h"
 
 #include <gtest/gtest.h>
 

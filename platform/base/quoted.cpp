@@ -1,4 +1,4 @@
-#include "platform/settings/quoted.h"
+#include "platform/base/quoted.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,8 +6,6 @@
 namespace pc {
 
 namespace {
-
-constexpr std::size_t MaxShown = 80;  // characters of the text, escapes counted as written
 
 std::string HexEscapes(std::string_view bytes) {
   std::string text;
@@ -86,7 +84,7 @@ std::string Escaped(std::string_view text) {
   std::string shown;
   std::size_t characters = 0;
   while (!text.empty()) {
-    if (characters == MaxShown)
+    if (characters == MaxShownCharacters)
       return shown + "...";
     auto [character, bytes] = NextShown(text);
     shown += character;
@@ -97,7 +95,12 @@ std::string Escaped(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "\"" + Escaped(text) + "\"";
+  // Appended rather than "\"" + Escaped(text): GCC 12 warns (-Wrestrict) of an overlap in that
+  // operator+ that cannot happen.
+  std::string quoted = "\"";
+  quoted += Escaped(text);
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace pc

@@ -1,0 +1,32 @@
+#include "platform/outputs/frame_timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pc {
+
+std::optional<int64_t> FrameTimeline::Start(Seconds shown_at) {
+  const int64_t start = Ticks(shown_at);
+  if (!pending_start_) {
+    pending_start_ = start;
+    return std::nullopt;
+  }
+  if (start <= *pending_start_)
+    return std::nullopt;
+  const int64_t length = start - *pending_start_;
+  pending_start_ = start;
+  any_ended_ = true;
+  return length;
+}
+
+int64_t FrameTimeline::LastLength(Seconds end) const {
+  const int64_t length = Ticks(end) - pending_start_.value_or(0);
+  return any_ended_ ? std::max<int64_t>(length, 0) : std::max<int64_t>(length, 1);
+}
+
+// Rounded from the time since the start, so the rounding of one length never adds up.
+int64_t FrameTimeline::Ticks(Seconds since_start) const {
+  return std::llround(since_start.count() * ticks_per_second_);
+}
+
+}  // namespace pc

@@ -1,0 +1,57 @@
+// The recording formats of this build. A new format is a writer of its own and one row here.
+#include "platform/outputs/recording_formats.h"
+
+#ifndef __EMSCRIPTEN__
+#include "platform/outputs/gif_recorder.h"
+#include "platform/outputs/video_recorder.h"
+#endif
+
+namespace pc {
+
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser has no GIF or video library and the page asks for no files.
+constexpr std::span<const RecordingFormat> Rows;
+#else
+constexpr RecordingFormat Rows[] = {
+    {".gif", "animated GIF",
+     [](const std::string& path) -> std::unique_ptr<Recorder> {
+       return std::make_unique<GifRecorder>(path);
+     }},
+    {".mp4", "H.264",
+     [](const std::string& path) -> std::unique_ptr<Recorder> {
+       return std::make_unique<VideoRecorder>(path, VideoFormat::Mp4);
+     }},
+    {".webm", "VP9",
+     [](const std::string& path) -> std::unique_ptr<Recorder> {
+       return std::make_unique<VideoRecorder>(path, VideoFormat::WebM);
+     }},
+};
+#endif
+
+}  // namespace
+
+std::span<const RecordingFormat> RecordingFormats() {
+  return Rows;
+}
+
+const RecordingFormat* RecordingFormatOf(std::string_view path) {
+  for (const RecordingFormat& format : RecordingFormats()) {
+    if (path.ends_with(format.ending))
+      return &format;
+  }
+  return nullptr;
+}
+
+std::string RecordingEndings() {
+  const std::span<const RecordingFormat> formats = RecordingFormats();
+  std::string text;
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    text += i == 0 ? "" : (i + 1 == formats.size() ? " or " : ", ");
+    text += formats[i].ending;
+  }
+  return text;
+}
+
+}  // namespace pc

@@ -1,0 +1,102 @@
+#include "platform/outputs/run_outputs.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "platform/base/exit_codes.h"
+#include "platform/outputs/signal_close.h"
+
+namespace pc {
+
+RunOutputs::RunOutputs(const Settings& settings, std::string program, bool shows_pictures)
+    : program_(std::move(program)),
+      captures_(program_, settings.capture_folder, settings.capture_frames),
+      snapshots_(program_, settings.capture_folder.value_or("."), {}),
+      report_path_(settings.report_path),
+      record_path_(settings.record_path) {
+  if (!shows_pictures) {
+    const std::optional<uint64_t> last_frame =
+        settings.keys.empty() ? std::nullopt : std::optional(settings.keys.back().frame);
+    progress_ = Progress(program_, last_frame, settings.record_path);
+  }
+  if (settings.record_path) {
+    // With no display, every frame counted is recorded; otherwise what was shown, when it was.
+    const std::optional<double> frame_rate =
+        shows_pictures ? std::nullopt
+                       : std::optional(settings.speed.value_or(HeadlessRecordingSpeed));
+    recording_.emplace(*settings.record_path, frame_rate);
+  }
+}
+
+void RunOutputs::Check(const Settings& settings, std::string_view program,
+                       const OutputNames& names) {
+  CheckOutputPaths(settings, program, names);
+}
+
+void RunOutputs::CloseAtSignal() {
+  CloseRecordingAtSignal();
+  Progress::ClearAtSignal();
+}
+
+void RunOutputs::Poll(uint64_t frame, bool shown, const uint8_t* screen,
+                      const DacPalette& palette) {
+  if (captures_.WantsFrame(frame))
+    written_.push_back(captures_.CaptureFrame(frame, screen, palette));
+  if (recording_)
+    recording_->Poll(frame, shown, screen, palette);
+  progress_.Poll(frame, recording_ ? recording_->bytes_written() : 0);
+}
+
+void RunOutputs::PictureShown(const uint8_t* screen, const DacPalette& palette) {
+  if (recording_)
+    recording_->PictureShown(screen, palette);
+}
+
+void RunOutputs::TextModeSet(const uint8_t* screen, const DacPalette& palette) {
+  if (std::optional<std::string> written = captures_.CaptureLast(screen, palette))
+    written_.push_back(std::move(*written));
+}
+
+void RunOutputs::MakeWayForALine() {
+  progress_.Clear();
+}
+
+std::string RunOutputs::Snapshot(uint64_t frame, const uint8_t* screen,
+                                 const DacPalette& palette) const {
+  return snapshots_.CaptureFrame(frame, screen, palette);
+}
+
+int RunOutputs::Finish(const uint8_t* screen, ExitReport report) {
+  std::vector<std::string> written;
+  try {
+    if (recording_) {
+      recording_->Finish(report.frames, screen, report.palette);
+      written.push_back(*record_path_);
+    }
+  } catch (const std::runtime_error& error) {
+    Warn(error.what());
+    report.exit_code = ExitOutputFailed;
+  }
+  recording_.reset();  // and with it what a recording that failed left
+  if (const std::optional<std::string> warning = captures_.MissedFramesWarning(report.frames))
+    Warn(*warning);
+  if (report_path_) {
+    try {
+      WriteReport(*report_path_, report);
+      written.push_back(*report_path_);
+    } catch (const std::runtime_error& error) {
+      Warn(error.what());
+      report.exit_code = ExitOutputFailed;
+    }
+  }
+  written.insert(written.begin(), written_.begin(), written_.end());
+  progress_.End(written);
+  return report.exit_code;
+}
+
+void RunOutputs::Warn(const std::string& line) {
+  progress_.Clear();
+  std::fprintf(stderr, "%s: %s\n", program_.c_str(), line.c_str());
+}
+
+}  // namespace pc

@@ -1,0 +1,67 @@
+// What a run leaves behind: the captures of chosen frames and of the switch to text mode, the
+// snapshots asked for by a key (F12), the recording and the report. Checked before the program
+// starts, fed at each poll and at the text mode, and closed at exit or, by a second stop signal,
+// at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/palette.h"
+#include "platform/outputs/captures.h"
+#include "platform/outputs/output_paths.h"
+#include "platform/outputs/progress.h"
+#include "platform/outputs/recording.h"
+#include "platform/outputs/report.h"
+#include "platform/settings/settings.h"
+
+namespace pc {
+
+class RunOutputs {
+ public:
+  // Outputs that write nothing (a machine that no program has started).
+  RunOutputs() = default;
+  // Opens the recording; throws std::runtime_error with the one line when it cannot.
+  // `shows_pictures`: the back end shows pictures, and the recording holds those it showed.
+  RunOutputs(const Settings& settings, std::string program, bool shows_pictures);
+
+  // Before anything runs: throws SettingError with the one line for an output that could not be
+  // written (output_paths.h).
+  static void Check(const Settings& settings, std::string_view program, const OutputNames& names);
+  // For the handler of a second stop signal: what can be kept of the recording is kept, at once,
+  // and the progress line cleared. Async-signal-safe.
+  static void CloseAtSignal();
+
+  // At every keyboard poll, after frame `frame` was counted; `shown` when the back end put it on
+  // the display. Throws std::runtime_error with the one line when a capture cannot be written.
+  void Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette);
+  // The back end put the Screen on the display between polls.
+  void PictureShown(const uint8_t* screen, const DacPalette& palette);
+  // Mode 03h is about to be set. Throws as Poll does.
+  void TextModeSet(const uint8_t* screen, const DacPalette& palette);
+  // F12: returns the file written; throws std::runtime_error with the reason.
+  std::string Snapshot(uint64_t frame, const uint8_t* screen, const DacPalette& palette) const;
+  // Before the machine says a line on standard error: the progress line makes way.
+  void MakeWayForALine();
+  // At exit, with the Screen as it stands and what the report says: closes the recording, warns
+  // of captures never reached and writes the report, each failure said on standard error. Returns
+  // the exit code: the report's, or ExitOutputFailed when something could not be written.
+  int Finish(const uint8_t* screen, ExitReport report);
+
+ private:
+  void Warn(const std::string& line);
+
+  std::string program_ = "pc";
+  Captures captures_;
+  Captures snapshots_;  // into FLOW_CAPTURE or the current folder
+  std::optional<Recording> recording_;
+  std::optional<std::string> report_path_;
+  std::optional<std::string> record_path_;
+  Progress progress_;
+  std::vector<std::string> written_;  // the captures, for the line at the end
+};
+
+}  // namespace pc
