@@ -108,7 +108,8 @@ TEST_P(VideoRecorderTest, RunningOutOfMemoryIsSaidAsSuch) {
     const auto result = flowtest::RunProgram(
         "/usr/bin/prlimit", {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}},
         std::chrono::seconds(60), {}, {"--as=" + std::to_string(megabytes << 20), PC_DEMO_PATH});
-    if (result.exit_code == 127)
+    if (result.exit_code == 127 ||
+        result.err.find("cannot load the video module") != std::string::npos)
       continue;  // too little to load the libraries at all
     if (result.exit_code == 0)
       GTEST_SKIP() << "recorded in the least memory the program loads in: " << megabytes << " MB";
