@@ -1,11 +1,14 @@
 #include "platform/settings/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -130,18 +133,38 @@ std::string KeyScriptFile(std::string_view name, std::string_view path) {
     return SettingError(std::string(name) + "=@PATH must name a file that can be read, not " +
                         Quoted(path) + " (" + why + ")");
   };
-  std::FILE* file = std::fopen(std::string(path).c_str(), "rb");
-  if (file == nullptr)
+  // Without waiting in the open for a named pipe's writer, which may never come.
+  const int fd = open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
     throw cannot_read(std::strerror(errno));
+  struct stat found {};
+  fstat(fd, &found);
   std::string text;
   std::array<char, 1 << 16> buffer;
-  std::size_t n = 0;
-  while (text.size() <= MaxScriptBytes &&
-         (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-    text.append(buffer.data(), n);
+  ssize_t n = 0;
+  if (S_ISFIFO(found.st_mode)) {
+    // Empty with no writer: read gives nothing at once. A writer there: its script is waited for.
+    n = read(fd, buffer.data(), buffer.size());
+    if (n == 0) {
+      close(fd);
+      throw cannot_read("a named pipe that nobody writes");
+    }
+    if (n > 0)
+      text.append(buffer.data(), static_cast<std::size_t>(n));
   }
-  const int error = std::ferror(file) ? errno : 0;
-  std::fclose(file);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int error = 0;
+  while (text.size() <= MaxScriptBytes) {
+    n = read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : 0;
+      break;
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  close(fd);
   if (error != 0)
     throw cannot_read(std::strerror(error));
   if (text.size() > MaxScriptBytes)
@@ -259,6 +282,23 @@ void ReadColours(Settings& s, std::string_view name, std::string_view value) {
   s.view.colours = ReadWord<TerminalColours>(name, value, ColourWords);
 }
 
+void ReadRoot(Settings& s, std::string_view name, std::string_view value) {
+  s.view.root = ReadWord<bool>(name, value, YesNoWords);
+}
+
+// An X window's number, as XScreenSaver and xwininfo write it: decimal, or hexadecimal after 0x.
+void ReadWindowId(Settings& s, std::string_view name, std::string_view value) {
+  const bool hex = value.starts_with("0x") || value.starts_with("0X");
+  const std::string_view digits = hex ? value.substr(2) : value;
+  unsigned long id = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), id, hex ? 16 : 10);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || id == 0 ||
+      id > 0xFFFFFFFFu)
+    Reject(name, "an X window's number, decimal or hexadecimal after 0x, such as 0x1e00007", value);
+  s.view.window_id = id;
+}
+
 // Settings that would do nothing, or a run that could never end.
 void CheckTogether(const Settings& settings,
                    const std::map<const SettingInfo*, NamedValue>& given) {
@@ -267,6 +307,26 @@ void CheckTogether(const Settings& settings,
     throw SettingError(given.at(frames).name +
                        " chooses frames to capture but nothing captures them; give a folder "
                        "with --capture=FOLDER or FLOW_CAPTURE");
+  }
+  const SettingInfo* root = &SettingNamed("FLOW_ROOT");
+  const SettingInfo* window_id = &SettingNamed("FLOW_WINDOW_ID");
+  if (settings.view.root && settings.view.window_id) {
+    throw SettingError(given.at(root).name + " and " + given.at(window_id).name +
+                       " both name the window to draw into; give one of them");
+  }
+  const SettingInfo* video = &SettingNamed("FLOW_VIDEO");
+  if (settings.view.IntoOtherWindow() && settings.video != nullptr &&
+      settings.video->name != "window") {
+    throw SettingError(given.at(settings.view.root ? root : window_id).name +
+                       " draws into an X window, so it cannot go with " + given.at(video).name +
+                       "=" + given.at(video).value + "; leave that out or make it window");
+  }
+  const SettingInfo* loop = &SettingNamed("FLOW_LOOP");
+  if (settings.view.IntoOtherWindow() && given.contains(loop) && !settings.loop) {
+    throw SettingError(given.at(settings.view.root ? root : window_id).name +
+                       " starts the program again whenever its picture stands still, so it "
+                       "cannot go with " +
+                       given.at(loop).name + "=" + given.at(loop).value + "; leave that out");
   }
   if (settings.video != nullptr && !settings.video->live_keys && settings.keys.empty()) {
     throw SettingError("a " + std::string(settings.video->name) +
@@ -324,6 +384,14 @@ const std::vector<SettingInfo>& AllSettings() {
        "the terminal's colours; auto: true colour where COLORTERM says so, else 256 or 16 as "
        "its description has them; default auto",
        "", ReadColours},
+      {"FLOW_ROOT", "--root", "[=yes|no]",
+       "as a screensaver: draw into XSCREENSAVER_WINDOW's window, or the root window, taking no "
+       "keys there, again and again (--loop); also -root; default no",
+       "yes", ReadRoot},
+      {"FLOW_WINDOW_ID", "--window-id", "ID",
+       "as a screensaver, into the X window ID (decimal, or hexadecimal after 0x); also "
+       "-window-id ID; default none",
+       "", ReadWindowId},
       {"FLOW_LOOP", "--loop", "[=yes|no]",
        "when the Screen has not changed for 210 frames (3 seconds at 70 a second), start the "
        "program again on a fresh PC; default no",
@@ -381,6 +449,11 @@ Settings ReadSettings(const std::vector<NamedValue>& values) {
   for (const auto& [setting, value] : given)
     setting->read(settings, value.name, value.value);
   CheckTogether(settings, given);
+  // A screensaver's picture never stands still for long.
+  if (settings.view.IntoOtherWindow()) {
+    settings.loop = true;
+    settings.video = BackendNamed("window");
+  }
   return settings;
 }
 
