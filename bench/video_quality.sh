@@ -32,7 +32,7 @@ psnr() {
             [video][screen]psnr=stats_file=$folder/psnr.log:shortest=1" -f null -
   awk 'function db(mse) { return mse > 0 ? 10 * log(255 * 255 / mse) / log(10) : 99 }
        { for (i = 1; i <= NF; ++i) if ($i ~ /^mse_avg:/) {
-           mse = substr($i, 9); sum += mse; ++n; if (n == 1 || mse > most) most = mse } }
+           mse = substr($i, 9) + 0; sum += mse; ++n; if (n == 1 || mse > most) most = mse } }
        END { printf "%.2f %.2f\n", db(sum / n), db(most) }' "$folder/psnr.log"
 }
 
