@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 namespace pc {
 
@@ -23,6 +24,8 @@ struct ViewOptions {
   Scaling scaling = Scaling::Integer;
   Look look = Look::Sharp;
   TerminalColours colours = TerminalColours::Auto;
+  // What the back end was asked for by, for its messages to name: --video or FLOW_VIDEO.
+  std::string_view chosen_by = "FLOW_VIDEO";
   bool operator==(const ViewOptions&) const = default;
 };
 

@@ -7,8 +7,6 @@ namespace pc {
 
 namespace {
 
-constexpr std::size_t MaxShown = 80;  // characters of the text, escapes counted as written
-
 std::string HexEscapes(std::string_view bytes) {
   std::string text;
   for (const char byte : bytes) {
@@ -86,7 +84,7 @@ std::string Escaped(std::string_view text) {
   std::string shown;
   std::size_t characters = 0;
   while (!text.empty()) {
-    if (characters == MaxShown)
+    if (characters == MaxShownCharacters)
       return shown + "...";
     auto [character, bytes] = NextShown(text);
     shown += character;

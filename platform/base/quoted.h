@@ -4,13 +4,17 @@
 // ellipsis. Every value a message echoes goes through here, on every back end.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace pc {
 
+// How many characters of a text a message shows.
+inline constexpr std::size_t MaxShownCharacters = 80;
+
 // \n, \t, \r, \\ and \xNN for other control bytes (C0, DEL, C1) and for bytes outside valid
-// UTF-8; at most about 80 characters, then "...".
+// UTF-8; at most MaxShownCharacters characters, then "...".
 std::string Escaped(std::string_view text);
 // Escaped, between double quotes.
 std::string Quoted(std::string_view text);

@@ -1,5 +1,6 @@
 #include "platform/outputs/captures.h"
 
+#include "platform/base/quoted.h"
 #include "platform/outputs/png_image.h"
 
 namespace pc {
@@ -22,15 +23,19 @@ std::optional<std::string> Captures::CaptureLast(const uint8_t* screen, const Da
 std::optional<std::string> Captures::MissedFramesWarning(uint64_t frames_counted) const {
   if (!folder_)
     return std::nullopt;
+  // The list only as far as a line shows it.
   std::string missed;
-  int count = 0;
+  std::size_t count = 0;
   for (auto frame = frames_.numbers.upper_bound(frames_counted); frame != frames_.numbers.end();
        ++frame, ++count) {
-    missed += (missed.empty() ? "" : ", ") + std::to_string(*frame);
+    if (missed.size() <= MaxShownCharacters)
+      missed += (missed.empty() ? "" : ", ") + std::to_string(*frame);
   }
   if (count == 0)
     return std::nullopt;
-  return std::string(count == 1 ? "warning: frame " : "warning: frames ") + missed +
+  const std::string how_many = count > 2 ? std::to_string(count) + " frames (" : "";
+  return std::string(count == 1 ? "warning: frame " : "warning: ") +
+         (count == 2 ? "frames " : how_many) + Escaped(missed) + (count > 2 ? ")" : "") +
          (count == 1 ? " was" : " were") + " not captured: the run ended after " +
          std::to_string(frames_counted) + " frames";
 }

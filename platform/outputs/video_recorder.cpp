@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -73,7 +74,11 @@ Encoding EncodingOf(VideoFormat format) {
   std::abort();
 }
 
+// The encoders' own allocations that fail come back as a generic error; errno, cleared after
+// every call that succeeded, tells them.
 std::string Reason(int error) {
+  if (error == AVERROR(ENOMEM) || errno == ENOMEM)
+    return "out of memory";
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(error, text, sizeof text);
   return text;
@@ -107,7 +112,9 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   const auto check = [&](int result) {
     if (result < 0)
       fail(Reason(result));
+    errno = 0;
   };
+  errno = 0;
   const AVCodec* codec = avcodec_find_encoder_by_name(encoding.encoder);
   if (codec == nullptr)
     fail(std::string("this FFmpeg has no ") + encoding.encoder + " encoder");
@@ -233,8 +240,10 @@ bool VideoRecorder::Encode(const AVFrame* frame) {
 }
 
 bool VideoRecorder::Check(int result) {
-  if (result >= 0)
+  if (result >= 0) {
+    errno = 0;
     return true;
+  }
   if (!error_)
     error_ = file_.Error(Reason(result));
   return false;

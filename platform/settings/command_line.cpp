@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/quoted.h"
+
 namespace pc {
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
@@ -15,9 +17,15 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     if (argument == "--version" || argument == "-V") {
       return {Request::Version, {}};
     }
+    for (const std::string_view request : {"--help=", "--version="}) {
+      if (argument.starts_with(request)) {
+        throw SettingError(std::string(request.substr(0, request.size() - 1)) +
+                           " takes no value, not " + Quoted(argument.substr(request.size())));
+      }
+    }
     if (!argument.starts_with("--")) {
-      throw SettingError("\"" + std::string(argument) +
-                         "\" is not an option; the program takes options only, such as "
+      throw SettingError(Quoted(argument) +
+                         " is not an option; the program takes options only, such as "
                          "--video=window");
     }
     const auto equals = argument.find('=');

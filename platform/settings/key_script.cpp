@@ -1,6 +1,9 @@
 #include "platform/settings/key_script.h"
 
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/base/quoted.h"
 #include "platform/base/text.h"
@@ -9,6 +12,52 @@ namespace pc {
 
 namespace {
 
+char Lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+// How far apart two names are, their case aside: the edits (insertion, removal, change) from one
+// to the other, or 1 when one starts with the other ("Escape", "Esc").
+std::size_t NameDistance(std::string_view a, std::string_view b) {
+  const std::size_t shorter = std::min(a.size(), b.size());
+  if (shorter >= 3 && std::equal(a.begin(), a.begin() + shorter, b.begin(),
+                                 [](char x, char y) { return Lower(x) == Lower(y); })) {
+    return 1;
+  }
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j)
+    row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min(
+          {row[j] + 1, row[j - 1] + 1, diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "; the nearest key name is "Esc"" for a name a key's is near, else nothing.
+std::string NearestKeyHint(std::string_view name) {
+  // Longer names than any key's are no slip of the finger.
+  constexpr std::size_t LongestGuessed = 24;
+  if (name.size() > LongestGuessed)
+    return "";
+  const PcKey* nearest = nullptr;
+  std::size_t best = std::max<std::size_t>(1, name.size() / 3) + 1;
+  for (const PcKey& key : AllKeys()) {
+    const std::size_t distance = NameDistance(name, key.name);
+    if (distance < best) {
+      best = distance;
+      nearest = &key;
+    }
+  }
+  return nearest ? "; the nearest key name is " + Quoted(nearest->name) : "";
+}
+
 std::vector<ScriptEvent> ParseEvents(std::string_view events, std::string_view entry) {
   std::vector<ScriptEvent> parsed;
   for (std::string_view word : SplitWords(events)) {
@@ -16,7 +65,8 @@ std::vector<ScriptEvent> ParseEvents(std::string_view events, std::string_view e
     const std::string_view name = (sign == '+' || sign == '-') ? word.substr(1) : word;
     const PcKey* key = FindKey(name);
     if (key == nullptr) {
-      throw std::invalid_argument("unknown key " + Quoted(name) + " in entry " + Quoted(entry));
+      throw std::invalid_argument("unknown key " + Quoted(name) + " in entry " + Quoted(entry) +
+                                  NearestKeyHint(name));
     }
     if (sign != '-')
       parsed.push_back({key, KeyAction::Press});

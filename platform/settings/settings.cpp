@@ -93,6 +93,7 @@ const std::vector<Word<const BackendRow*>>& VideoWords() {
 
 void ReadVideo(Settings& s, std::string_view name, std::string_view value) {
   s.video = ReadWord<const BackendRow*>(name, value, VideoWords());
+  s.view.chosen_by = name.starts_with("--") ? "--video" : "FLOW_VIDEO";
 }
 
 // "auto: a window, else the terminal": the back ends auto tries, in order.

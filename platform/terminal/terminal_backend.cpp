@@ -16,6 +16,7 @@
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
+#include "platform/base/quoted.h"
 #include "platform/base/screen.h"
 #include "platform/terminal/terminal_restore.h"
 
@@ -282,10 +283,12 @@ bool TerminalBackend::SendQueued() {
 std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
                                              const char* /*program_name*/) {
   const char* path = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr;
+  const std::string chosen_by(view.chosen_by);
   if (path == nullptr) {
-    throw BackendUnavailable(
-        "FLOW_VIDEO=terminal needs standard output to be a terminal; run it in one, or "
-        "FLOW_VIDEO=headless runs without a display");
+    throw BackendUnavailable(chosen_by +
+                             "=terminal needs standard output to be a terminal; run it in one, "
+                             "or " +
+                             chosen_by + "=headless runs without a display");
   }
   const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   termios modes{};
@@ -293,8 +296,8 @@ std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
     const std::string reason = std::strerror(errno);
     if (fd >= 0)
       close(fd);
-    throw BackendUnavailable(std::string("the terminal ") + path + " cannot be opened (" + reason +
-                             "); FLOW_VIDEO=headless runs without a display");
+    throw BackendUnavailable("the terminal " + Quoted(path) + " cannot be opened (" + reason +
+                             "); " + chosen_by + "=headless runs without a display");
   }
   return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view.colours),
                                            view.aspect);

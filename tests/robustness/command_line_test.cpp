@@ -89,6 +89,12 @@ TEST_P(CommandLineTest, AWrongOptionOrAUselessSettingEndsBeforeAnythingRunsWithC
       {{}, {"--keys=5:Esc", "--speed"}, ": --speed needs a value: --speed=FPS|max; see --help"},
       {{}, {"--keys=5:Esc", "--speed=fast"}, ": --speed must be a number of frames per second"},
       {{}, {"--keys=5:Esc", "now"}, ": \"now\" is not an option"},
+      {{}, {"--help=yes"}, ": --help takes no value, not \"yes\"; see --help"},
+      {{},
+       {"--keys=5:Escape"},
+       ": --keys must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", "
+       "but unknown key \"Escape\" in entry \"5:Escape\"; the nearest key name is \"Esc\"; see "
+       "--help"},
       {{{"FLOW_KEYS", "5:Esc"}}, {"--capture-frames=3"}, ": --capture-frames chooses frames"},
       {{}, {}, ": a headless run has no keys but a key script's"},
       {{{"FLOW_KEYS", ""}}, {"--video=HEADLESS"}, "give one such as --keys=100:Esc"},

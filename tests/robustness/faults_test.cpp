@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "file_size_limit.h"
 #include "run_program.h"
@@ -238,6 +240,70 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
     EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << "an escape reached the terminal";
     EXPECT_EQ(FilesIn(dir), before) << "a file was left or removed";
+  }
+}
+
+// Each way a message echoes what it was given, given control bytes, a newline and 100 KB: one
+// short line with nothing the terminal would obey.
+TEST(Faults, EveryEchoedValueIsEscapedAndCut) {
+  const std::string hostile = "\x1b[2J\x1b]0;x\a\n";
+  const std::string huge = hostile + std::string(100000, 'x');
+  std::string many_frames;
+  for (int frame = 10; frame < 12010; ++frame)
+    many_frames += (many_frames.empty() ? "" : ",") + std::to_string(frame);
+  const struct {
+    const char* what;
+    flowtest::SettingList settings;
+    std::vector<std::string> arguments;
+    std::optional<rlim_t> file_size_limit;
+    int exit_code;
+  } cases[] = {
+      {"a stray argument", {}, {huge}, std::nullopt, 2},
+      {"an option that is none", {}, {"--" + huge + "=1"}, std::nullopt, 2},
+      {"an option's value", {}, {"--speed=" + huge}, std::nullopt, 2},
+      {"a value for --help", {}, {"--help=" + huge}, std::nullopt, 2},
+      {"a variable's value", {{"FLOW_SPEED", huge}}, {}, std::nullopt, 2},
+      {"a variable that is none", {{"FLOW_" + huge, "1"}}, {}, std::nullopt, 2},
+      {"a key's name", {{"FLOW_KEYS", "5:" + huge}}, {}, std::nullopt, 2},
+      {"a key script file's path", {{"FLOW_KEYS", "@{dir}/" + hostile}}, {}, std::nullopt, 2},
+      {"an output's path", {{"FLOW_REPORT", "{dir}/" + huge}}, {}, std::nullopt, 2},
+      {"a recording's path in a late error",
+       {{"FLOW_KEYS", "5:Esc"}, {"FLOW_RECORD", "{dir}/" + hostile + ".gif"}},
+       {},
+       2000,
+       4},
+      {"a report's path in a late error",
+       {{"FLOW_KEYS", "5:Esc"}, {"FLOW_REPORT", "{dir}/" + hostile}},
+       {},
+       2000,
+       4},
+      {"the frames a run never reached",
+       {{"FLOW_KEYS", "5:Esc"}, {"FLOW_CAPTURE", "{dir}"}, {"FLOW_CAPTURE_FRAMES", many_frames}},
+       {},
+       std::nullopt,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = flowtest::MakeTempDir();
+    flowtest::SettingList settings = {{"FLOW_KEYS", "1000:Esc"}};
+    for (const auto& [name, value] : c.settings)
+      settings.emplace_back(InDir(name, dir), InDir(value, dir));
+    flowtest::RunResult result;
+    {
+      std::optional<flowtest::FileSizeLimit> full_disk;
+      if (c.file_size_limit)
+        full_disk.emplace(*c.file_size_limit);
+      result =
+          flowtest::RunProgram(FLOW32_PATH, settings, std::chrono::seconds(60), {}, c.arguments);
+    }
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err.substr(0, 300);
+    EXPECT_TRUE(result.err.starts_with("flow32: ")) << result.err.substr(0, 300);
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line";
+    EXPECT_TRUE(std::none_of(result.err.begin(), result.err.end() - 1, [](char byte) {
+      return byte >= 0 && byte < 0x20;
+    })) << "a control byte reached the terminal";
+    EXPECT_LT(result.err.size(), 600u) << result.err.substr(0, 300);
   }
 }
 

@@ -35,9 +35,10 @@ TEST(KeyScriptFile, AnErrorNamesTheFileAndTheEntry) {
     ReadKeys("@" + path);
     FAIL() << "read";
   } catch (const pc::SettingError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "FLOW_KEYS must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but in \"" +
-                  path + "\" unknown key \"Escape\" in entry \"2:Escape\"");
+    EXPECT_EQ(
+        std::string(error.what()),
+        "FLOW_KEYS must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but in \"" + path +
+            "\" unknown key \"Escape\" in entry \"2:Escape\"; the nearest key name is \"Esc\"");
   }
 }
 

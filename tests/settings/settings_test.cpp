@@ -151,6 +151,12 @@ std::string ErrorOf(const std::vector<std::string>& variables,
   return "accepted";
 }
 
+// The settings, the name the messages give the chosen back end aside.
+pc::Settings Effect(pc::Settings settings) {
+  settings.view.chosen_by = {};
+  return settings;
+}
+
 TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
   struct Case {
     const char* variable;
@@ -179,11 +185,14 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
   ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    const pc::Settings by_variable = ReadBoth({std::string(c.variable) + "=" + c.value}, {});
-    EXPECT_NE(by_variable, pc::Settings{});
-    EXPECT_EQ(ReadBoth({}, {std::string(c.option) + "=" + c.value}), by_variable);
-    EXPECT_EQ(ReadBoth({}, {c.option, c.value}), by_variable);
+    const pc::Settings by_variable =
+        Effect(ReadBoth({std::string(c.variable) + "=" + c.value}, {}));
+    EXPECT_NE(by_variable, Effect(pc::Settings{}));
+    EXPECT_EQ(Effect(ReadBoth({}, {std::string(c.option) + "=" + c.value})), by_variable);
+    EXPECT_EQ(Effect(ReadBoth({}, {c.option, c.value})), by_variable);
   }
+  EXPECT_EQ(ReadBoth({}, {"--video=terminal"}).view.chosen_by, "--video");
+  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=terminal"}, {}).view.chosen_by, "FLOW_VIDEO");
   EXPECT_EQ(ReadBoth({}, {"--keys=@" + script}), ReadBoth({}, {"--keys", cases[2].value}));
   const pc::Settings frames = ReadBoth({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=4,2"}, {});
   EXPECT_EQ(ReadBoth({}, {"--capture=/tmp", "--capture-frames", "4,2"}), frames);

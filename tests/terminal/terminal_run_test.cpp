@@ -210,15 +210,24 @@ TEST(TerminalRun, AClosedTerminalIsOneStopThatWritesTheOutputs) {
   }
 }
 
+// The line names the setting as it was given: the variable or the option.
 TEST(TerminalRun, RefusesWhenStandardOutputIsNoTerminal) {
-  const flowtest::RunResult result = flowtest::RunProgram(Program, {{"FLOW_VIDEO", "terminal"}});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(
-      result.err.starts_with("pc_demo: FLOW_VIDEO=terminal needs standard output to be a "
-                             "terminal"))
-      << result.err;
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+  const struct {
+    flowtest::SettingList settings;
+    std::vector<std::string> arguments;
+    std::string name;
+  } cases[] = {{{{"FLOW_VIDEO", "terminal"}}, {}, "FLOW_VIDEO"},
+               {{{"FLOW_VIDEO", "window"}}, {"--video=terminal"}, "--video"}};
+  for (const auto& c : cases) {
+    const flowtest::RunResult result =
+        flowtest::RunProgram(Program, c.settings, std::chrono::seconds(60), {}, c.arguments);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "pc_demo: " + c.name +
+                              "=terminal needs standard output to be a terminal; run it in one, "
+                              "or " +
+                              c.name + "=headless runs without a display\n");
+  }
 }
 
 }  // namespace
