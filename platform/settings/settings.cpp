@@ -1,5 +1,7 @@
 #include "platform/settings/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,18 +132,38 @@ std::string KeyScriptFile(std::string_view name, std::string_view path) {
     return SettingError(std::string(name) + "=@PATH must name a file that can be read, not " +
                         Quoted(path) + " (" + why + ")");
   };
-  std::FILE* file = std::fopen(std::string(path).c_str(), "rb");
-  if (file == nullptr)
+  // Without waiting in the open for a named pipe's writer, which may never come.
+  const int fd = open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
     throw cannot_read(std::strerror(errno));
+  struct stat found {};
+  fstat(fd, &found);
   std::string text;
   std::array<char, 1 << 16> buffer;
-  std::size_t n = 0;
-  while (text.size() <= MaxScriptBytes &&
-         (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
-    text.append(buffer.data(), n);
+  ssize_t n = 0;
+  if (S_ISFIFO(found.st_mode)) {
+    // Empty with no writer: read gives nothing at once. A writer there: its script is waited for.
+    n = read(fd, buffer.data(), buffer.size());
+    if (n == 0) {
+      close(fd);
+      throw cannot_read("a named pipe that nobody writes");
+    }
+    if (n > 0)
+      text.append(buffer.data(), static_cast<std::size_t>(n));
   }
-  const int error = std::ferror(file) ? errno : 0;
-  std::fclose(file);
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int error = 0;
+  while (text.size() <= MaxScriptBytes) {
+    n = read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : 0;
+      break;
+    }
+    text.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  close(fd);
   if (error != 0)
     throw cannot_read(std::strerror(error));
   if (text.size() > MaxScriptBytes)

@@ -210,6 +210,13 @@ TEST(Faults, EachEndsWithItsCodeOneLineAndNoFileLeft) {
        std::nullopt,
        2,
        "not \"" + std::string(80, '9') + "...\""},
+      {"a key script named pipe that nobody writes",
+       [](auto& d) { MakeFifo(d + "/keys"); },
+       {{"FLOW_KEYS", "@{dir}/keys"}},
+       std::nullopt,
+       2,
+       "FLOW_KEYS=@PATH must name a file that can be read, not \"{dir}/keys\" (a named pipe that "
+       "nobody writes)"},
       {"a key script file that is missing",
        nullptr,
        {{"FLOW_KEYS", "@{dir}/keys"}},

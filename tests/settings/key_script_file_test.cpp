@@ -1,8 +1,14 @@
 // FLOW_KEYS=@PATH: the key script read from a file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/settings/settings.h"
 #include "run_program.h"
@@ -13,6 +19,27 @@ pc::Settings ReadKeys(const std::string& value) {
   const std::string variable = "FLOW_KEYS=" + value;
   const char* environment[] = {variable.c_str(), nullptr};
   return pc::ReadSettings(environment);
+}
+
+// A named pipe with a writer is read as a file, to the writer's end.
+TEST(KeyScriptFile, ANamedPipeWithAWriterIsReadToItsEnd) {
+  const std::string path = flowtest::MakeTempDir() + "/keys";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int writer = open(path.c_str(), O_RDWR);  // a writer, there before the reader
+  ASSERT_GE(writer, 0);
+  const std::string script = "3:A,\n5:Esc\n";
+  ASSERT_EQ(write(writer, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+  // The writer ends once the reader has taken what it wrote.
+  std::thread ending([writer] {
+    int unread = 1;
+    while (ioctl(writer, FIONREAD, &unread) == 0 && unread > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    close(writer);
+  });
+  const pc::Settings settings = ReadKeys("@" + path);
+  ending.join();
+  ASSERT_EQ(settings.keys.size(), 2u);
+  EXPECT_EQ(settings.keys.back().frame, 5u);
 }
 
 TEST(KeyScriptFile, HoldsAScriptLongerThanTheEnvironmentTakesWithLinesLikeSpaces) {
