@@ -14,7 +14,8 @@ namespace {
 
 // The settings the page takes; the others (files, the window) mean nothing in a browser.
 constexpr std::string_view PageVariables[] = {"FLOW_SPEED",   "FLOW_KEYS",   "FLOW_MEMORY",
-                                              "FLOW_SCALING", "FLOW_ASPECT", "FLOW_LOOP"};
+                                              "FLOW_SCALING", "FLOW_ASPECT", "FLOW_LOOK",
+                                              "FLOW_LOOP"};
 
 const SettingInfo* PageSetting(std::string_view name) {
   for (std::string_view variable : PageVariables) {

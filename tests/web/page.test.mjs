@@ -153,6 +153,46 @@ test('each program ends where its key script says with the native picture of tha
     }
   });
 
+// The shown picture's rows as mean grey levels, from a screenshot of it.
+async function rowMeans(page) {
+  const png = await page.locator('#view canvas:not(.hidden)').screenshot();
+  const grey = execFileSync('convert', ['png:-', '-colorspace', 'gray', '-depth', '8', 'gray:-'],
+    { input: png, maxBuffer: 1 << 24 });
+  const { width } = await shownBox(page);
+  const rows = [];
+  for (let start = 0; start + width <= grey.length; start += width) {
+    rows.push(grey.subarray(start, start + width).reduce((sum, level) => sum + level, 0) / width);
+  }
+  return rows;
+}
+
+const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+
+test('each look keeps the exact Screen and shows it in its own way', async () => {
+  // 800 rows: crt's 400 scanlines are two pixels each.
+  const frame = 150;
+  const native = nativeCaptureRgb('flow32', `${frame}:Esc`, frame);
+  const shown = {};
+  for (const look of ['pixels', 'sharp', 'crt']) {
+    const { page, errors } = await open(`?keys=${frame}:Pause&look=${look}`);
+    await page.setViewportSize({ width: 1200, height: 1000 });
+    await untilStatus(page, `paused, frame ${frame}`, EndTimeoutMs);
+    assertSamePixels(await canvasRgb(page), native);
+    assert.equal(await page.isVisible('#screen'), look === 'pixels', look);
+    assert.equal((await shownBox(page)).height, 800, look);
+    shown[look] = await rowMeans(page);
+    assert.deepEqual(errors, [], look);
+    await page.close();
+  }
+  // crt: a bright scanline, then a dark gap, down the picture, and about as bright as sharp.
+  const [even, odd] = [0, 1].map((parity) => mean(shown.crt.filter((_, row) => row % 2 === parity)));
+  assert.ok(Math.max(even, odd) > 1.1 * Math.min(even, odd), `scanlines ${even} and ${odd}`);
+  const [crt, sharp] = [mean(shown.crt), mean(shown.sharp)];
+  assert.ok(Math.abs(crt - sharp) <= 0.15 * sharp, `crt ${crt}, sharp ${sharp}`);
+  // sharp at a whole number of rows is pixels in each column's middle.
+  assert.ok(Math.abs(mean(shown.pixels) - sharp) <= 0.02 * sharp, `pixels ${mean(shown.pixels)}`);
+});
+
 test('a key pressed on the page ends the program', async () => {
   for (const [program, key] of [['flow32', 'Escape'], ['flow16', 'Space']]) {
     const { page, errors } = await open(`?program=${program}`);
@@ -182,6 +222,7 @@ test('a bad address shows its one line, named as the address writes it, and star
     const cases = [
       ['?speed=fast', 'flow32: speed must be a number of frames per second'],
       ['?program=flow16&aspect=wide', 'flow16: aspect must be 4:3 or square'],
+      ['?look=blurry', 'look must be sharp, pixels or crt, not "blurry"'],
       ['?keys=5:Nokey', 'unknown key "Nokey"'],
       ['?program=flow64', 'program must be flow32 or flow16, not "flow64"'],
       ['?sped=max', 'sped is not a setting of the page; the settings are program, speed, keys'],
