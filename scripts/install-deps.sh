@@ -16,7 +16,7 @@ package_packages=(dpkg-dev file)
 test_packages=(
   git clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libglib2.0-dev
-  xvfb xdotool x11-apps imagemagick tmux libx11-dev libxdamage-dev time openbox
+  xvfb xdotool x11-apps imagemagick tmux libx11-dev libxdamage-dev time openbox xscreensaver
   lintian desktop-file-utils appstream bash-completion man-db debootstrap
   emscripten node-acorn chromium python3
 )

@@ -23,6 +23,11 @@ struct ViewOptions {
   Aspect aspect = Aspect::FourThree;
   Scaling scaling = Scaling::Integer;
   Look look = Look::Sharp;
+  // Screensaver mode: drawn into an X window another program made, taking no keys there. The root
+  // window is XSCREENSAVER_WINDOW's when that is set.
+  bool root = false;
+  std::optional<unsigned long> window_id;
+  bool IntoOtherWindow() const { return root || window_id.has_value(); }
   TerminalColours colours = TerminalColours::Auto;
   // What the back end was asked for by, for its messages to name: --video or FLOW_VIDEO.
   std::string_view chosen_by = "FLOW_VIDEO";

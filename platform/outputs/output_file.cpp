@@ -9,10 +9,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <random>
 #include <vector>
 
 #include "platform/base/quoted.h"
+#include "platform/base/text.h"
 
 namespace pc {
 
@@ -93,34 +95,85 @@ bool OutputPlace::SameFileAs(const OutputPlace& other) const {
   return (folder_id == other.folder_id && name == other.name) || (file && file == other.file);
 }
 
+namespace {
+
+std::deque<std::string> PathParts(const std::string& path) {
+  std::deque<std::string> parts;
+  for (const std::string_view part : Split(path, '/')) {
+    if (!part.empty() && part != ".")
+      parts.emplace_back(part);
+  }
+  return parts;
+}
+
+// The target of the link `name` in `folder`, which is followed only where the kernel's
+// protected_symlinks rule would follow it, whatever the kernel is set to.
+std::string FollowedLink(const OutputFolder& folder, const std::string& name,
+                         const struct stat& link, int& links) {
+  if (++links > MaxLinks)
+    throw OutputRefused(std::strerror(ELOOP));
+  struct stat folder_status {};
+  fstat(folder.fd(), &folder_status);
+  if (IsOtherUsersLinkInSharedFolder(folder_status, link.st_uid))
+    throw OutputRefused("a link in a shared folder that another user owns");
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = readlinkat(folder.fd(), name.c_str(), target.data(), target.size());
+  if (length < 0)
+    throw OutputRefused(std::strerror(errno));
+  target.resize(static_cast<std::size_t>(length));
+  return target;
+}
+
+std::shared_ptr<const OutputFolder> OpenAt(int folder, const char* name) {
+  const int fd = openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    throw OutputRefused("its folder cannot be written: " + std::string(std::strerror(errno)));
+  return std::make_shared<const OutputFolder>(fd);
+}
+
+// The folder `path` names, walked one part at a time so that each link on the way is looked at.
+std::shared_ptr<const OutputFolder> OpenFolder(const std::string& path, int& links) {
+  auto folder = OpenAt(AT_FDCWD, path.starts_with('/') ? "/" : ".");
+  std::deque<std::string> rest = PathParts(path);
+  while (!rest.empty()) {
+    const std::string part = rest.front();
+    rest.pop_front();
+    struct stat found {};
+    if (fstatat(folder->fd(), part.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(found.st_mode)) {
+      const std::string target = FollowedLink(*folder, part, found, links);
+      const std::deque<std::string> target_parts = PathParts(target);
+      rest.insert(rest.begin(), target_parts.begin(), target_parts.end());
+      if (target.starts_with('/'))
+        folder = OpenAt(AT_FDCWD, "/");
+      continue;
+    }
+    folder = OpenAt(folder->fd(), part.c_str());
+  }
+  return folder;
+}
+
+}  // namespace
+
 OutputPlace FindOutputPlace(const std::string& path) {
   std::string current = path;
-  for (int links = 0;; ++links) {
-    if (links > MaxLinks)
-      throw OutputRefused(std::strerror(ELOOP));
+  int links = 0;
+  for (;;) {
     const std::string folder_path = FolderPart(current);
     const std::string name = NamePart(current);
     if (name.empty() || name == "." || name == "..")
       throw OutputRefused("a folder");
     if (name.size() > NAME_MAX)
       throw OutputRefused(std::strerror(ENAMETOOLONG));
-    const int fd = open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-      throw OutputRefused("its folder cannot be written: " + std::string(std::strerror(errno)));
-    auto folder = std::make_shared<const OutputFolder>(fd);
+    const std::shared_ptr<const OutputFolder> folder = OpenFolder(folder_path, links);
+    const int fd = folder->fd();
     struct stat folder_status {};
     fstat(fd, &folder_status);
     OutputPlace place{path, folder, IdOf(folder_status), name, std::nullopt};
     struct stat found {};
     if (fstatat(fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISLNK(found.st_mode)) {
-        if (IsOtherUsersLinkInSharedFolder(folder_status, found.st_uid))
-          throw OutputRefused("a link in a shared folder that another user owns");
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = readlinkat(fd, name.c_str(), target.data(), target.size());
-        if (length < 0)
-          throw OutputRefused(std::strerror(errno));
-        target.resize(static_cast<std::size_t>(length));
+        const std::string target = FollowedLink(*folder, name, found, links);
         current = target.starts_with('/') ? target : folder_path + "/" + target;
         continue;
       }

@@ -10,7 +10,11 @@ namespace pc {
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view argument(argv[i]);
+    std::string spelled(argv[i]);
+    // XScreenSaver's spellings of two options, with one dash, as it writes each hack's line.
+    if (spelled == "-root" || spelled == "-window-id" || spelled.starts_with("-window-id="))
+      spelled.insert(0, "-");
+    const std::string_view argument(spelled);
     if (argument == "--help" || argument == "-h") {
       return {Request::Help, {}};
     }

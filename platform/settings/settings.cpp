@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -281,6 +282,23 @@ void ReadColours(Settings& s, std::string_view name, std::string_view value) {
   s.view.colours = ReadWord<TerminalColours>(name, value, ColourWords);
 }
 
+void ReadRoot(Settings& s, std::string_view name, std::string_view value) {
+  s.view.root = ReadWord<bool>(name, value, YesNoWords);
+}
+
+// An X window's number, as XScreenSaver and xwininfo write it: decimal, or hexadecimal after 0x.
+void ReadWindowId(Settings& s, std::string_view name, std::string_view value) {
+  const bool hex = value.starts_with("0x") || value.starts_with("0X");
+  const std::string_view digits = hex ? value.substr(2) : value;
+  unsigned long id = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), id, hex ? 16 : 10);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || id == 0 ||
+      id > 0xFFFFFFFFu)
+    Reject(name, "an X window's number, decimal or hexadecimal after 0x, such as 0x1e00007", value);
+  s.view.window_id = id;
+}
+
 // Settings that would do nothing, or a run that could never end.
 void CheckTogether(const Settings& settings,
                    const std::map<const SettingInfo*, NamedValue>& given) {
@@ -289,6 +307,26 @@ void CheckTogether(const Settings& settings,
     throw SettingError(given.at(frames).name +
                        " chooses frames to capture but nothing captures them; give a folder "
                        "with --capture=FOLDER or FLOW_CAPTURE");
+  }
+  const SettingInfo* root = &SettingNamed("FLOW_ROOT");
+  const SettingInfo* window_id = &SettingNamed("FLOW_WINDOW_ID");
+  if (settings.view.root && settings.view.window_id) {
+    throw SettingError(given.at(root).name + " and " + given.at(window_id).name +
+                       " both name the window to draw into; give one of them");
+  }
+  const SettingInfo* video = &SettingNamed("FLOW_VIDEO");
+  if (settings.view.IntoOtherWindow() && settings.video != nullptr &&
+      settings.video->name != "window") {
+    throw SettingError(given.at(settings.view.root ? root : window_id).name +
+                       " draws into an X window, so it cannot go with " + given.at(video).name +
+                       "=" + given.at(video).value + "; leave that out or make it window");
+  }
+  const SettingInfo* loop = &SettingNamed("FLOW_LOOP");
+  if (settings.view.IntoOtherWindow() && given.contains(loop) && !settings.loop) {
+    throw SettingError(given.at(settings.view.root ? root : window_id).name +
+                       " starts the program again whenever its picture stands still, so it "
+                       "cannot go with " +
+                       given.at(loop).name + "=" + given.at(loop).value + "; leave that out");
   }
   if (settings.video != nullptr && !settings.video->live_keys && settings.keys.empty()) {
     throw SettingError("a " + std::string(settings.video->name) +
@@ -346,6 +384,14 @@ const std::vector<SettingInfo>& AllSettings() {
        "the terminal's colours; auto: true colour where COLORTERM says so, else 256 or 16 as "
        "its description has them; default auto",
        "", ReadColours},
+      {"FLOW_ROOT", "--root", "[=yes|no]",
+       "as a screensaver: draw into XSCREENSAVER_WINDOW's window, or the root window, taking no "
+       "keys there, again and again (--loop); also -root; default no",
+       "yes", ReadRoot},
+      {"FLOW_WINDOW_ID", "--window-id", "ID",
+       "as a screensaver, into the X window ID (decimal, or hexadecimal after 0x); also "
+       "-window-id ID; default none",
+       "", ReadWindowId},
       {"FLOW_LOOP", "--loop", "[=yes|no]",
        "when the Screen has not changed for 210 frames (3 seconds at 70 a second), start the "
        "program again on a fresh PC; default no",
@@ -403,6 +449,11 @@ Settings ReadSettings(const std::vector<NamedValue>& values) {
   for (const auto& [setting, value] : given)
     setting->read(settings, value.name, value.value);
   CheckTogether(settings, given);
+  // A screensaver's picture never stands still for long.
+  if (settings.view.IntoOtherWindow()) {
+    settings.loop = true;
+    settings.video = BackendNamed("window");
+  }
   return settings;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/backend/held_keys.h"
 #include "platform/backend/host_wake.h"
 #include "platform/base/screen.h"
+#include "platform/window/foreign_window_backend.h"
 #include "platform/window/window_scancodes.h"
 #include "platform/window/window_view.h"
 
@@ -322,6 +323,8 @@ void WindowBackend::ShowTitle(bool paused) {
 }  // namespace
 
 std::unique_ptr<Backend> OpenWindowBackend(const ViewOptions& view, const char* program_name) {
+  if (view.IntoOtherWindow())
+    return OpenForeignWindowBackend(view, program_name);
   return std::make_unique<WindowBackend>(view, program_name);
 }
 

@@ -181,6 +181,8 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_LOOK", "--look", "pixels"},
       {"FLOW_COLORS", "--colors", "16"},
       {"FLOW_LOOP", "--loop", "yes"},
+      {"FLOW_ROOT", "--root", "yes"},
+      {"FLOW_WINDOW_ID", "--window-id", "0x1e00007"},
   };
   ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {
@@ -200,6 +202,16 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
   EXPECT_TRUE(ReadBoth({}, {"--fullscreen"}).view.fullscreen);
   EXPECT_TRUE(ReadBoth({}, {"--fullscreen", "--scale=2"}).view.fullscreen);
   EXPECT_FALSE(ReadBoth({"FLOW_FULLSCREEN=yes"}, {"--fullscreen=no"}).view.fullscreen);
+}
+
+TEST(CommandLine, AsAScreensaverItTakesXScreenSaversSpellingsAndLoops) {
+  const pc::Settings root = ReadBoth({}, {"-root"});
+  EXPECT_TRUE(root.view.root);
+  EXPECT_TRUE(root.loop);
+  EXPECT_EQ(root.video, pc::BackendNamed("window"));
+  EXPECT_EQ(ReadBoth({}, {"-window-id", "31457287"}).view.window_id, 0x1e00007u);
+  EXPECT_EQ(ReadBoth({}, {"-window-id=0X1E00007"}).view.window_id, 0x1e00007u);
+  EXPECT_TRUE(ReadBoth({}, {"--window-id=7", "--video=window"}).loop);
 }
 
 TEST(CommandLine, AnOptionBeatsItsVariableEvenABadOne) {
@@ -248,6 +260,16 @@ TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
       {{}, {"--capture-frames=5"}, "--capture-frames chooses frames to capture but nothing"},
       {{"FLOW_VIDEO=headless"}, {}, "give one such as --keys=100:Esc"},
       {{}, {"--video=headless", "--keys="}, "give one such as --keys=100:Esc"},
+      {{}, {"--window-id=0x"}, "--window-id must be an X window's number"},
+      {{}, {"-window-id", "12z"}, "--window-id must be an X window's number"},
+      {{}, {"--window-id=0"}, "--window-id must be an X window's number"},
+      {{}, {"--window-id=0x100000000"}, "--window-id must be an X window's number"},
+      {{}, {"--root", "--window-id=5"}, "--root and --window-id both name the window"},
+      {{},
+       {"-root", "--video=terminal"},
+       "--root draws into an X window, so it cannot go with "
+       "--video=terminal"},
+      {{"FLOW_LOOP=no"}, {"-root"}, "cannot go with FLOW_LOOP=no"},
   };
   for (const Case& c : cases) {
     const std::string line = ErrorOf(c.variables, c.arguments);

@@ -246,6 +246,15 @@ unsigned long VirtualDisplay::OpenOtherWindow() {
   return window;
 }
 
+unsigned long VirtualDisplay::Root() const {
+  return DefaultRootWindow(x_);
+}
+
+void VirtualDisplay::ResizeWindow(unsigned long window, int width, int height) {
+  XResizeWindow(x_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(x_, False);
+}
+
 void VirtualDisplay::DestroyWindow(unsigned long window) {
   XDestroyWindow(x_, window);
   XSync(x_, False);

@@ -43,6 +43,9 @@ class VirtualDisplay {
                                            std::chrono::milliseconds timeout);
   // What a window manager sends when the close button is pressed.
   void RequestClose(unsigned long window);
+  // The screen's root window, for a screenshot of the whole screen.
+  unsigned long Root() const;
+  void ResizeWindow(unsigned long window, int width, int height);
   // Another window over the whole screen, as when a person switches to another program.
   unsigned long OpenOtherWindow();
   void DestroyWindow(unsigned long window);

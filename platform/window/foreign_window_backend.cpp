@@ -1,0 +1,261 @@
+#include "platform/window/foreign_window_backend.h"
+
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend/host_wake.h"
+#include "platform/base/argb_palette.h"
+#include "platform/base/clock.h"
+#include "platform/base/screen.h"
+#include "platform/window/scaled_picture.h"
+#include "platform/window/window_layout.h"
+#include "platform/window/x11_presenter.h"
+
+namespace pc {
+
+namespace {
+
+std::string Hex(uint32_t window) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", window);
+  return text;
+}
+
+// XSCREENSAVER_WINDOW's window, as XScreenSaver writes it: decimal, or hexadecimal after 0x.
+std::optional<uint32_t> ScreensaverWindow(std::string_view text) {
+  const bool hex = text.starts_with("0x") || text.starts_with("0X");
+  const std::string_view digits = hex ? text.substr(2) : text;
+  uint32_t window = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), window, hex ? 16 : 10);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || window == 0)
+    return std::nullopt;
+  return window;
+}
+
+class ForeignWindowBackend final : public Backend {
+ public:
+  ForeignWindowBackend(const ViewOptions& view, const char* program_name);
+  ~ForeignWindowBackend() override { Close(); }
+
+  std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
+  // Nobody types here, but a program waiting for a key waits until the screensaver ends it.
+  bool HasLiveKeys() const override { return true; }
+  bool ShowsPictures() const override { return true; }
+  void Pump(KeySink& keys) override;
+  bool Show(const Display& display) override;
+  void WaitUntil(KeySink& keys, const Display& display,
+                 std::optional<Clock::time_point> deadline) override;
+  void Close() override;
+
+ private:
+  [[noreturn]] void Unavailable(const std::string& why);
+  // The window's news: its size, its uncovering, its end.
+  void HandleEvents(KeySink& keys);
+  bool Draw(const Display& display);
+
+  std::string program_name_;
+  Aspect aspect_;
+  Scaling scaling_;
+  xcb_connection_t* connection_ = nullptr;
+  uint32_t window_ = 0;
+  std::unique_ptr<X11Presenter> presenter_;
+  ScaledPicture picture_;
+  PixelSize window_size_{};
+  PixelSize drawn_size_{};
+  ArgbPalette colours_{};
+  std::optional<uint64_t> colours_generation_;
+  std::optional<uint8_t> drawn_mode_;
+  bool whole_ = true;         // all of the window is to be drawn again
+  bool picture_due_ = false;  // a picture was left until the last one has been shown
+  KeySink* keys_ = nullptr;   // the last given, for a window that cannot be drawn any more
+};
+
+ForeignWindowBackend::ForeignWindowBackend(const ViewOptions& view, const char* program_name)
+    : program_name_(program_name),
+      aspect_(view.aspect),
+      scaling_(view.scaling),
+      picture_(view.look) {
+  const char* display_name = std::getenv("DISPLAY");
+  if (display_name == nullptr || *display_name == '\0')
+    Unavailable("no display: DISPLAY is not set");
+  int screen_number = 0;
+  connection_ = xcb_connect(display_name, &screen_number);
+  if (xcb_connection_has_error(connection_) != 0)
+    Unavailable(std::string("cannot connect to the display ") + display_name);
+  const char* screensaver = std::getenv("XSCREENSAVER_WINDOW");
+  if (view.window_id) {
+    window_ = static_cast<uint32_t>(*view.window_id);
+  } else if (screensaver != nullptr && *screensaver != '\0') {
+    const std::optional<uint32_t> window = ScreensaverWindow(screensaver);
+    if (!window)
+      Unavailable(
+          "XSCREENSAVER_WINDOW must be an X window's number, decimal or hexadecimal "
+          "after 0x, not \"" +
+          std::string(screensaver) + "\"");
+    window_ = *window;
+  } else {
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screen_number && screens.rem > 1; ++i)
+      xcb_screen_next(&screens);
+    window_ = screens.data->root;
+  }
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr);
+  if (geometry == nullptr)
+    Unavailable("there is no window " + Hex(window_) + " on the display " + display_name);
+  window_size_ = {geometry->width, geometry->height};
+  std::free(geometry);
+  // Its size and its uncovering are news to this program alone: the window itself is not changed.
+  const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
+  xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &events);
+  xcb_flush(connection_);
+  presenter_ = X11Presenter::Open(display_name, window_);
+  if (!presenter_)
+    Unavailable("the window " + Hex(window_) +
+                " cannot be drawn into: it needs 24-bit colour and an X server on this machine "
+                "with the Present and MIT-SHM extensions");
+}
+
+void ForeignWindowBackend::Unavailable(const std::string& why) {
+  Close();
+  throw BackendUnavailable("cannot draw as a screensaver (" + why + ")");
+}
+
+void ForeignWindowBackend::Close() {
+  presenter_.reset();
+  if (connection_ != nullptr)
+    xcb_disconnect(connection_);
+  connection_ = nullptr;
+}
+
+void ForeignWindowBackend::Pump(KeySink& keys) {
+  HandleEvents(keys);
+}
+
+void ForeignWindowBackend::HandleEvents(KeySink& keys) {
+  keys_ = &keys;
+  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    switch (event->response_type & 0x7F) {
+      case XCB_CONFIGURE_NOTIFY: {
+        const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (configure->window == window_)
+          window_size_ = {configure->width, configure->height};
+        break;
+      }
+      case XCB_EXPOSE:
+        whole_ = true;
+        break;
+      case XCB_DESTROY_NOTIFY:
+        // Whoever made the window is done with it: the run ends as a stop would end it.
+        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window_)
+          keys.StopRequested();
+        break;
+      default:
+        break;
+    }
+    std::free(event);
+  }
+  if (xcb_connection_has_error(connection_) != 0 || presenter_->Lost()) {
+    const char* name = std::getenv("DISPLAY");
+    keys.HostLost(std::string("the display ") + (name != nullptr ? name : "") + " went away");
+  }
+}
+
+bool ForeignWindowBackend::Show(const Display& display) {
+  if (presenter_->Showing()) {
+    picture_due_ = true;
+    return false;
+  }
+  picture_due_ = false;
+  return Draw(display);
+}
+
+bool ForeignWindowBackend::Draw(const Display& display) {
+  if (window_size_ != drawn_size_) {
+    if (!presenter_->Resize(window_size_)) {
+      const std::string line = "the window " + Hex(window_) + " became " +
+                               std::to_string(window_size_.width) + "x" +
+                               std::to_string(window_size_.height) +
+                               ", larger than the X server would share with this program";
+      if (keys_ != nullptr)
+        keys_->HostLost(line);
+      std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
+      std::exit(1);
+    }
+    drawn_size_ = window_size_;
+    picture_.Place(PictureRect(aspect_, scaling_, drawn_size_));
+    whole_ = true;
+  }
+  if (display.palette_generation != colours_generation_) {
+    colours_ = ArgbColours(display.palette);
+    colours_generation_ = display.palette_generation;
+    whole_ = true;
+  }
+  if (display.video_mode != drawn_mode_) {
+    drawn_mode_ = display.video_mode;
+    whole_ = true;
+  }
+  uint8_t* pixels = presenter_->pixels();
+  const int pitch = presenter_->pitch();
+  const bool whole = whole_;
+  if (whole)
+    std::memset(pixels, 0, static_cast<std::size_t>(pitch) * drawn_size_.height);
+  std::vector<RowSpan> spans;
+  // In the text mode there is no picture of video memory to show.
+  if (display.video_mode == GraphicsMode13h)
+    spans = picture_.Draw(display.screen, colours_, whole, pixels, pitch);
+  whole_ = false;
+  if (!whole && spans.empty())
+    return false;
+  std::vector<PixelRect> rects;
+  if (whole) {
+    rects.push_back({0, 0, drawn_size_.width, drawn_size_.height});
+  } else {
+    const PixelRect& rect = picture_.rect();
+    for (const RowSpan& span : spans)
+      rects.push_back({rect.x, span.y, rect.width, span.height});
+  }
+  presenter_->Present(rects);
+  return true;
+}
+
+void ForeignWindowBackend::WaitUntil(KeySink& keys, const Display& display,
+                                     std::optional<Clock::time_point> deadline) {
+  HandleEvents(keys);
+  const bool wanted = picture_due_ || whole_;
+  // The server's news is taken first: a picture waiting for the last to be shown may go now.
+  if (!(wanted && !presenter_->Showing())) {
+    const int timeout =
+        deadline ? static_cast<int>(std::max<int64_t>(
+                       std::chrono::ceil<std::chrono::milliseconds>(*deadline - Now()).count(), 0))
+                 : -1;
+    pollfd ready[] = {{xcb_get_file_descriptor(connection_), POLLIN, 0},
+                      {HostWakeDescriptor(), POLLIN, 0},
+                      {presenter_->Descriptor(), POLLIN, 0}};
+    poll(ready, 3, timeout);
+    HandleEvents(keys);
+  }
+  if ((picture_due_ || whole_) && !presenter_->Showing())
+    Show(display);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> OpenForeignWindowBackend(const ViewOptions& view,
+                                                  const char* program_name) {
+  return std::make_unique<ForeignWindowBackend>(view, program_name);
+}
+
+}  // namespace pc

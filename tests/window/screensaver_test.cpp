@@ -1,0 +1,242 @@
+// The programs as screensavers on a private X server: run by XScreenSaver in its window and
+// ended by it, and drawing into a window given by its number.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "background_program.h"
+#include "run_program.h"
+#include "virtual_display.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using flowtest::RgbImage;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto StartTimeout = 20s;
+constexpr auto EndTimeout = 5s;
+// XScreenSaver will not run hacks as root: as root the test runs it as nobody.
+constexpr int Nobody = 65534;
+
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Where the effect's lit pixels reach, and their share.
+struct LitArea {
+  double share = 0;
+  int left = 0, top = 0, right = -1, bottom = -1;  // inclusive
+};
+
+LitArea Lit(const RgbImage& image) {
+  LitArea area{0, image.width, image.height, -1, -1};
+  int lit = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      // The effect's dark red, red, yellow and white; the bars around a picture are black.
+      if ((image.pixels[static_cast<std::size_t>(y) * image.width + x] >> 16 & 0xFF) < 0x40)
+        continue;
+      ++lit;
+      area.left = std::min(area.left, x);
+      area.right = std::max(area.right, x);
+      area.top = std::min(area.top, y);
+      area.bottom = std::max(area.bottom, y);
+    }
+  }
+  area.share = image.pixels.empty() ? 0 : static_cast<double>(lit) / image.pixels.size();
+  return area;
+}
+
+// The effect's own dark edges may leave a few rows and columns of the picture unlit.
+constexpr int EdgeSlack = 20;
+
+bool Covers(const LitArea& area, const LitArea& picture) {
+  return std::abs(area.left - picture.left) <= EdgeSlack &&
+         std::abs(area.top - picture.top) <= EdgeSlack &&
+         std::abs(area.right - picture.right) <= EdgeSlack &&
+         std::abs(area.bottom - picture.bottom) <= EdgeSlack;
+}
+
+// The first screenshot of `window` whose lit pixels cover `picture`, or the last one taken.
+LitArea WaitForPicture(flowtest::VirtualDisplay& display, unsigned long window,
+                       const LitArea& picture) {
+  const auto deadline = Clock::now() + StartTimeout;
+  LitArea area = Lit(display.Screenshot(window));
+  while (!Covers(area, picture) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    area = Lit(display.Screenshot(window));
+  }
+  return area;
+}
+
+std::string Where(const LitArea& area) {
+  return "lit " + std::to_string(area.share) + " from " + std::to_string(area.left) + "," +
+         std::to_string(area.top) + " to " + std::to_string(area.right) + "," +
+         std::to_string(area.bottom);
+}
+
+// The processes, not yet ended (a zombie has), whose program is the file `path`.
+std::vector<pid_t> ProcessesOf(const std::string& path) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path() / "exe", error) != path)
+      continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto state = line.rfind(')');
+    if (state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z')
+      found.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return found;
+}
+
+class ScreensaverTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  // 1067x800: the picture at 4 times the rows fills it exactly.
+  ScreensaverTest() : display({"-screen", "0", "1067x800x24"}) {}
+  ~ScreensaverTest() override {
+    if (saver_ > 0) {
+      kill(saver_, SIGTERM);
+      waitpid(saver_, nullptr, 0);
+    }
+  }
+
+  // Runs `arguments` as XScreenSaver's user, with only the variables it needs; waits for it to
+  // end unless `background`, and gives its exit code or, in the background, its process.
+  int Run(std::vector<std::string> arguments, bool background) {
+    if (geteuid() == 0) {
+      arguments.insert(arguments.begin(), {"setpriv", "--reuid=" + std::to_string(Nobody),
+                                           "--regid=" + std::to_string(Nobody), "--clear-groups"});
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int log =
+          open((dir + "/xscreensaver.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+      dup2(log, STDOUT_FILENO);
+      dup2(log, STDERR_FILENO);
+      std::string home = "HOME=" + dir + "/home", x = "DISPLAY=" + display.name();
+      char* environment[] = {home.data(), x.data(), const_cast<char*>("PATH=/usr/bin:/bin"),
+                             nullptr};
+      std::vector<char*> argv;
+      for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execvpe(argv[0], argv.data(), environment);
+      _exit(127);
+    }
+    if (background)
+      return pid;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // A copy of the program where XScreenSaver's user may run it, listed in its settings.
+  std::string InstallHack(const std::string& program) {
+    const std::string bin = dir + "/bin", home = dir + "/home";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(home);
+    const std::string hack = bin + "/" + std::filesystem::path(program).filename().string();
+    std::filesystem::copy_file(program, hack);
+    for (const std::string& path : {dir, bin, hack})
+      chmod(path.c_str(), 0755);
+    std::ofstream(home + "/.xscreensaver")
+        << "mode: one\nselected: 0\ntimeout: 0:30:00\nlock: False\nsplash: False\n"
+           "fade: False\nunfade: False\nprograms: "
+        << hack << " --root \\n\n";
+    if (geteuid() == 0 && chown(home.c_str(), Nobody, Nobody) != 0)
+      ADD_FAILURE() << "cannot give " << home << " to nobody";
+    return hack;
+  }
+
+  flowtest::VirtualDisplay display;
+  std::string dir = flowtest::MakeTempDir();
+  pid_t saver_ = -1;
+};
+
+TEST_P(ScreensaverTest, XScreenSaverRunsItOverTheWholeScreenAndEndsItAtOnce) {
+  if (!Installed("xscreensaver") || !Installed("xscreensaver-command") ||
+      (geteuid() == 0 && !Installed("setpriv")))
+    GTEST_SKIP() << "XScreenSaver is not installed (scripts/install-deps.sh test)";
+  const std::string hack = InstallHack(GetParam());
+  saver_ = Run({"xscreensaver", "-no-splash", "-verbose"}, true);
+  // The daemon answers once it has started.
+  const auto deadline = Clock::now() + StartTimeout;
+  while (Run({"xscreensaver-command", "-activate"}, false) != 0 && Clock::now() < deadline)
+    std::this_thread::sleep_for(100ms);
+
+  const LitArea area = WaitForPicture(display, display.Root(), {0, 0, 0, 1066, 799});
+  EXPECT_TRUE(Covers(area, {0, 0, 0, 1066, 799})) << Where(area);
+  EXPECT_GT(area.share, 0.3) << Where(area);
+  const std::vector<pid_t> running = ProcessesOf(hack);
+  ASSERT_EQ(running.size(), 1u) << "the hack is not running; see " << dir << "/xscreensaver.log";
+
+  const auto asked = Clock::now();
+  ASSERT_EQ(Run({"xscreensaver-command", "-deactivate"}, false), 0);
+  while (!ProcessesOf(hack).empty() && Clock::now() - asked < EndTimeout)
+    std::this_thread::sleep_for(5ms);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+  EXPECT_TRUE(ProcessesOf(hack).empty()) << "still running " << took.count() << " ms after";
+  RecordProperty("ended_after_ms", static_cast<int>(took.count()));
+  std::printf("%s ended %lld ms after the screensaver was deactivated\n",
+              std::filesystem::path(hack).filename().c_str(), static_cast<long long>(took.count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ScreensaverTest, ::testing::Values(FLOW32_PATH, FLOW16_PATH),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::filesystem::path(info.param).filename().string();
+                         });
+
+class WindowIdTest : public ::testing::Test {
+ protected:
+  flowtest::VirtualDisplay display;
+};
+
+TEST_F(WindowIdTest, ThePictureFillsTheGivenWindowFollowsItsSizeTakesNoKeysAndEndsOnSigterm) {
+  const unsigned long window = display.OpenOtherWindow();  // 1024x768
+  char id[16];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  flowtest::BackgroundProgram program(FLOW32_PATH, display.name(),
+                                      {{"FLOW_WINDOW_ID", id}, {"FLOW_LOOK", "pixels"}});
+  // 600 rows, the largest whole multiple that fits, centred: 800x600 at (112, 84).
+  const LitArea centred{0, 112, 84, 112 + 799, 84 + 599};
+  LitArea area = WaitForPicture(display, window, centred);
+  EXPECT_TRUE(Covers(area, centred)) << Where(area) << "; " << program.Err();
+
+  // Keys typed there are the screensaver's, not the program's.
+  ASSERT_TRUE(display.Xdotool("key --window " + std::to_string(window) + " Escape"));
+  display.ResizeWindow(window, 533, 400);
+  const LitArea whole{0, 0, 0, 532, 399};
+  area = WaitForPicture(display, window, whole);
+  EXPECT_TRUE(Covers(area, whole)) << Where(area);
+  EXPECT_TRUE(program.Running()) << program.Err();
+
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitForExit(EndTimeout), 0) << program.Err();
+  EXPECT_EQ(program.Err(), "");
+  // The window is as the test made it: still there, as large as it was made.
+  const RgbImage after = display.Screenshot(window);
+  EXPECT_EQ(after.width, 533);
+  EXPECT_EQ(after.height, 400);
+}
+
+}  // namespace
