@@ -7,7 +7,6 @@
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "manual_clock.h"
 #include "platform/machine/machine.h"
@@ -53,8 +52,8 @@ class ClockedHost final : public pc::Backend {
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return false; }
   void Pump(pc::KeySink& keys) override {
-    if (stop_asked_) {
-      stop_asked_ = false;
+    if (stop_asked) {
+      stop_asked = false;
       keys.StopRequested();
     }
   }
@@ -70,7 +69,7 @@ class ClockedHost final : public pc::Backend {
   }
   void Close() override {}
 
-  bool stop_asked_ = false;
+  bool stop_asked = false;
 
  private:
   ManualClock& clock_;
@@ -139,7 +138,7 @@ TEST_F(MachinePacing, AStopEndsThePacingAtOnce) {
   ClockedHost& host = Start(1.0);
   Poll();
   EXPECT_EQ(Elapsed(), 1000);
-  host.stop_asked_ = true;
+  host.stop_asked = true;
   for (int poll = 0; poll < 5; ++poll)
     Poll();
   EXPECT_EQ(Elapsed(), 2000);  // the poll that took the stop waited; none after it
