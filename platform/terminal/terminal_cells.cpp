@@ -50,33 +50,42 @@ TerminalCells::TerminalCells(int columns, int rows)
 }
 
 void TerminalCells::Update(const uint8_t* rgb) {
-  // A Screen row black from end to end is no line of the picture but the dark gap between two
-  // (as every other row of flow16, where the monitor's beam drew lit lines with dark ones
-  // between): the eye sees the light of the lit lines, so each half shows the mean of the lit
-  // rows it covers and leaves such rows out. A picture without them, as flow32's, gets the
-  // plain mean of its pixels; a half over nothing but them is black.
+  // A Screen row black from end to end between two lit ones is no line of the picture but the
+  // dark gap between two (as every other row of flow16, where the monitor's beam drew lit lines
+  // with dark ones between): the eye sees the light of the lit lines, so each half shows the
+  // mean of the rows it covers without such gaps, and a half that covers nothing but a gap the
+  // mean of the lines on either side. Any other row counts as it is, black ones too: a
+  // picture without gaps, as flow32's with its black edge rows, gets the plain mean of its
+  // pixels.
   std::array<bool, ScreenHeight> lit;
   for (int y = 0; y < ScreenHeight; ++y) {
     const uint8_t* row = &rgb[y * RowBytes];
     lit[y] = std::any_of(row, row + RowBytes, [](uint8_t level) { return level != 0; });
   }
+  const auto gap = [&](int y) {
+    return !lit[y] && y > 0 && y + 1 < ScreenHeight && lit[y - 1] && lit[y + 1];
+  };
   const int column_total = ScreenWidth;  // each column of cells' weights add up to this
   for (std::size_t half_row = 0; half_row < row_taps_.size(); ++half_row) {
+    std::vector<Tap>& taps = taps_seen_;
+    taps.clear();
+    for (const Tap& tap : row_taps_[half_row]) {
+      if (!gap(tap.at))
+        taps.push_back(tap);
+    }
+    if (taps.empty()) {
+      const int y = row_taps_[half_row].front().at;
+      taps = {{y - 1, 1}, {y + 1, 1}};
+    }
     std::fill(band_.begin(), band_.end(), 0);
     int row_total = 0;
-    for (const Tap& tap : row_taps_[half_row]) {
-      if (!lit[tap.at])
-        continue;
+    for (const Tap& tap : taps) {
       row_total += tap.weight;
       const uint8_t* in = &rgb[tap.at * RowBytes];
       for (int i = 0; i < RowBytes; ++i)
         band_[i] += tap.weight * in[i];
     }
     Rgb8* out = &halves_[half_row * columns_];
-    if (row_total == 0) {
-      std::fill(out, out + columns_, Rgb8{0, 0, 0});
-      continue;
-    }
     const int total = row_total * column_total;
     for (int column = 0; column < columns_; ++column) {
       std::array<int, RgbBytes> sums{total / 2, total / 2, total / 2};

@@ -39,7 +39,8 @@ class TerminalCells {
   std::vector<std::vector<Tap>> row_taps_;     // for each half row, top down
   std::vector<std::vector<Tap>> column_taps_;  // for each column of cells
   std::vector<Rgb8> halves_;
-  std::vector<int> band_;  // one half row's sums down the Screen's columns
+  std::vector<Tap> taps_seen_;  // one half row's taps less the gaps
+  std::vector<int> band_;       // its sums down the Screen's columns
 };
 
 }  // namespace pc

@@ -37,6 +37,9 @@ constexpr int PatternLevels = PatternSide * PatternSide;
 constexpr std::array<std::array<int, PatternSide>, PatternSide> Pattern = {
     {{0, 9, 6, 15}, {13, 4, 11, 2}, {7, 14, 1, 8}, {10, 3, 12, 5}}};
 
+// Chroma (largest level minus smallest) from which a colour reads as a colour, not a grey.
+constexpr int ClearChroma = 24;
+
 // The bright pens by the levels they have full: red 1, green 2, blue 4.
 constexpr std::array<uint8_t, 8> BrightPens = {0, 9, 10, 11, 12, 13, 14, 15};
 
@@ -80,10 +83,29 @@ uint8_t PenDither::Pen(Rgb8 colour, int x, int y) const {
     return BrightPens[full];
   }
   std::array<int, 3> steps;
+  std::array<int, 3> margins;  // how far each level's share was from the threshold
   for (int i = 0; i < 3; ++i) {
     steps[i] = CubeStepBelow(levels[i]);
-    if (steps[i] + 1 < CubeSide && up(levels[i], CubeLevels[steps[i]], CubeLevels[steps[i] + 1]))
+    if (steps[i] + 1 == CubeSide) {
+      margins[i] = INT32_MAX;
+      continue;
+    }
+    const int low = CubeLevels[steps[i]], high = CubeLevels[steps[i] + 1];
+    const int beyond = 2 * PatternLevels * (levels[i] - low) - (2 * threshold + 1) * (high - low);
+    margins[i] = std::abs(beyond) * (CubeLevels[1] - CubeLevels[0]) / (high - low);
+    if (beyond > 0)
       ++steps[i];
+  }
+  // A colour with clear chroma is never shown as a grey between black and white (the ends every
+  // colour runs to): where all three levels land on one such step, the one that got there by
+  // the least goes the other way.
+  const int most = std::max({levels[0], levels[1], levels[2]});
+  const int least = std::min({levels[0], levels[1], levels[2]});
+  const bool grey = steps[0] == steps[1] && steps[1] == steps[2];
+  if (most - least >= ClearChroma && grey && steps[0] > 0 && steps[0] + 1 < CubeSide) {
+    const auto nearest = std::min_element(margins.begin(), margins.end()) - margins.begin();
+    const int from = CubeStepBelow(levels[nearest]);
+    steps[nearest] = steps[nearest] == from ? from + 1 : from;
   }
   return static_cast<uint8_t>(CubeFirst + steps[0] * CubeSide * CubeSide + steps[1] * CubeSide +
                               steps[2]);

@@ -21,9 +21,9 @@ Rgb8 Xterm16Colour(uint8_t pen);
 // to it passes the threshold of the place in a 4x4 pattern. One threshold for all three at a
 // place keeps the pen between the colour's neighbours; over the pattern each level's mean is the
 // colour's, so gradients stay smooth. In 256 colours the levels are the cube's (never the grey
-// ramp, nor the first 16, which follow the user's colour theme), so a grey is shown only where
-// the picture has one; in 16 colours each level is off or full, and the pen the bright one of
-// the eight it names (black for none).
+// ramp, nor the first 16, which follow the user's colour theme), and a grey between black and
+// white is shown only where the picture has one; in 16 colours each level is off or full, and the
+// pen the bright one of the eight it names (black for none).
 //
 // Ordered rather than diffused: the pattern belongs to the place, not to what was drawn before
 // it, so where the picture changes little its cells stay as they were (nearly all of flow32's

@@ -40,16 +40,31 @@ TEST(TerminalCells, EachHalfShowsTheLightOfTheLitRowsItCovers) {
     for (int red : HalfReds(cells, columns / 2, rows))
       EXPECT_EQ(red, 200);
     // Lit rows with black ones between: the black ones are gaps, the halves as bright as the
-    // lit rows, with no stripes.
+    // lit rows, with no stripes; but for the last, whose black row has no lit one below.
     cells.Update(RedRows([](int y) { return y % 2 == 0 ? 254 : 0; }).data());
-    for (int red : HalfReds(cells, columns / 2, rows))
-      EXPECT_EQ(red, 254);
+    const std::vector<int> lit = HalfReds(cells, columns / 2, rows);
+    for (std::size_t half = 0; half + 1 < lit.size(); ++half)
+      EXPECT_EQ(lit[half], 254) << half;
     // Rows that all carry light are all seen: each half the mean of what it covers, so the
     // picture's light is the Screen's.
     cells.Update(RedRows([](int y) { return y % 2 == 0 ? 240 : 40; }).data());
     const std::vector<int> reds = HalfReds(cells, columns / 2, rows);
     EXPECT_NEAR(std::accumulate(reds.begin(), reds.end(), 0.0) / reds.size(), 140, 3);
   }
+}
+
+TEST(TerminalCells, BlackRowsThatAreNoGapCountAndAGapAloneShowsTheLinesBesideIt) {
+  // Black edge rows, as flow32's: part of the picture, so the edge halves are darker.
+  pc::TerminalCells edges(160, 60);
+  edges.Update(RedRows([](int y) { return y == 0 || y == pc::ScreenHeight - 1 ? 0 : 240; }).data());
+  EXPECT_LT(edges.Half(80, 0).red, 200);
+  EXPECT_EQ(edges.Half(80, 1).red, 240);
+  EXPECT_LT(edges.Half(80, 119).red, 200);
+  // More halves than rows: a half within one gap shows the lit rows either side of it.
+  pc::TerminalCells tall(266, 150);
+  tall.Update(RedRows([](int y) { return y % 2 == 0 ? 254 : 0; }).data());
+  for (int half = 0; half < 297; ++half)  // the last row is black with no lit row below
+    EXPECT_EQ(tall.Half(133, half).red, 254) << half;
 }
 
 TEST(TerminalCells, AHalfOverBlackRowsAloneIsBlackAndColumnsAreTheirOwn) {
