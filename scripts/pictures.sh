@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target flow32 flow16
+cmake --build build --target flow32 flow16 look_picture
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,6 +65,19 @@ icon() {
   done
 }
 
+# looks PROGRAM FRAME: its capture of FRAME as the window draws it at 1067x800 in each look
+# (pixels, sharp, crt), side by side, with the window's own scaler.
+looks() {
+  local program=$1 frame=$2 pictures=()
+  for look in pixels sharp crt; do
+    build/tests/window/look_picture "$work/$program-$frame.png" "$look" 1067x800 \
+      "$work/$program-$look.png"
+    pictures+=("$work/$program-$look.png")
+  done
+  convert "${pictures[@]}" +append "${no_time[@]}" "docs/$program-looks.png"
+  echo "docs/$program-looks.png: $(identify -format '%wx%h' "docs/$program-looks.png")"
+}
+
 mkdir -p docs packaging/icons
 # flow32: the light wells up in the valleys, creeps up the slopes, has climbed them.
 render flow32 280 60 150 300
@@ -72,6 +85,8 @@ render flow32 280 60 150 300
 render flow16 210 1 20 250
 icon flow32 150 200
 icon flow16 250 100
+looks flow32 150
+looks flow16 250
 
 # The page in headless Chromium, flow32 held by Pause at frame 150.
 scripts/web.sh --build-only

@@ -116,11 +116,20 @@ void ScaledPicture::ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint
     out[x] = Mixed(in, colours, x);
 }
 
+void ScaledPicture::FindEdges(const uint8_t* in) {
+  edges_.clear();
+  for (const uint16_t x : mixed_) {
+    if (in[columns_[x].left] != in[columns_[x].left + 1])
+      edges_.push_back(x);
+  }
+}
+
 void ScaledPicture::DrawScanlineRow(const uint8_t* in, uint16_t beam, uint32_t* out) const {
-  // The soft edge between two pixels mixes them as they are shown, a blur of the beam.
+  // The soft edge between two pixels mixes them as they are shown, a blur of the beam; between
+  // two of one colour the fill is already right.
   const ArgbPalette& lit = beam_colours_[beam];
   Fill(in, lit, out);
-  for (const uint16_t x : mixed_) {
+  for (const uint16_t x : edges_) {
     const ColumnMix mix = columns_[x];
     out[x] = Blend(lit[in[mix.left]], lit[in[mix.left + 1]], mix.right);
   }
@@ -181,6 +190,7 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
   }
   drawn_valid_ = true;
 
+  edges_source_ = -1;
   std::vector<RowSpan> spans;
   const std::size_t row_bytes = static_cast<std::size_t>(rect_.width) * sizeof(uint32_t);
   const uint32_t* previous = nullptr;  // the picture row above, when it shows the same Screen row
@@ -201,6 +211,10 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
             pixels + static_cast<std::ptrdiff_t>(rect_.y + same_as_[row]) * pitch + rect_.x * 4,
             row_bytes);
       } else {
+        if (edges_source_ != source) {
+          FindEdges(screen + source * ScreenWidth);
+          edges_source_ = source;
+        }
         DrawScanlineRow(screen + source * ScreenWidth, beam_of_row_[row], out);
       }
     } else if (previous != nullptr && source_y_[row - 1] == source) {

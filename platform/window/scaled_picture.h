@@ -38,7 +38,9 @@ class ScaledPicture {
  private:
   // One Screen row across the picture's width, its columns mixed as the look mixes them.
   void ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const;
-  // A row of the CRT look: Screen row `in` in the light of `beam`.
+  // The mixed columns of Screen row `in` whose two Screen pixels differ, into edges_.
+  void FindEdges(const uint8_t* in);
+  // A row of the CRT look: Screen row `in` in the light of `beam`, its edges found.
   void DrawScanlineRow(const uint8_t* in, uint16_t beam, uint32_t* out) const;
   // Every column of the picture as its first Screen column.
   void Fill(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const;
@@ -55,7 +57,9 @@ class ScaledPicture {
   // The picture's columns whose first Screen column is c are [runs_[c], runs_[c + 1]).
   std::vector<uint16_t> runs_;
   int longest_run_ = 0;
-  std::vector<uint16_t> mixed_;     // the columns that mix two Screen columns
+  std::vector<uint16_t> mixed_;  // the columns that mix two Screen columns
+  std::vector<uint16_t> edges_;  // of those, where the Screen row edges_source_ has two colours
+  int edges_source_ = -1;
   std::vector<uint16_t> source_y_;  // for each row of the picture, its Screen row
   // The CRT look's: for each row of the picture, which of the beam's lights it has; each light as
   // levels, and as the palette's colours in that light.
