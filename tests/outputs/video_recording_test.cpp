@@ -108,6 +108,8 @@ TEST_P(VideoRecorderTest, RunningOutOfMemoryIsSaidAsSuch) {
     const auto result = flowtest::RunProgram(
         "/usr/bin/prlimit", {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}},
         std::chrono::seconds(60), {}, {"--as=" + std::to_string(megabytes << 20), PC_DEMO_PATH});
+    if (result.err.find("Sanitizer") != std::string::npos)
+      GTEST_SKIP() << "a sanitizer's build maps more than a limit leaves, and ends at no memory";
     if (result.exit_code == 127)
       continue;  // too little to load the libraries at all
     if (result.exit_code == 0)
@@ -119,7 +121,7 @@ TEST_P(VideoRecorderTest, RunningOutOfMemoryIsSaidAsSuch) {
     EXPECT_TRUE(std::filesystem::is_empty(dir));
     return;
   }
-  GTEST_SKIP() << "the program does not load within 1000 MB (a sanitizer's build)";
+  GTEST_SKIP() << "the program does not load within 1000 MB";
 }
 
 TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
