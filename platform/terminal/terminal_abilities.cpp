@@ -44,7 +44,9 @@ Lacks LacksOf(const std::string& term) {
 
 }  // namespace
 
-TerminalAbilities DetectTerminal(char** environment, TerminalColours asked) {
+TerminalAbilities DetectTerminal(char** environment, const ViewOptions& view) {
+  const TerminalColours asked = view.colours;
+  const std::string chosen_by(view.chosen_by);
   const std::string term(Variable(environment, "TERM"));
   Lacks lacks = LacksOf(term);
   if (asked != TerminalColours::Auto)
@@ -53,8 +55,8 @@ TerminalAbilities DetectTerminal(char** environment, TerminalColours asked) {
   if (lacks.cursor_addressing || lacks.colours) {
     throw BackendUnavailable(
         named + (lacks.cursor_addressing ? " cannot place the cursor" : " has no colours") +
-        ", which FLOW_VIDEO=terminal needs; FLOW_VIDEO=window shows it in a window, "
-        "FLOW_VIDEO=headless runs without a display");
+        ", which " + chosen_by + "=terminal needs; " + chosen_by +
+        "=window shows it in a window, " + chosen_by + "=headless runs without a display");
   }
 
   TermInfoPtr info(chafa_term_db_detect(chafa_term_db_get_default(), environment));

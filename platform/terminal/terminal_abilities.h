@@ -23,10 +23,11 @@ struct TerminalAbilities {
 // From TERM and the variables terminals set: the terminal's description (terminfo) for what it
 // lacks, chafa's terminal database for what it has; true colour only where COLORTERM says so,
 // since many terminals that claim xterm's name have 256 colours only. Inside tmux, character
-// cells: tmux does not pass images on. `colours` other than auto are taken as the person's
-// word over the terminal's, with xterm's sequences for them where its description has none.
-// Throws BackendUnavailable for a terminal that cannot show a picture: one with no cursor
-// addressing (TERM=dumb), or with no colours unless some are asked for.
-TerminalAbilities DetectTerminal(char** environment, TerminalColours colours);
+// cells: tmux does not pass images on. The view's colours other than auto are taken as the
+// person's word over the terminal's, with xterm's sequences for them where its description has
+// none. Throws BackendUnavailable for a terminal that cannot show a picture: one with no cursor
+// addressing (TERM=dumb), or with no colours unless some are asked for; its line names the
+// setting as the view was chosen by.
+TerminalAbilities DetectTerminal(char** environment, const ViewOptions& view);
 
 }  // namespace pc

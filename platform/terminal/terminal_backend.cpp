@@ -299,8 +299,7 @@ std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
     throw BackendUnavailable("the terminal " + Quoted(path) + " cannot be opened (" + reason +
                              "); " + chosen_by + "=headless runs without a display");
   }
-  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view.colours),
-                                           view.aspect);
+  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view), view.aspect);
 }
 
 }  // namespace pc

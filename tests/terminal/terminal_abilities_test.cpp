@@ -12,7 +12,9 @@ namespace {
 pc::TerminalAbilities Detect(std::vector<const char*> environment,
                              pc::TerminalColours colours = pc::TerminalColours::Auto) {
   environment.push_back(nullptr);
-  return pc::DetectTerminal(const_cast<char**>(environment.data()), colours);
+  pc::ViewOptions view;
+  view.colours = colours;
+  return pc::DetectTerminal(const_cast<char**>(environment.data()), view);
 }
 
 TEST(TerminalAbilities, TrueColourWhereColortermSaysSoImagesOutsideTmux) {

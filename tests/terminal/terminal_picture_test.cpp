@@ -18,7 +18,7 @@ using pc::TerminalSize;
 
 pc::TerminalAbilities Terminal(std::vector<const char*> environment) {
   environment.push_back(nullptr);
-  return pc::DetectTerminal(const_cast<char**>(environment.data()), pc::TerminalColours::Auto);
+  return pc::DetectTerminal(const_cast<char**>(environment.data()), {});
 }
 
 TEST(TerminalPicture, FitsTheDisplaysShapeCentredInTheTerminal) {
