@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/backend/backend.h"
+#include "platform/base/quoted.h"
 
 namespace pc {
 
@@ -51,7 +52,7 @@ TerminalAbilities DetectTerminal(char** environment, const ViewOptions& view) {
   Lacks lacks = LacksOf(term);
   if (asked != TerminalColours::Auto)
     lacks.colours = false;
-  const std::string named = term.empty() ? "a terminal with no TERM" : "TERM=" + term;
+  const std::string named = term.empty() ? "a terminal with no TERM" : "TERM=" + Escaped(term);
   if (lacks.cursor_addressing || lacks.colours) {
     throw BackendUnavailable(
         named + (lacks.cursor_addressing ? " cannot place the cursor" : " has no colours") +

@@ -17,6 +17,7 @@
 #include "platform/backend/host_wake.h"
 #include "platform/base/argb_palette.h"
 #include "platform/base/clock.h"
+#include "platform/base/quoted.h"
 #include "platform/base/screen.h"
 #include "platform/window/scaled_picture.h"
 #include "platform/window/window_layout.h"
@@ -93,7 +94,7 @@ ForeignWindowBackend::ForeignWindowBackend(const ViewOptions& view, const char* 
   int screen_number = 0;
   connection_ = xcb_connect(display_name, &screen_number);
   if (xcb_connection_has_error(connection_) != 0)
-    Unavailable(std::string("cannot connect to the display ") + display_name);
+    Unavailable("cannot connect to the display " + Escaped(display_name));
   const char* screensaver = std::getenv("XSCREENSAVER_WINDOW");
   if (view.window_id) {
     window_ = static_cast<uint32_t>(*view.window_id);
@@ -114,7 +115,7 @@ ForeignWindowBackend::ForeignWindowBackend(const ViewOptions& view, const char* 
   xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr);
   if (geometry == nullptr)
-    Unavailable("there is no window " + Hex(window_) + " on the display " + display_name);
+    Unavailable("there is no window " + Hex(window_) + " on the display " + Escaped(display_name));
   window_size_ = {geometry->width, geometry->height};
   std::free(geometry);
   // Its size and its uncovering are news to this program alone: the window itself is not changed.
@@ -169,7 +170,7 @@ void ForeignWindowBackend::HandleEvents(KeySink& keys) {
   }
   if (xcb_connection_has_error(connection_) != 0 || presenter_->Lost()) {
     const char* name = std::getenv("DISPLAY");
-    keys.HostLost(std::string("the display ") + (name != nullptr ? name : "") + " went away");
+    keys.HostLost("the display " + Escaped(name != nullptr ? name : "") + " went away");
   }
 }
 

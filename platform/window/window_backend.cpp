@@ -13,6 +13,7 @@
 
 #include "platform/backend/held_keys.h"
 #include "platform/backend/host_wake.h"
+#include "platform/base/quoted.h"
 #include "platform/base/screen.h"
 #include "platform/window/foreign_window_backend.h"
 #include "platform/window/window_scancodes.h"
@@ -97,8 +98,7 @@ WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
 
 void WindowBackend::DisplayLost() {
   const char* name = std::getenv("DISPLAY");
-  const std::string line =
-      std::string("the display ") + (name != nullptr ? name : "") + " went away";
+  const std::string line = "the display " + Escaped(name != nullptr ? name : "") + " went away";
   WindowBackend* backend = shown_backend;
   if (backend != nullptr && backend->view_)
     backend->view_->Abandon();

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/quoted.h"
 #include "platform/base/screen.h"
 #include "platform/window/captured_stderr.h"
 #include "platform/window/frame_extents.h"
@@ -162,8 +163,9 @@ WindowView::~WindowView() {
 void WindowView::FailToOpen(const CapturedStderr& library_messages) {
   const std::string library_reason = library_messages.FirstLine();
   const std::string reason =
-      NoDisplayNamed() ? "no display: DISPLAY and WAYLAND_DISPLAY are not set"
-                       : SDL_GetError() + (library_reason.empty() ? "" : ": " + library_reason);
+      NoDisplayNamed()
+          ? "no display: DISPLAY and WAYLAND_DISPLAY are not set"
+          : Escaped(SDL_GetError() + (library_reason.empty() ? "" : ": " + library_reason));
   Release();
   throw BackendUnavailable("no window could be opened (" + reason +
                            "); --video=terminal shows it in a terminal, "
