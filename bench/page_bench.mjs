@@ -1,6 +1,8 @@
 // The page in headless Chromium beside the native programs, on this machine in the same run:
 // for each program the page's load time to its first frame, and the frames per second at
-// speed=max of the page and of a native headless run of as many frames, as medians.
+// speed=max of the page and of a native headless run of as many frames, as medians. The page is
+// measured in the pixels look, which is the program's own speed, and in the default sharp look,
+// whose WebGL drawing headless Chromium does in software here (it has no GPU).
 // Needs build-web/site (scripts/web.sh --build-only) and a native build.
 // Usage: node bench/page_bench.mjs NATIVE_BUILD_FOLDER [REPETITIONS]
 import { execFileSync } from 'node:child_process';
@@ -12,6 +14,7 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const [nativeBuild, repetitionsGiven] = process.argv.slice(2);
 const repetitions = Number(repetitionsGiven ?? 5);
 const SampleMs = 3000;
+const Looks = ['pixels', 'sharp'];
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -21,9 +24,9 @@ const sample = (page) => page.evaluate(() => ({
   time: performance.now(),
 }));
 
-async function pageRun(site, program) {
+async function pageRun(site, program, look) {
   const page = await site.context.newPage();
-  await page.goto(`${site.address}?program=${program}&speed=max`);
+  await page.goto(`${site.address}?program=${program}&speed=max&look=${look}`);
   await untilRunning(page, 1, 30000);
   const loadMs = await page.evaluate(() => performance.getEntriesByName('first frame')[0].startTime);
   const first = await sample(page);
@@ -46,18 +49,28 @@ const site = await openSite(path.join(root, 'build-web/site'));
 try {
   for (const program of ['flow32', 'flow16']) {
     const loads = [];
-    const pageRates = [];
+    const pageRates = Object.fromEntries(Looks.map((look) => [look, []]));
     const nativeRates = [];
+    // Each repetition runs the page in each look and the native program one after the other,
+    // so that a busy machine slows all alike.
     for (let repetition = 0; repetition < repetitions; repetition++) {
-      const { loadMs, perSecond } = await pageRun(site, program);
-      loads.push(loadMs);
-      pageRates.push(perSecond);
-      nativeRates.push(nativeRate(program, Math.round((perSecond * SampleMs) / 1000)));
+      for (const look of Looks) {
+        const { loadMs, perSecond } = await pageRun(site, program, look);
+        if (look === 'pixels') {
+          loads.push(loadMs);
+          nativeRates.push(nativeRate(program, Math.round((perSecond * SampleMs) / 1000)));
+        }
+        pageRates[look].push(perSecond);
+      }
     }
-    const [load, pageRate, native] = [median(loads), median(pageRates), median(nativeRates)];
-    console.log(`${program} page: first frame ${load.toFixed(0)} ms after navigation; ` +
-      `speed=max ${pageRate.toFixed(0)} frames/s in headless Chromium, ` +
-      `${native.toFixed(0)} native headless, ratio ${(pageRate / native).toFixed(2)}`);
+    const native = median(nativeRates);
+    const looks = Looks.map((look) => {
+      const rate = median(pageRates[look]);
+      return `look=${look} ${rate.toFixed(0)} frames/s, ratio ${(rate / native).toFixed(2)}`;
+    });
+    console.log(`${program} page: first frame ${median(loads).toFixed(0)} ms after navigation; ` +
+      `speed=max in headless Chromium ${looks.join(', ')}; native headless ` +
+      `${native.toFixed(0)} frames/s`);
   }
 } finally {
   await site.stop();

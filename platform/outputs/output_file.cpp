@@ -197,6 +197,30 @@ void KeepOutputPlace(OutputPlace place) {
   KeptPlaces().push_back(std::move(place));
 }
 
+namespace {
+
+// The new file swapped with the regular file at `name`, which is then removed; if what was
+// swapped out turns out to be anything else (it changed since the look), it is swapped back.
+// -2 where the file system cannot swap.
+int ExchangeIntoPlace(int folder, const char* temporary, const char* name) {
+#ifdef RENAME_EXCHANGE
+  if (renameat2(folder, temporary, folder, name, RENAME_EXCHANGE) != 0)
+    return errno == EINVAL ? -2 : errno;
+  struct stat swapped {};
+  if (fstatat(folder, temporary, &swapped, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(swapped.st_mode)) {
+    unlinkat(folder, temporary, 0);
+    return 0;
+  }
+  renameat2(folder, temporary, folder, name, RENAME_EXCHANGE);
+  return OutputNoLongerAFile;
+#else
+  (void)folder, (void)temporary, (void)name;
+  return -2;
+#endif
+}
+
+}  // namespace
+
 int RenameIntoPlace(int folder, const char* temporary, const char* name) {
   // Twice at most: a name that was empty at the look may hold a file by the rename.
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -207,6 +231,11 @@ int RenameIntoPlace(int folder, const char* temporary, const char* name) {
       // Owner first: a change of owner may clear mode bits.
       (void)fchownat(folder, temporary, there.st_uid, there.st_gid, AT_SYMLINK_NOFOLLOW);
       fchmodat(folder, temporary, there.st_mode & 0777, 0);
+      const int exchanged = ExchangeIntoPlace(folder, temporary, name);
+      if (exchanged == ENOENT)
+        continue;  // gone since the look
+      if (exchanged != -2)
+        return exchanged;
       return renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
     }
     if (errno != ENOENT)

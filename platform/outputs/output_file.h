@@ -64,7 +64,9 @@ inline constexpr int OutputNoLongerAFile = -1;
 
 // Renames `temporary` over `name` in `folder` if `name` holds a regular file (whose mode, and
 // owner where the process may set it, the new file takes) or nothing; anything else is left as
-// it is. 0 when renamed, OutputNoLongerAFile, or an errno. Async-signal-safe.
+// it is, even when it takes the place of the file between the look and the rename (the two are
+// swapped, and swapped back when what came out is no regular file). 0 when renamed,
+// OutputNoLongerAFile, or an errno. Async-signal-safe.
 int RenameIntoPlace(int folder, const char* temporary, const char* name);
 
 class OutputFile {

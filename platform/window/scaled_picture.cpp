@@ -53,6 +53,10 @@ void ScaledPicture::Place(PixelRect rect) {
   longest_run_ = 0;
   for (int c = 0; c < ScreenWidth; ++c)
     longest_run_ = std::max(longest_run_, runs_[c + 1] - runs_[c]);
+  full_length_runs_ = 0;
+  while (full_length_runs_ < ScreenWidth &&
+         runs_[full_length_runs_] + longest_run_ <= runs_[ScreenWidth])
+    ++full_length_runs_;
   beam_of_row_.clear();
   same_as_.clear();
   beams_.clear();
@@ -161,15 +165,18 @@ void ScaledPicture::Fill(const uint8_t* in, const ArgbPalette& colours, uint32_t
 
 template <int Longest>
 void ScaledPicture::FillRuns(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const {
-  // Each run is written as long as the longest, with no test of its own length: the next run
-  // writes over what went past it. The last one stops at the picture's edge.
-  for (int c = 0; c + 1 < ScreenWidth; ++c) {
+  // Each run is written as long as the longest, with no test of its own length: the runs after
+  // it write over what went past it. The last few, which would go past the picture's edge, stop
+  // at their own ends.
+  int c = 0;
+  for (; c < full_length_runs_; ++c) {
     const uint32_t colour = colours[in[c]];
     uint32_t* run = out + runs_[c];
     for (int i = 0; i < Longest; ++i)
       run[i] = colour;
   }
-  std::fill(out + runs_[ScreenWidth - 1], out + runs_[ScreenWidth], colours[in[ScreenWidth - 1]]);
+  for (; c < ScreenWidth; ++c)
+    std::fill(out + runs_[c], out + runs_[c + 1], colours[in[c]]);
 }
 
 std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalette& colours,

@@ -57,6 +57,7 @@ class ScaledPicture {
   // The picture's columns whose first Screen column is c are [runs_[c], runs_[c + 1]).
   std::vector<uint16_t> runs_;
   int longest_run_ = 0;
+  int full_length_runs_ = 0;     // the first runs, which may be written as long as the longest
   std::vector<uint16_t> mixed_;  // the columns that mix two Screen columns
   std::vector<uint16_t> edges_;  // of those, where the Screen row edges_source_ has two colours
   int edges_source_ = -1;

@@ -161,6 +161,28 @@ TEST_F(LookTest, CrtDrawsTwoScanlinesARowAsBrightAsSharp) {
   EXPECT_NEAR(crt_level / sharp_level, 1, 0.15);
 }
 
+TEST_F(LookTest, EveryLookWritesEveryPixelOfThePictureAndNothingPastIt) {
+  for (int i = 0; i < pc::ScreenBytes; ++i)
+    screen[i] = static_cast<uint8_t>(i * 13 + i / pc::ScreenWidth);
+  constexpr uint32_t Untouched = 0x12345678u;  // no colour of the palette
+  for (const pc::Look look : {pc::Look::Sharp, pc::Look::Pixels, pc::Look::Crt}) {
+    for (const int width : {200, 320, 333, 641, 1067, 1333, 1919, 2560}) {
+      const int height = 400;
+      // The picture's rows end at the buffer's, the last one at its very end but for a guard.
+      std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height + 8, Untouched);
+      pc::ScaledPicture picture(look);
+      picture.Place({0, 0, width, height});
+      picture.Draw(screen.data(), colours, true, reinterpret_cast<uint8_t*>(pixels.data()),
+                   width * 4);
+      const auto end = pixels.begin() + static_cast<std::ptrdiff_t>(width) * height;
+      EXPECT_EQ(std::count(pixels.begin(), end, Untouched), 0)
+          << static_cast<int>(look) << " at " << width;
+      EXPECT_EQ(std::count(end, pixels.end(), Untouched), 8)
+          << static_cast<int>(look) << " at " << width;
+    }
+  }
+}
+
 TEST(LinearLightTest, EveryLevelComesBackFromItsLinearLight) {
   for (int level = 0; level < 256; ++level) {
     EXPECT_EQ(pc::EncodedLevel(pc::LinearLevel(static_cast<uint8_t>(level))), level);
