@@ -25,6 +25,11 @@ Rgb8 Xterm16Colour(uint8_t pen);
 // white is shown only where the picture has one; in 16 colours each level is off or full, and the
 // pen the bright one of the eight it names (black for none).
 //
+// Done here on the half cells rather than by chafa's canvas, which dithers too (ordered or
+// diffused): working on 8x8 pixels a cell it costs several times a picture's whole share of the
+// processor, and its nearest match among 240 colours takes the grey ramp for the effects' dark
+// browns, a grey they never have.
+//
 // Ordered rather than diffused: the pattern belongs to the place, not to what was drawn before
 // it, so where the picture changes little its cells stay as they were (nearly all of flow32's
 // slow gradients from one frame to the next, where an error diffused across the picture changes
