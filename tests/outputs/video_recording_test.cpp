@@ -104,6 +104,9 @@ TEST_P(VideoRecorderTest, AFullDiskEndsTheRunWithCode4AndLeavesNoFile) {
 // raised step by step until the program loads; where it then still cannot record, it must say
 // why.
 TEST_P(VideoRecorderTest, RunningOutOfMemoryIsSaidAsSuch) {
+#ifdef FLOW_SANITIZED
+  GTEST_SKIP() << "a sanitizer's build cannot run in a limited address space";
+#endif
   for (int megabytes = 100; megabytes <= 1000; megabytes += 50) {
     const auto result = flowtest::RunProgram(
         "/usr/bin/prlimit", {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}},

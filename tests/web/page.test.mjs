@@ -326,22 +326,25 @@ test('the site is an app that starts offline after one visit', async () => {
   await page.close();
 });
 
-test('on a phone a tap ends each program and the picture is as wide as the screen', async () => {
-  const phone = await openSite(siteFolder, devices['Pixel 7']);
-  try {
-    for (const program of ['flow32', 'flow16']) {
-      const page = await phone.context.newPage();
-      await page.goto(`${phone.address}?program=${program}`);
-      await untilRunning(page, 5, EndTimeoutMs);
-      assert.match(await page.locator('#help').innerText(), /^Tap the picture/);
-      const box = await shownBox(page);
-      const { width, height } = page.viewportSize();
-      assert.ok(width < height && box.width >= 0.95 * width, `${box.width} of ${width}`);
-      await page.tap('#picture');
-      assert.equal(await ended(page), 'ended, exit code 0', program);
-      await page.close();
+test('on a phone the picture is as wide as the screen, and taps take it full screen and end it',
+  async () => {
+    const phone = await openSite(siteFolder, devices['Pixel 7']);
+    try {
+      for (const program of ['flow32', 'flow16']) {
+        const page = await phone.context.newPage();
+        await page.goto(`${phone.address}?program=${program}`);
+        await untilRunning(page, 5, EndTimeoutMs);
+        assert.match(await page.locator('#help').innerText(), /^Tap the picture/);
+        const box = await shownBox(page);
+        const { width, height } = page.viewportSize();
+        assert.ok(width < height && box.width >= 0.95 * width, `${box.width} of ${width}`);
+        await page.tap('#fullscreen');
+        await page.waitForFunction(() => document.fullscreenElement?.id === 'view');
+        await page.tap('#picture');
+        assert.equal(await ended(page), 'ended, exit code 0', program);
+        await page.close();
+      }
+    } finally {
+      await phone.stop();
     }
-  } finally {
-    await phone.stop();
-  }
-});
+  });
