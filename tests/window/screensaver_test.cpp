@@ -206,12 +206,12 @@ INSTANTIATE_TEST_SUITE_P(Programs, ScreensaverTest, ::testing::Values(FLOW32_PAT
                            return std::filesystem::path(info.param).filename().string();
                          });
 
-class WindowIdTest : public ::testing::Test {
+class OtherWindowTest : public ::testing::Test {
  protected:
   flowtest::VirtualDisplay display;
 };
 
-TEST_F(WindowIdTest, ThePictureFillsTheGivenWindowFollowsItsSizeTakesNoKeysAndEndsOnSigterm) {
+TEST_F(OtherWindowTest, ThePictureFillsTheGivenWindowFollowsItsSizeTakesNoKeysAndEndsOnSigterm) {
   const unsigned long window = display.OpenOtherWindow();  // 1024x768
   char id[16];
   std::snprintf(id, sizeof id, "0x%lx", window);
@@ -237,6 +237,17 @@ TEST_F(WindowIdTest, ThePictureFillsTheGivenWindowFollowsItsSizeTakesNoKeysAndEn
   const RgbImage after = display.Screenshot(window);
   EXPECT_EQ(after.width, 533);
   EXPECT_EQ(after.height, 400);
+}
+
+TEST_F(OtherWindowTest, WithoutXScreenSaversWindowRootDrawsIntoTheRootWindow) {
+  unsetenv("XSCREENSAVER_WINDOW");
+  flowtest::BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_ROOT", "yes"}});
+  const LitArea centred{0, 112, 84, 112 + 799, 84 + 599};  // 1024x768, as above
+  const LitArea area = WaitForPicture(display, display.Root(), centred);
+  EXPECT_TRUE(Covers(area, centred)) << Where(area) << "; " << program.Err();
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitForExit(EndTimeout), 0) << program.Err();
+  EXPECT_EQ(program.Err(), "");
 }
 
 }  // namespace
