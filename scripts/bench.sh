@@ -14,6 +14,8 @@
 #    (bench/terminal_cost.sh);
 #  - recording headless at full speed into each format: the frame rate beside the run without a
 #    recording, and the file's size (bench/recording_speed.sh);
+#  - each video's size and PSNR against the Screen beside the ffmpeg command line with the
+#    encoder's preset at the same PSNR (bench/video_quality.sh);
 #  - its page in headless Chromium: the load time to the first frame, and the frame rate at
 #    speed=max beside a native headless run of as many frames, as medians of 5.
 # Usage: scripts/bench.sh [REPETITIONS]   (default 40)
@@ -71,6 +73,8 @@ bench/terminal_cost.sh "$build"
 # Recording: each format's frame rate beside the run without a recording, and its size.
 echo
 bench/recording_speed.sh "$build"
+echo
+bench/video_quality.sh "$build"
 
 # The page, built for the browser in its Release build, beside the native Release build.
 echo

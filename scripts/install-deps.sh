@@ -18,7 +18,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libglib2.0-dev
   xvfb xdotool x11-apps imagemagick tmux libx11-dev libxdamage-dev time openbox xscreensaver
   lintian desktop-file-utils appstream bash-completion man-db debootstrap
-  emscripten node-acorn chromium python3
+  emscripten node-acorn chromium python3 ffmpeg
 )
 # The page's tests run under Node with npm; a Node installed otherwise brings its own npm.
 command -v npm >/dev/null || test_packages+=(nodejs npm)

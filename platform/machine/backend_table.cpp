@@ -6,9 +6,9 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/web/web_backend.h"
 #else
+#include "platform/backend/backend_module.h"
+#include "platform/base/module.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/terminal/terminal_backend.h"
-#include "platform/window/window_backend.h"
 #endif
 
 namespace pc {
@@ -22,10 +22,35 @@ constexpr BackendRow Rows[] = {
      [] { return std::string("the browser's own canvas"); }},
 };
 #else
+// The window and the terminal are modules, loaded when a run opens them; a missing one is a back
+// end that cannot open here.
+template <const char* Name>
+std::unique_ptr<Backend> OpenModule(const ViewOptions& view, const char* program_name) {
+  const BackendModule* module = nullptr;
+  try {
+    module = &ModuleEntry<BackendModule>(Name);
+  } catch (const ModuleMissing& missing) {
+    throw BackendUnavailable(missing.what());
+  }
+  return module->open(view, program_name);
+}
+
+template <const char* Name>
+std::string ModuleVersion() {
+  try {
+    return ModuleEntry<BackendModule>(Name).version();
+  } catch (const ModuleMissing&) {
+    return std::string("no ") + Name + " module";
+  }
+}
+
+constexpr char Window[] = "window";
+constexpr char Terminal[] = "terminal";
+
 constexpr BackendRow Rows[] = {
-    {"window", "a display (X11 or Wayland)", true, true, OpenWindowBackend, WindowLibraryVersion},
-    {"terminal", "standard output to be a terminal", true, true, OpenTerminalBackend,
-     TerminalLibraryVersion},
+    {"window", "a display (X11 or Wayland)", true, true, OpenModule<Window>, ModuleVersion<Window>},
+    {"terminal", "standard output to be a terminal", true, true, OpenModule<Terminal>,
+     ModuleVersion<Terminal>},
     {"headless", "a key script to end the run, as it shows nothing and reads no keys", false, false,
      OpenHeadlessBackend, nullptr},
 };

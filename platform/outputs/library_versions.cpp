@@ -1,22 +1,31 @@
 #include "platform/outputs/library_versions.h"
 
-extern "C" {
-#include <libavutil/avutil.h>
-}
-#include <gif_lib.h>
-#include <png.h>
-
 #include <nlohmann/json.hpp>
+
+#include "platform/base/module.h"
+#include "platform/outputs/output_modules.h"
 
 namespace pc {
 
+namespace {
+
+// A module's libraries, or that it is missing.
+template <typename Entry>
+std::string ModuleVersion(const char* name) {
+  try {
+    return ModuleEntry<Entry>(name).version();
+  } catch (const ModuleMissing&) {
+    return std::string("no ") + name + " module";
+  }
+}
+
+}  // namespace
+
 std::string OutputLibraryVersions() {
-  return std::string("libpng ") + png_get_libpng_ver(nullptr) + ", giflib " +
-         std::to_string(GIFLIB_MAJOR) + "." + std::to_string(GIFLIB_MINOR) + "." +
-         std::to_string(GIFLIB_RELEASE) + ", nlohmann-json " +
-         std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
+  return ModuleVersion<PngModule>("png") + ", " + ModuleVersion<GifModule>("gif") +
+         ", nlohmann-json " + std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
          std::to_string(NLOHMANN_JSON_VERSION_MINOR) + "." +
-         std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", FFmpeg " + av_version_info();
+         std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", " + ModuleVersion<VideoModule>("video");
 }
 
 }  // namespace pc

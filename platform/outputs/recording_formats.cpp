@@ -2,8 +2,8 @@
 #include "platform/outputs/recording_formats.h"
 
 #ifndef __EMSCRIPTEN__
-#include "platform/outputs/gif_recorder.h"
-#include "platform/outputs/video_recorder.h"
+#include "platform/base/module.h"
+#include "platform/outputs/output_modules.h"
 #endif
 
 namespace pc {
@@ -14,18 +14,17 @@ namespace {
 // The browser has no GIF or video library and the page asks for no files.
 constexpr std::span<const RecordingFormat> Rows;
 #else
+// Each writer is a module, loaded when a run records in its format.
 constexpr RecordingFormat Rows[] = {
     {".gif", "animated GIF",
-     [](const std::string& path) -> std::unique_ptr<Recorder> {
-       return std::make_unique<GifRecorder>(path);
-     }},
+     [](const std::string& path) { return ModuleEntry<GifModule>("gif").open(path); }},
     {".mp4", "H.264",
-     [](const std::string& path) -> std::unique_ptr<Recorder> {
-       return std::make_unique<VideoRecorder>(path, VideoFormat::Mp4);
+     [](const std::string& path) {
+       return ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4);
      }},
     {".webm", "VP9",
-     [](const std::string& path) -> std::unique_ptr<Recorder> {
-       return std::make_unique<VideoRecorder>(path, VideoFormat::WebM);
+     [](const std::string& path) {
+       return ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM);
      }},
 };
 #endif

@@ -23,18 +23,20 @@ namespace {
 // Each Screen pixel is shown 5 wide by 6 tall, so that 320x200 fills a 4:3 picture.
 constexpr AVRational PixelAspect{5, 6};
 
-// What each format is written with. Every Screen pixel becomes a square of whole pixels, so that
-// the 4:2:0 chroma samples, one to every two by two, never straddle two Screen pixels; the
-// larger the square, the less a player's smoothing blurs the edges when it scales the picture.
-// Speeds and qualities are chosen for at least three times real time with a picture within
-// 35 dB of the Screen and a minute of a changing effect under 20 MB.
+// What each format is written with, chosen by measuring a minute of each program against its
+// Screen (bench/video_quality.sh). Every Screen pixel becomes a 2 by 2 square, the smallest whose
+// 4:2:0 chroma sample never straddles two Screen pixels; larger squares cost each encoder bits
+// and time for no gain in the picture brought back to 320x200. The presets are the slowest that
+// keep three times real time beside the run, the qualities the lowest that keep every frame
+// within 35 dB of the Screen.
+constexpr int Scale = 2;
+
 struct Encoding {
   const char* container;
   const char* encoder;
-  int scale;    // Screen pixels become scale x scale squares
   int threads;  // more only add waiting
   // Options of the encoder, as FFmpeg names them.
-  std::array<std::pair<const char*, const char*>, 7> encoder_options;
+  std::array<std::pair<const char*, const char*>, 8> encoder_options;
   const char* movie_flags;  // of an MP4 file
 };
 
@@ -43,32 +45,36 @@ Encoding EncodingOf(VideoFormat format) {
     case VideoFormat::Mp4:
       return {"mp4",
               "libx264",
-              4,
               8,
               {{{"profile", "high"},
-                {"preset", "superfast"},
+                {"preset", "medium"},
                 // Flat colours and hard edges: no psycho-visual shifting of detail.
                 {"tune", "psnr"},
-                {"crf", "28"},
-                {nullptr, nullptr},
+                {"crf", "23"},
+                // The palette's reds and yellows are mostly chroma: finer chroma steps cost
+                // fewer bits than the same error in RGB costs in luma.
+                {"chromaoffset", "-4"},
+                // Without the tree, frames before a key frame keep the others' quality.
+                {"mbtree", "0"},
                 {nullptr, nullptr},
                 {nullptr, nullptr}}},
               // The index first, so that a page can play the file while it loads.
               "+faststart"};
     case VideoFormat::WebM:
-      // The VP9 encoder's real-time mode is its only one fast enough, and much of its work on a
-      // frame is serial: a smaller square keeps it ahead of the run.
+      // The VP9 encoder's real-time mode is its only one fast enough: its other modes do most
+      // of a frame's work on one thread.
       return {"webm",
               "libvpx-vp9",
-              2,
               4,
               {{{"deadline", "realtime"},
                 {"cpu-used", "8"},
                 {"tune-content", "screen"},
-                {"crf", "35"},
+                {"crf", "33"},
                 {"b", "0"},  // constant quality
                 {"row-mt", "1"},
-                {"tile-columns", "1"}}},
+                {"tile-columns", "1"},
+                // A key frame every ten seconds: each costs as much as dozens of others.
+                {"g", "700"}}},
               nullptr};
   }
   std::abort();
@@ -104,8 +110,8 @@ VideoRecorder::~VideoRecorder() {
 
 void VideoRecorder::OpenEncoder(VideoFormat format) {
   const Encoding encoding = EncodingOf(format);
-  const int width = ScreenWidth * encoding.scale;
-  const int height = ScreenHeight * encoding.scale;
+  const int width = ScreenWidth * Scale;
+  const int height = ScreenHeight * Scale;
   const auto fail = [&](const std::string& reason) {
     throw std::runtime_error(file_.Error(reason));
   };

@@ -113,7 +113,8 @@ TEST_P(VideoRecorderTest, RunningOutOfMemoryIsSaidAsSuch) {
         std::chrono::seconds(60), {}, {"--as=" + std::to_string(megabytes << 20), PC_DEMO_PATH});
     if (result.err.find("Sanitizer") != std::string::npos)
       GTEST_SKIP() << "a sanitizer's build maps more than a limit leaves, and ends at no memory";
-    if (result.exit_code == 127)
+    if (result.exit_code == 127 ||
+        result.err.find("cannot load the video module") != std::string::npos)
       continue;  // too little to load the libraries at all
     if (result.exit_code == 0)
       GTEST_SKIP() << "recorded in the least memory the program loads in: " << megabytes << " MB";

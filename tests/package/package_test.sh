@@ -2,7 +2,7 @@
 # The Debian package that CPack makes from the build: lintian finds no error or warning in it,
 # both desktop entries and the software centre's metadata of both are valid, XScreenSaver's
 # settings find a description of each that runs it with --root, its dependencies come from the
-# binaries, and the programs in it run.
+# binaries, and the programs in it run, with each of its modules.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -33,6 +33,14 @@ for program in flow32 flow16; do
   grep -q "<screensaver name=\"$program\"" "$hack" && grep -q '<command arg="--root"/>' "$hack" ||
     { echo "$hack does not describe $program --root"; exit 1; }
   "$work/root/usr/bin/$program" --video=headless --keys=3:Esc
+done
+# The modules beside the programs: a window, the terminal, a capture and each recording.
+bin=$work/root/usr/bin
+xvfb-run -a "$bin/flow32" --video=window --keys=3:Esc
+TERM=xterm-256color script -qec "$bin/flow16 --video=terminal --keys=3:Esc" /dev/null >/dev/null
+for ending in gif mp4 webm; do
+  "$bin/flow16" --video=headless --keys=3:Esc --record="$work/run.$ending" --capture="$work"
+  [[ -s $work/run.$ending && -s $work/flow16-last.png ]] || { echo "no $ending or capture"; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2 libpng16 libgif7 libchafa0 libavcodec libavformat; do

@@ -157,6 +157,9 @@ class ScreensaverTest : public ::testing::TestWithParam<const char*> {
     std::filesystem::create_directories(home);
     const std::string hack = bin + "/" + std::filesystem::path(program).filename().string();
     std::filesystem::copy_file(program, hack);
+    // With its modules, at the same path from it as in the build.
+    std::filesystem::copy(std::filesystem::path(program).parent_path() / "../lib", dir + "/lib",
+                          std::filesystem::copy_options::recursive);
     for (const std::string& path : {dir, bin, hack})
       chmod(path.c_str(), 0755);
     std::ofstream(home + "/.xscreensaver")

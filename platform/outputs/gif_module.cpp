@@ -1,0 +1,18 @@
+// GIF recordings as a module: giflib is loaded only by a run that records a GIF.
+#include <gif_lib.h>
+
+#include "platform/base/module.h"
+#include "platform/outputs/gif_recorder.h"
+#include "platform/outputs/output_modules.h"
+
+extern "C" const void* flow_module() {
+  static constexpr pc::GifModule entry{
+      [](const std::string& path) -> std::unique_ptr<pc::Recorder> {
+        return std::make_unique<pc::GifRecorder>(path);
+      },
+      [] {
+        return "giflib " + std::to_string(GIFLIB_MAJOR) + "." + std::to_string(GIFLIB_MINOR) + "." +
+               std::to_string(GIFLIB_RELEASE);
+      }};
+  return &entry;
+}

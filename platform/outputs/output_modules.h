@@ -1,0 +1,34 @@
+// The outputs with large libraries of their own, each a module loaded when a run first writes one:
+// PNG captures (libpng), GIF recordings (giflib) and videos (FFmpeg). What each module gives the
+// program, and the writers the modules are made of.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/base/palette.h"
+#include "platform/outputs/recorder.h"
+#include "platform/outputs/video_recorder.h"
+
+namespace pc {
+
+struct PngModule {
+  void (*write)(const std::string& path, const uint8_t* screen, const DacPalette& palette);
+  std::string (*version)();
+};
+
+struct GifModule {
+  std::unique_ptr<Recorder> (*open)(const std::string& path);
+  std::string (*version)();
+};
+
+struct VideoModule {
+  std::unique_ptr<Recorder> (*open)(const std::string& path, VideoFormat format);
+  std::string (*version)();
+};
+
+// The PNG module's writer, which WriteIndexedPng reaches through it.
+void EncodeIndexedPng(const std::string& path, const uint8_t* screen, const DacPalette& palette);
+
+}  // namespace pc

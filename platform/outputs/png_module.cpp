@@ -1,0 +1,11 @@
+// PNG captures as a module: libpng is loaded only by a run that captures the Screen.
+#include <png.h>
+
+#include "platform/base/module.h"
+#include "platform/outputs/output_modules.h"
+
+extern "C" const void* flow_module() {
+  static constexpr pc::PngModule entry{
+      pc::EncodeIndexedPng, [] { return std::string("libpng ") + png_get_libpng_ver(nullptr); }};
+  return &entry;
+}
