@@ -13,6 +13,7 @@
 #include "flow32/frame.h"
 #include "flow32/grid.h"
 #include "flow32/terrain.h"
+#include "platform/machine/testing.h"
 #include "platform/pc/pc.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr int HeadlessRunFrames = 3000;  // start-up is then under 1 % of the ru
 struct FrameRoles {
   uint8_t* source = FrameBuffers;
   uint8_t* destination = FrameBuffers + CellCount;
-  uint8_t* screen = pc::Screen();
+  uint8_t* screen = nullptr;  // the stand-in PC's, once it is set up
 
   void Swap() { std::swap(source, destination); }
 };
@@ -35,6 +36,9 @@ FrameRoles Frames;
 
 // The program as its frame loop finds it, some frames into a run.
 void StartProgram() {
+  pc::testing::ResetMachine();
+  pc::SetVideoMode(pc::GraphicsMode13h);
+  Frames.screen = pc::Screen();
   BuildTerrain();
   BuildCellLists();
   BuildDivisionTables(FlowBias);

@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -187,4 +189,68 @@ WINDOW_CASE(Flow16At1333Pixels, FLOW16_PATH, "flow16", 1, 6, "5", "pixels");
 WINDOW_CASE(Flow16At1333Sharp, FLOW16_PATH, "flow16", 1, 6, "5", "sharp");
 WINDOW_CASE(Flow16At1333Crt, FLOW16_PATH, "flow16", 1, 6, "5", "crt");
 
-BENCHMARK_MAIN();
+namespace {
+
+using Run = benchmark::BenchmarkReporter::Run;
+
+// The console's output, then each case's medians on one line, and each look beside the pixels
+// look of the same program and size.
+class WindowReporter final : public benchmark::ConsoleReporter {
+ public:
+  WindowReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    ConsoleReporter::ReportRuns(reports);
+    for (const Run& run : reports) {
+      if (run.error_occurred) {
+        failed_ = true;
+      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        std::string name = run.run_name.function_name;
+        medians_.emplace_back(name.substr(name.find('/') + 1), run.counters);
+      }
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (failed_ || medians_.empty()) {
+      std::printf("window: no summary, a case failed or did not run\n");
+      return;
+    }
+    std::printf("\nwindow, medians of %d runs of 5 seconds at 70 frames/s:\n", Repetitions);
+    std::map<std::string, double> ms_per_frame;
+    for (const auto& [name, counters] : medians_) {
+      const double core = counters.at("core_percent"), shown = counters.at("shown_per_second");
+      const double ms = counters.at("cpu_ms_per_shown_frame");
+      ms_per_frame[name] = ms;
+      std::printf("  %-26s %5.1f %% of a core, %5.1f shown a second, %5.2f ms per shown frame",
+                  name.c_str(), core, shown, ms);
+      for (const char* look : {"Sharp", "Crt"}) {
+        const std::string ending(look);
+        if (name.size() > ending.size() && name.ends_with(ending)) {
+          const auto pixels =
+              ms_per_frame.find(name.substr(0, name.size() - ending.size()) + "Pixels");
+          if (pixels != ms_per_frame.end() && pixels->second > 0)
+            std::printf(" (%.2f times pixels)", ms / pixels->second);
+        }
+      }
+      std::printf("\n");
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, benchmark::UserCounters>> medians_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  WindowReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
