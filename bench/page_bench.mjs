@@ -1,13 +1,16 @@
 // The page in headless Chromium beside the native programs, on this machine in the same run:
-// for each program the page's load time to its first frame, and the frames per second at
+// for each program the size of its .wasm and .js as served and gzipped, the page's load time to
+// its first frame, and the frames per second at
 // speed=max of the page and of a native headless run of as many frames, as medians. The page is
 // measured in the pixels look, which is the program's own speed, and in the default sharp look,
 // whose WebGL drawing headless Chromium does in software here (it has no GPU).
 // Needs build-web/site (scripts/web.sh --build-only) and a native build.
 // Usage: node bench/page_bench.mjs NATIVE_BUILD_FOLDER [REPETITIONS]
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 import { openSite, untilRunning } from '../tests/web/browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -45,7 +48,20 @@ function nativeRate(program, frames) {
   return (frames * 1e9) / Number(process.hrtime.bigint() - start);
 }
 
-const site = await openSite(path.join(root, 'build-web/site'));
+const siteFolder = path.join(root, 'build-web/site');
+
+// "412 KB (134 KB gzipped)": the file as served, and gzipped at the highest level.
+function fileSize(name) {
+  const bytes = readFileSync(path.join(siteFolder, name));
+  const kb = (count) => `${(count / 1000).toFixed(0)} KB`;
+  return `${kb(bytes.length)} (${kb(gzipSync(bytes, { level: 9 }).length)} gzipped)`;
+}
+
+for (const program of ['flow32', 'flow16']) {
+  console.log(`${program} page files: .wasm ${fileSize(`${program}.wasm`)}, ` +
+    `.js ${fileSize(`${program}.js`)}`);
+}
+const site = await openSite(siteFolder);
 try {
   for (const program of ['flow32', 'flow16']) {
     const loads = [];

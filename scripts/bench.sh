@@ -18,9 +18,15 @@
 #    encoder's preset at the same PSNR (bench/video_quality.sh);
 #  - its page in headless Chromium: the load time to the first frame, and the frame rate at
 #    speed=max beside a native headless run of as many frames, as medians of 5.
+# The first line names the run (its time, the commit and the command), the last says how long it
+# took and the load average at its end.
 # Usage: scripts/bench.sh [REPETITIONS]   (default 40)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+changed=
+git diff --quiet HEAD -- || changed=" with changes not committed"
+echo "run: $(date -u '+%Y-%m-%d %H:%M UTC'), commit $(git rev-parse --short HEAD)$changed," \
+  "scripts/bench.sh $*"
 repetitions=${1:-40}
 [[ "$repetitions" =~ ^[1-9][0-9]*$ ]] || {
   echo "bench.sh: the repetitions must be a whole number above 0, not \"$repetitions\"" >&2
@@ -81,3 +87,7 @@ echo
 scripts/web.sh --build-only >/dev/null
 npm ci --prefix tests/web --no-audit --no-fund >/dev/null
 node bench/page_bench.mjs "$build"
+
+echo
+echo "run ended: $(date -u '+%H:%M UTC'), $((SECONDS / 60)) min $((SECONDS % 60)) s," \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg)"
