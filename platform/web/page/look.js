@@ -3,7 +3,7 @@
 // in device pixels, once per picture. sharp by the 2D canvas's own scaling, which every browser
 // does fast with or without a GPU; crt by a WebGL shader.
 
-const LookVertexShader = `
+const CrtVertexShader = `
 attribute vec2 corner;
 varying vec2 place;
 void main() {
@@ -16,7 +16,7 @@ void main() {
 // row, with a gain that keeps the picture about as bright as sharp. Under 400 lines it is sharp,
 // as sharpCrt() draws it: each Screen pixel the whole number of output pixels that fits plus,
 // at its edge, one output pixel that blends it with its neighbour.
-const LookFragmentShader = `
+const CrtFragmentShader = `
 precision highp float;
 uniform sampler2D screen;
 uniform vec2 outputSize;
@@ -94,8 +94,8 @@ function openCrt(canvas) {
   const gl = canvas.getContext('webgl', { alpha: false, antialias: false });
   if (!gl) return null;
   const program = gl.createProgram();
-  gl.attachShader(program, compiledShader(gl, gl.VERTEX_SHADER, LookVertexShader));
-  gl.attachShader(program, compiledShader(gl, gl.FRAGMENT_SHADER, LookFragmentShader));
+  gl.attachShader(program, compiledShader(gl, gl.VERTEX_SHADER, CrtVertexShader));
+  gl.attachShader(program, compiledShader(gl, gl.FRAGMENT_SHADER, CrtFragmentShader));
   gl.linkProgram(program);
   gl.useProgram(program);
   gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
