@@ -64,6 +64,12 @@ if wanted start-up; then
   echo
   "$build/bench/start_up_bench" --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true
+  # The shared libraries each loads, as the dynamic loader reports them.
+  for program in "$build/flow32/flow32" "$build/flow16/flow16" "$build/bench/start_up_peer"; do
+    count=$(env FLOW_VIDEO=headless FLOW_SPEED=max FLOW_KEYS=1:Esc LD_DEBUG=files "$program" \
+      2>&1 >/dev/null | grep -c 'calling init:')
+    echo "$(basename "$program"), one frame headless: $count shared libraries loaded"
+  done
 fi
 
 # A short run in a window, for its peak resident memory; the window's own frame rate is the
