@@ -310,10 +310,6 @@ void CheckTogether(const Settings& settings,
   }
   const SettingInfo* root = &SettingNamed("FLOW_ROOT");
   const SettingInfo* window_id = &SettingNamed("FLOW_WINDOW_ID");
-  if (settings.view.root && settings.view.window_id) {
-    throw SettingError(given.at(root).name + " and " + given.at(window_id).name +
-                       " both name the window to draw into; give one of them");
-  }
   const SettingInfo* video = &SettingNamed("FLOW_VIDEO");
   if (settings.view.IntoOtherWindow() && settings.video != nullptr &&
       settings.video->name != "window") {

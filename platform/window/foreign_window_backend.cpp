@@ -96,6 +96,7 @@ ForeignWindowBackend::ForeignWindowBackend(const ViewOptions& view, const char* 
   if (xcb_connection_has_error(connection_) != 0)
     Unavailable("cannot connect to the display " + Escaped(display_name));
   const char* screensaver = std::getenv("XSCREENSAVER_WINDOW");
+  // The window given first: XScreenSaver's settings run their preview with -root -window-id ID.
   if (view.window_id) {
     window_ = static_cast<uint32_t>(*view.window_id);
   } else if (screensaver != nullptr && *screensaver != '\0') {

@@ -116,8 +116,11 @@ uint32_t ScaledPicture::Mixed(const uint8_t* in, const ArgbPalette& colours, int
 
 void ScaledPicture::ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const {
   Fill(in, colours, out);
-  for (const uint16_t x : mixed_)
-    out[x] = Mixed(in, colours, x);
+  // Between two pixels of one colour the fill is already right.
+  for (const uint16_t x : mixed_) {
+    if (in[columns_[x].left] != in[columns_[x].left + 1])
+      out[x] = Mixed(in, colours, x);
+  }
 }
 
 void ScaledPicture::FindEdges(const uint8_t* in) {

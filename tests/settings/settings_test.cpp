@@ -212,6 +212,8 @@ TEST(CommandLine, AsAScreensaverItTakesXScreenSaversSpellingsAndLoops) {
   EXPECT_EQ(ReadBoth({}, {"-window-id", "31457287"}).view.window_id, 0x1e00007u);
   EXPECT_EQ(ReadBoth({}, {"-window-id=0X1E00007"}).view.window_id, 0x1e00007u);
   EXPECT_TRUE(ReadBoth({}, {"--window-id=7", "--video=window"}).loop);
+  // XScreenSaver's settings run their preview so.
+  EXPECT_EQ(ReadBoth({}, {"-root", "-window-id", "0x203153"}).view.window_id, 0x203153u);
 }
 
 TEST(CommandLine, AnOptionBeatsItsVariableEvenABadOne) {
@@ -264,7 +266,6 @@ TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
       {{}, {"-window-id", "12z"}, "--window-id must be an X window's number"},
       {{}, {"--window-id=0"}, "--window-id must be an X window's number"},
       {{}, {"--window-id=0x100000000"}, "--window-id must be an X window's number"},
-      {{}, {"--root", "--window-id=5"}, "--root and --window-id both name the window"},
       {{},
        {"-root", "--video=terminal"},
        "--root draws into an X window, so it cannot go with "

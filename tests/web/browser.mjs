@@ -32,7 +32,7 @@ async function untilServed(url) {
 
 // Serves `site` as scripts/web.sh does, and opens a browser with a profile of its own, a 1000x800
 // desktop unless `device` (one of playwright's descriptors) says otherwise. Returns the site's
-// address, the browser context and how to stop both.
+// address, the browser context, how to stop serving and how to stop both.
 export async function openSite(site, device = { viewport: { width: 1000, height: 800 } }) {
   const port = await freePort();
   const address = `http://127.0.0.1:${port}/`;
@@ -56,7 +56,12 @@ export async function openSite(site, device = { viewport: { width: 1000, height:
       ...device,
       acceptDownloads: true,
     });
-    return { address, context, stop: () => stop(context) };
+    const stopServing = () => new Promise((resolve) => {
+      if (server.exitCode !== null || server.signalCode !== null) resolve();
+      server.once('exit', resolve);
+      server.kill();
+    });
+    return { address, context, stopServing, stop: () => stop(context) };
   } catch (error) {
     await stop();
     throw error;

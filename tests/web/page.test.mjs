@@ -309,21 +309,27 @@ test('the choice of program and restart load the page again with the same settin
 });
 
 test('the site is an app that starts offline after one visit', async () => {
-  const { page, errors } = await open('');
-  await untilRunning(page, 2, EndTimeoutMs);
-  const cdp = await site.context.newCDPSession(page);
-  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-  assert.deepEqual(installabilityErrors, []);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await site.context.setOffline(true);
+  const own = await openSite(siteFolder);
   try {
-    await page.reload();
+    const page = await own.context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(own.address);
     await untilRunning(page, 2, EndTimeoutMs);
+    const cdp = await own.context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // The network gone: the browser offline and the site no longer served.
+    await own.context.setOffline(true);
+    await own.stopServing();
+    await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
+    await untilRunning(page, 2, EndTimeoutMs);
+    assert.equal(await ended(page), 'ended, exit code 0');
+    assert.deepEqual(errors, []);
   } finally {
-    await site.context.setOffline(false);
+    await own.stop();
   }
-  assert.deepEqual(errors, []);
-  await page.close();
 });
 
 test('on a phone the picture is as wide as the screen, and taps take it full screen and end it',

@@ -17,13 +17,15 @@ self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim(
 
 async function fromNetworkOrKept(request) {
   const kept = await caches.open(Kept);
+  // The page's address carries its settings in its query: whatever they are, it is one page.
+  const url = new URL(request.url);
+  const key = request.mode === 'navigate' ? url.origin + url.pathname : request;
   try {
     const response = await fetch(request);
-    if (response.ok) await kept.put(request, response.clone());
+    if (response.ok) await kept.put(key, response.clone());
     return response;
   } catch (error) {
-    // The page's address carries its settings: any query is the same page.
-    const copy = await kept.match(request, { ignoreSearch: request.mode === 'navigate' });
+    const copy = await kept.match(key);
     if (copy) return copy;
     throw error;
   }
