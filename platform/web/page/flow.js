@@ -43,13 +43,9 @@ const host = {
     this.squarePixels = squarePixels;
     this.integerScaling = integerScaling;
     if (look !== 'pixels') {
-      this.look = openLook(picture, look);
-      if (this.look) {
-        canvas.classList.add('hidden');
-        picture.classList.remove('hidden');
-      } else {
-        show(`look=${look} needs WebGL, which this browser does not give; drawing pixels`);
-      }
+      this.look = openLook(picture, canvas, look, show);
+      canvas.classList.add('hidden');
+      picture.classList.remove('hidden');
     }
     this.turns.port1.onmessage = () => this.wake();
     layOut();

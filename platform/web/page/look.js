@@ -1,8 +1,9 @@
 'use strict';
-// The looks other than pixels: the Screen's 320x200 pixels drawn by WebGL into the canvas that is
-// shown, at its size in device pixels, once per picture.
+// The looks other than pixels: the Screen's canvas drawn into the canvas that is shown, at its size
+// in device pixels, once per picture. sharp by the 2D canvas's own scaling, which every browser
+// does fast with or without a GPU; crt by a WebGL shader.
 
-const LookVertexShader = `
+const CrtVertexShader = `
 attribute vec2 corner;
 varying vec2 place;
 void main() {
@@ -10,22 +11,20 @@ void main() {
   gl_Position = vec4(corner, 0.0, 1.0);
 }`;
 
-// sharp: each Screen pixel is the whole number of output pixels that fits plus, at its edge, one
-// output pixel that blends it with its neighbour, so every column (and row) carries the same
-// light while each pixel stays crisp; at a whole scale that is nearest neighbour.
 // crt: as a VGA monitor showed mode 13h, each row two scanlines brightest at their centre and
 // falling to a dark gap, bright lines wider than dim ones (the beam's bloom), soft edges along a
-// row, with a gain that keeps the picture about as bright as sharp. Under 400 lines it is sharp.
-const LookFragmentShader = `
+// row, with a gain that keeps the picture about as bright as sharp. Under 400 lines it is sharp,
+// as sharpCrt() draws it: each Screen pixel the whole number of output pixels that fits plus,
+// at its edge, one output pixel that blends it with its neighbour.
+const CrtFragmentShader = `
 precision highp float;
 uniform sampler2D screen;
 uniform vec2 outputSize;
-uniform bool crt;
 varying vec2 place;
 const vec2 ScreenSize = vec2(320.0, 200.0);
 const float Gain = 1.8;
 
-vec3 sharp(vec2 texel, vec2 scale) {
+vec3 sharpCrt(vec2 texel, vec2 scale) {
   vec2 whole = floor(texel);
   vec2 fromCentre = texel - whole - 0.5;
   vec2 crisp = 0.5 - 0.5 / scale;
@@ -36,11 +35,11 @@ vec3 sharp(vec2 texel, vec2 scale) {
 void main() {
   vec2 texel = place * ScreenSize;
   vec2 scale = outputSize / ScreenSize;
-  if (!crt || outputSize.y < 400.0) {
-    gl_FragColor = vec4(sharp(texel, scale), 1.0);
+  if (outputSize.y < 400.0) {
+    gl_FragColor = vec4(sharpCrt(texel, scale), 1.0);
     return;
   }
-  vec3 colour = sharp(vec2(texel.x, floor(texel.y) + 0.5), vec2(max(scale.x / 1.5, 1.0), 1.0));
+  vec3 colour = sharpCrt(vec2(texel.x, floor(texel.y) + 0.5), vec2(max(scale.x / 1.5, 1.0), 1.0));
   float fromLine = fract(texel.y * 2.0 + 0.25) - 0.5;
   float width = mix(0.22, 0.40, max(colour.r, max(colour.g, colour.b)));
   float beam = exp(-0.5 * fromLine * fromLine / (width * width));
@@ -55,13 +54,48 @@ function compiledShader(gl, kind, source) {
   return shader;
 }
 
-// The look's drawing on `canvas`, or null where the browser has no WebGL.
-function openLook(canvas, look) {
+// sharp: the Screen scaled up by whole numbers with no smoothing, then to the picture's size with
+// the canvas's linear smoothing, so that each Screen pixel is the whole number of output pixels
+// that fits plus, at its edge, one output pixel that blends it with its neighbour: every column
+// (and row) carries the same light while each pixel stays crisp; at a whole scale it is pixels.
+function openSharp(canvas, screen) {
+  const context = canvas.getContext('2d', { alpha: false });
+  const whole = document.createElement('canvas');
+  const wholeContext = whole.getContext('2d', { alpha: false });
+  let drawn = false;
+  const paint = () => {
+    const across = Math.max(1, Math.floor(canvas.width / screen.width));
+    const down = Math.max(1, Math.floor(canvas.height / screen.height));
+    if (whole.width !== across * screen.width || whole.height !== down * screen.height) {
+      whole.width = across * screen.width;
+      whole.height = down * screen.height;
+    }
+    wholeContext.imageSmoothingEnabled = false;
+    wholeContext.drawImage(screen, 0, 0, whole.width, whole.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'low';  // linear: a blend of two neighbours, no wider
+    context.drawImage(whole, 0, 0, canvas.width, canvas.height);
+  };
+  return {
+    draw() {
+      drawn = true;
+      paint();
+    },
+    resize(width, height) {
+      canvas.width = width;
+      canvas.height = height;
+      if (drawn) paint();
+    },
+  };
+}
+
+// crt by WebGL, or null where the browser has none.
+function openCrt(canvas) {
   const gl = canvas.getContext('webgl', { alpha: false, antialias: false });
   if (!gl) return null;
   const program = gl.createProgram();
-  gl.attachShader(program, compiledShader(gl, gl.VERTEX_SHADER, LookVertexShader));
-  gl.attachShader(program, compiledShader(gl, gl.FRAGMENT_SHADER, LookFragmentShader));
+  gl.attachShader(program, compiledShader(gl, gl.VERTEX_SHADER, CrtVertexShader));
+  gl.attachShader(program, compiledShader(gl, gl.FRAGMENT_SHADER, CrtFragmentShader));
   gl.linkProgram(program);
   gl.useProgram(program);
   gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
@@ -75,7 +109,6 @@ function openLook(canvas, look) {
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
   gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-  gl.uniform1i(gl.getUniformLocation(program, 'crt'), look === 'crt' ? 1 : 0);
   const outputSize = gl.getUniformLocation(program, 'outputSize');
   let drawn = false;
   const paint = () => {
@@ -96,4 +129,16 @@ function openLook(canvas, look) {
       if (drawn) paint();
     },
   };
+}
+
+// The drawing of `look` (sharp or crt) from the `screen` canvas into `canvas`; crt falls back to
+// sharp, with a line to `say`, where the browser has no WebGL. Its draw() takes the Screen as
+// 320x200 RGBA bytes, which are on the `screen` canvas too.
+function openLook(canvas, screen, look, say) {
+  if (look === 'crt') {
+    const crt = openCrt(canvas);
+    if (crt) return crt;
+    say('look=crt needs WebGL, which this browser does not give; drawing sharp');
+  }
+  return openSharp(canvas, screen);
 }
