@@ -17,10 +17,13 @@
 #  - each video's size and PSNR against the Screen beside the ffmpeg command line with the
 #    encoder's preset at the same PSNR (bench/video_quality.sh);
 #  - its page in headless Chromium: the load time to the first frame, and the frame rate at
-#    speed=max beside a native headless run of as many frames, as medians of 5.
+#    speed=max beside a native headless run of as many frames, as medians of 5;
+#  - the start-up of a one-frame headless run and its peak memory beside a C++ program that links
+#    only the C++ library and libpng (bench/start_up_bench.cpp), medians of REPETITIONS.
+# Usage: scripts/bench.sh [REPETITIONS [PART...]]   (default 40, every part)
+# The parts: frames window terminal recording video page start-up.
 # The first line names the run (its time, the commit and the command), the last says how long it
 # took and the load average at its end.
-# Usage: scripts/bench.sh [REPETITIONS]   (default 40)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 changed=
@@ -32,61 +35,95 @@ repetitions=${1:-40}
   echo "bench.sh: the repetitions must be a whole number above 0, not \"$repetitions\"" >&2
   exit 2
 }
+all_parts=(frames window terminal recording video page start-up)
+parts=("${@:2}")
+[[ ${#parts[@]} -gt 0 ]] || parts=("${all_parts[@]}")
+for part in "${parts[@]}"; do
+  [[ " ${all_parts[*]} " == *" $part "* ]] || {
+    echo "bench.sh: a part must be one of ${all_parts[*]}, not \"$part\"" >&2
+    exit 2
+  }
+done
+wanted() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 
 # The Release build, as the README's install section makes it, in a folder of its own so that
 # the install build keeps its settings.
 build=build-bench
 scripts/install-deps.sh test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFLOW_TESTS=ON >/dev/null
-cmake --build "$build" --target flow32_bench flow16_bench window_bench flow32 flow16
+cmake --build "$build" --target flow32_bench flow16_bench window_bench start_up_bench flow32 flow16
 
 model=$(lscpu | sed -n 's/^Model name: *//p')
 echo "machine: $model, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
-echo "build: Release ($build/), $("$compiler" --version | head -n 1)"
+echo "build: Release ($build/), $("$compiler" --version | head -n 1), parts: ${parts[*]}"
 
-for program in flow32 flow16; do
+if wanted frames; then
+  for program in flow32 flow16; do
+    echo
+    "$build/bench/${program}_bench" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+      --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true
+  done
+fi
+
+if wanted start-up; then
   echo
-  "$build/bench/${program}_bench" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.2 \
+  "$build/bench/start_up_bench" --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true
-done
+  # The shared libraries each loads, as the dynamic loader reports them.
+  for program in "$build/flow32/flow32" "$build/flow16/flow16" "$build/bench/start_up_peer"; do
+    count=$(env FLOW_VIDEO=headless FLOW_SPEED=max FLOW_KEYS=1:Esc LD_DEBUG=files "$program" \
+      2>&1 >/dev/null | grep -c 'calling init:')
+    echo "$(basename "$program"), one frame headless: $count shared libraries loaded"
+  done
+fi
 
 # A short run in a window, for its peak resident memory; the window's own frame rate is the
 # display's, so it is not measured.
-echo
-for program in flow32 flow16; do
-  wrapper=()
-  [[ -z "${DISPLAY:-}" ]] && wrapper=(xvfb-run -a)
-  usage=$(mktemp) errors=$(mktemp)
-  if FLOW_VIDEO=window FLOW_KEYS="300:Esc" "${wrapper[@]}" \
-    /usr/bin/time -f '%M' -o "$usage" "$build/$program/$program" >/dev/null 2>"$errors"; then
-    awk -v p="$program" '{printf "%s in a window: peak memory %.1f MB\n", p, $1 / 1024}' \
-      <(tail -n 1 "$usage")
-  else
-    echo "$program in a window: not measured: $(head -n 1 "$errors")"
-  fi
-  rm -f "$usage" "$errors"
-done
+if wanted window; then
+  echo
+  for program in flow32 flow16; do
+    wrapper=()
+    [[ -z "${DISPLAY:-}" ]] && wrapper=(xvfb-run -a)
+    usage=$(mktemp) errors=$(mktemp)
+    if FLOW_VIDEO=window FLOW_KEYS="300:Esc" "${wrapper[@]}" \
+      /usr/bin/time -f '%M' -o "$usage" "$build/$program/$program" >/dev/null 2>"$errors"; then
+      awk -v p="$program" '{printf "%s in a window: peak memory %.1f MB\n", p, $1 / 1024}' \
+        <(tail -n 1 "$usage")
+    else
+      echo "$program in a window: not measured: $(head -n 1 "$errors")"
+    fi
+    rm -f "$usage" "$errors"
+  done
 
-# Always under Xvfb, the software-rendered display the figures are quoted for.
-echo
-xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/window_bench" \
-  --benchmark_display_aggregates_only=true
+  # Always under Xvfb, the software-rendered display the figures are quoted for.
+  echo
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/window_bench" \
+    --benchmark_display_aggregates_only=true
+fi
 # Watching in a terminal: each program in tmux panes, its share of a core and bytes a second.
-echo
-bench/terminal_cost.sh "$build"
+if wanted terminal; then
+  echo
+  bench/terminal_cost.sh "$build"
+fi
 
 # Recording: each format's frame rate beside the run without a recording, and its size.
-echo
-bench/recording_speed.sh "$build"
-echo
-bench/video_quality.sh "$build"
+if wanted recording; then
+  echo
+  bench/recording_speed.sh "$build"
+fi
+if wanted video; then
+  echo
+  bench/video_quality.sh "$build"
+fi
 
 # The page, built for the browser in its Release build, beside the native Release build.
-echo
-scripts/web.sh --build-only >/dev/null
-npm ci --prefix tests/web --no-audit --no-fund >/dev/null
-node bench/page_bench.mjs "$build"
+if wanted page; then
+  echo
+  scripts/web.sh --build-only >/dev/null
+  npm ci --prefix tests/web --no-audit --no-fund >/dev/null
+  node bench/page_bench.mjs "$build"
+fi
 
 echo
 echo "run ended: $(date -u '+%H:%M UTC'), $((SECONDS / 60)) min $((SECONDS % 60)) s," \

@@ -4,7 +4,8 @@
 #   scripts/clean-install-test.sh flow_VERSION_ARCH.deb    # only installs the given package there
 # Without a package, the source tree is copied into the root and the commands of the README's
 # Installing section run there as written, which builds the package and installs it with apt.
-# Then both programs, their manual pages and the package's files are tried in the root.
+# Then both programs, their manual pages and the package's files are tried in the root; the build
+# must not warn.
 # Needs root (debootstrap, chroot) and the network to Debian's archive; takes a few minutes.
 set -euo pipefail
 source=$(realpath "$(dirname "$0")/..")
@@ -52,7 +53,12 @@ fi
 # The build takes six of the machine's cores, as the tests do; apt's question is answered yes.
 chroot "$root" env DEBIAN_FRONTEND=noninteractive CMAKE_BUILD_PARALLEL_LEVEL=6 HOME=/root \
   bash -euo pipefail -c "cd /root/flow 2>/dev/null || cd /tmp
-$install" < <(yes)
+$install" < <(yes) 2>&1 | tee "$root/install.log"
+# A newcomer's build shows no compiler warning.
+if grep ': warning: .*\[-W' "$root/install.log"; then
+  echo "clean-install-test.sh: the build warns" >&2
+  exit 1
+fi
 
 chroot "$root" bash -euo pipefail -c "
   for program in flow32 flow16; do

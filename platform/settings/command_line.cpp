@@ -10,10 +10,14 @@ namespace pc {
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   for (int i = 1; i < argc; ++i) {
-    std::string spelled(argv[i]);
+    const std::string_view given(argv[i]);
     // XScreenSaver's spellings of two options, with one dash, as it writes each hack's line.
-    if (spelled == "-root" || spelled == "-window-id" || spelled.starts_with("-window-id="))
-      spelled.insert(0, "-");
+    // Appended to "-" rather than inserted: GCC 12 warns (-Wrestrict) of an overlap in that
+    // insert that cannot happen.
+    const bool xscreensaver_spelling =
+        given == "-root" || given == "-window-id" || given.starts_with("-window-id=");
+    const std::string spelled =
+        xscreensaver_spelling ? std::string("-").append(given) : std::string(given);
     const std::string_view argument(spelled);
     if (argument == "--help" || argument == "-h") {
       return {Request::Help, {}};
