@@ -29,7 +29,7 @@ TEST(PageQuery, RefusesInOneEscapedLine) {
       {"speed=1&speed=2", "speed is given twice in the address"},
       {"speed=%4", "the address must be percent-encoded, not \"speed=%4\""},
       {"program=flow16", "program must be flow32 or flow16, not \"flow16\""},
-      {"keys=@/dev/tty", "keys=@FILE reads a file and the page has none"},
+      {"keys=@script.txt", "keys=@FILE reads a file and the page has none"},
       {"%0A%1B=1", "\\n\\x1b is not a setting of the page"},
   };
   for (const auto& [query, line] : cases) {

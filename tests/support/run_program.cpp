@@ -15,6 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "child_streams.h"
+
 namespace flowtest {
 
 namespace {
@@ -87,8 +89,7 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
     dup2(err_pipe[1], STDERR_FILENO);
     close(out_pipe[0]);
     close(err_pipe[0]);
-    const int null_input = open("/dev/null", O_RDONLY);
-    dup2(null_input, STDIN_FILENO);
+    dup2(EndedInput(), STDIN_FILENO);
     execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }

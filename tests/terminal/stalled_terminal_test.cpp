@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "child_streams.h"
+
 namespace {
 
 TEST(StalledTerminal, TheExitGivesUpTheRestOfThePictureAfterAShortWait) {
@@ -25,8 +27,7 @@ TEST(StalledTerminal, TheExitGivesUpTheRestOfThePictureAfterAShortWait) {
     ioctl(program_side, TIOCSCTTY, 0);
     dup2(program_side, STDIN_FILENO);
     dup2(program_side, STDOUT_FILENO);
-    const int null_output = open("/dev/null", O_WRONLY);
-    dup2(null_output, STDERR_FILENO);
+    dup2(flowtest::DiscardedOutput(), STDERR_FILENO);
     char* const argv[] = {const_cast<char*>(PC_DEMO_PATH), nullptr};
     char* const envp[] = {
         const_cast<char*>("FLOW_VIDEO=terminal"), const_cast<char*>("FLOW_KEYS=60:Esc,61:A"),

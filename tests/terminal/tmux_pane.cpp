@@ -1,6 +1,7 @@
 #include "tmux_pane.h"
 
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -29,8 +30,12 @@ TmuxPane::TmuxPane(const std::string& command, int columns, int rows)
     : socket_(MakeTempDir() + "/tmux") {
   const std::string without_flow_settings =
       "for v in $(env | sed -n 's/^\\(FLOW_[A-Za-z0-9_]*\\)=.*/\\1/p'); do unset \"$v\"; done; ";
-  Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-       " " + ShellQuote("sh -c " + ShellQuote(without_flow_settings + command)));
+  // An empty configuration of its own, so that no user's or system's one changes the pane.
+  const std::string configuration = socket_ + ".conf";
+  std::ofstream{configuration};
+  Tmux("-f " + configuration + " new-session -d -x " + std::to_string(columns) + " -y " +
+       std::to_string(rows) + " " +
+       ShellQuote("sh -c " + ShellQuote(without_flow_settings + command)));
 }
 
 TmuxPane::~TmuxPane() {

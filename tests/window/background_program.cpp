@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "child_streams.h"
+
 namespace flowtest {
 
 namespace {
@@ -65,7 +67,7 @@ BackgroundProgram::BackgroundProgram(const std::string& executable, const std::s
   if (pid_ < 0)
     throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+    dup2(flowtest::EndedInput(), STDIN_FILENO);
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
     char* argv[] = {const_cast<char*>(executable.c_str()), nullptr};

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "child_streams.h"
+
 namespace flowtest {
 
 namespace {
@@ -57,8 +59,8 @@ Window FindTitled(Display* x, Window window, const std::string& title) {
 pid_t StartOnDisplay(const std::string& display, const char* program) {
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
-    dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+    dup2(flowtest::DiscardedOutput(), STDOUT_FILENO);
+    dup2(flowtest::DiscardedOutput(), STDERR_FILENO);
     setenv("DISPLAY", display.c_str(), 1);
     execlp(program, program, static_cast<char*>(nullptr));
     _exit(127);
@@ -78,7 +80,7 @@ VirtualDisplay::VirtualDisplay(const std::vector<std::string>& server_options) {
   if (server_ == 0) {
     close(ready[0]);
     // It reports each display number it finds taken; the test says what matters itself.
-    dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+    dup2(flowtest::DiscardedOutput(), STDERR_FILENO);
     const std::string fd = std::to_string(ready[1]);
     std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd,  "-nolisten",
                                           "tcp",  "-screen",    "0", ScreenGeometry};
