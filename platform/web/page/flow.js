@@ -7,6 +7,10 @@ const Programs = ['flow32', 'flow16'];
 const KeyEvent = { press: 1, release: 2, focusLost: 3 };
 const Width = 320;
 const Height = 200;
+// The frame number changes faster than anyone can read it, and each change of the status costs the
+// browser a layout of the page: it is written this often while the program runs, and at once when
+// Pause holds or lets go.
+const StatusIntervalMs = 250;
 
 // The exact Screen, through the DAC's colours, whatever the look; shown itself in the pixels look.
 const canvas = document.getElementById('screen');
@@ -32,6 +36,8 @@ const host = {
   integerScaling: true,
   look: null,  // the look's drawing; none for pixels
   frame: 0,
+  statusTime: -Infinity,
+  statusPaused: false,
   pictureShown: true,
   firstFrameMarked: false,
   keyEvents: [],
@@ -63,7 +69,12 @@ const host = {
     context.putImageData(image, 0, 0);
     this.look?.draw(rgba);
     this.frame = frame;
-    statusLine.textContent = `${paused ? 'paused' : 'running'}, frame ${frame}`;
+    const now = performance.now();
+    if (paused !== this.statusPaused || now - this.statusTime >= StatusIntervalMs) {
+      statusLine.textContent = `${paused ? 'paused' : 'running'}, frame ${frame}`;
+      this.statusTime = now;
+      this.statusPaused = paused;
+    }
     this.pictureShown = false;
     requestAnimationFrame(() => { this.pictureShown = true; });
   },
