@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace flowbench {
 
@@ -26,6 +27,16 @@ std::optional<uint64_t> HighWaterBytes(pid_t process) {
 
 std::optional<uint64_t> PeakResidentBytes(const char* path, char* const arguments[],
                                           char* const environment[]) {
+  std::vector<char*> variables;
+  for (char* const* variable = environment; *variable != nullptr; ++variable) {
+    variables.push_back(*variable);
+  }
+#ifdef __SANITIZE_ADDRESS__
+  // The leak check at the exit of a sanitized build traces the program's threads, which cannot
+  // be while this traces the program.
+  variables.push_back(const_cast<char*>("ASAN_OPTIONS=detect_leaks=0"));
+#endif
+  variables.push_back(nullptr);
   const pid_t child = fork();
   if (child < 0)
     return std::nullopt;
@@ -33,7 +44,7 @@ std::optional<uint64_t> PeakResidentBytes(const char* path, char* const argument
     // Traced, the child stops after its exec and, with the option set then, once more as it
     // exits, while its memory is still there to be read.
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execve(path, arguments, environment);
+    execve(path, arguments, variables.data());
     _exit(127);
   }
   std::optional<uint64_t> peak;
