@@ -64,17 +64,17 @@ for program in flow32 flow16; do
   "${run[@]}" FLOW_RECORD="$folder/run.webm" "$build/$program/$program" >/dev/null
   for format in mp4 webm; do
     if [[ $format == mp4 ]]; then
-      preset=("${mp4_preset[@]}") crf=23
+      preset=("${mp4_preset[@]}") crf=23 most=51
     else
-      preset=("${webm_preset[@]}") crf=37
+      preset=("${webm_preset[@]}") crf=38 most=63
     fi
     read -r mean worst < <(psnr "$folder/run.$format" "$program")
     size=$(stat -c %s "$folder/run.$format")
-    # Steps of the peer's quality from the recorder's, two at a time toward the recording's mean PSNR, until
-    # two of them bracket it.
+    # Steps of the peer's quality from the recorder's, two at a time toward the recording's mean
+    # PSNR, until two of them bracket it or the encoder's scale ends.
     : >"$folder/peer.log"
     direction=0
-    for ((try = 0; try < 8; ++try)); do
+    while ((crf >= 0 && crf <= most)); do
       read -r peer_size peer_rate < <(peer "$program" "$folder/peer.$format" "$crf" "${preset[@]}")
       read -r peer_mean peer_worst < <(psnr "$folder/peer.$format" "$program")
       echo "$crf $peer_size $peer_mean $peer_worst $peer_rate" >>"$folder/peer.log"

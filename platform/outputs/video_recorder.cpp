@@ -85,11 +85,13 @@ Encoding EncodingOf(VideoFormat format) {
               {{{"deadline", "realtime"},
                 {"cpu-used", "7"},
                 {"tune-content", "screen"},
-                // One quantizer for every frame: the constant-quality mode's varying one
-                // spends more on the frames it favours than the worst frame gains.
-                {"crf", "37"},
-                {"qmin", "37"},
-                {"qmax", "37"},
+                // Constant quality, each frame's quantizer held within three steps of it: left
+                // free, the frames kept as references took a third more bytes of flow16 for a
+                // worst frame no better; held to one, flow32's still pictures lost the finer
+                // steps those frames leave them.
+                {"crf", "38"},
+                {"qmin", "35"},
+                {"qmax", "38"},
                 {"b", "0"},  // no bit rate to keep
                 {"row-mt", "1"},
                 // A key frame every ten seconds: each costs as much as dozens of others.
