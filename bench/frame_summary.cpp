@@ -1,7 +1,6 @@
 #include "bench/frame_summary.h"
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +9,11 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "bench/peak_memory.h"
 
 namespace flowbench {
 
@@ -139,30 +141,37 @@ void RunHeadless(benchmark::State& state, const char* path, int frames, int fram
                          const_cast<char*>("FLOW_SPEED=max"), const_cast<char*>(keys.c_str()),
                          nullptr};
   char* arguments[] = {const_cast<char*>(path), nullptr};
-  long peak_kb = 0;
+  bool failed = false;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
     if (posix_spawn(&child, path, nullptr, nullptr, arguments, environment) != 0) {
       state.SkipWithError("the program could not be started");
+      failed = true;
       break;
     }
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    waitpid(child, &status, 0);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("the program did not end with exit code 0");
+      failed = true;
       break;
     }
-    peak_kb = std::max(peak_kb, usage.ru_maxrss);
+  }
+  if (failed)
+    return;
+  // Read in a run of its own, untimed, since reading it stops the program twice.
+  const std::optional<uint64_t> peak_bytes = PeakResidentBytes(path, arguments, environment);
+  if (!peak_bytes) {
+    state.SkipWithError("the program's peak memory could not be read");
+    return;
   }
   state.counters["frame_steps_per_second"] =
       benchmark::Counter(frame_steps, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_memory"] =
-      benchmark::Counter(static_cast<double>(peak_kb) * 1024, benchmark::Counter::kDefaults,
-                         benchmark::Counter::kIs1024);
+  state.counters["peak_memory"] = benchmark::Counter(
+      static_cast<double>(*peak_bytes), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
 int RunWithSummary(int argc, char** argv, const FrameComparison& comparison) {

@@ -24,7 +24,7 @@ void CountInteriorCells(benchmark::State& state, int interior_cells);
 // Each iteration runs the program at `path` headless with FLOW_SPEED=max until its key script
 // presses Esc at frame `frames`, and is timed by the clock; `frame_steps` is how many frame steps
 // that run makes. Reports the counters "frame_steps_per_second" and "peak_memory" (the resident
-// set of the program at its largest). Register with UseManualTime().
+// set of the program at its largest, read in one more run). Register with UseManualTime().
 void RunHeadless(benchmark::State& state, const char* path, int frames, int frame_steps);
 
 int RunWithSummary(int argc, char** argv, const FrameComparison& comparison);

@@ -1,7 +1,7 @@
 // The page in headless Chromium beside the native programs, on this machine in the same run:
 // for each program the size of its .wasm and .js as served and gzipped, the page's load time to
-// its first frame, and the frames per second at
-// speed=max of the page and of a native headless run of as many frames, as medians. The page is
+// its first frame, and the frames per second at speed=max of the page (between two changes of its
+// status, which gives the frame shown) and of a native headless run of as many frames, as medians. The page is
 // measured in the pixels look, which is the program's own speed, and in the default sharp look,
 // whose WebGL drawing headless Chromium does in software here (it has no GPU).
 // Needs build-web/site (scripts/web.sh --build-only) and a native build.
@@ -11,7 +11,7 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { openSite, untilRunning } from '../tests/web/browser.mjs';
+import { nextFrameShown, openSite, untilRunning } from '../tests/web/browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const [nativeBuild, repetitionsGiven] = process.argv.slice(2);
@@ -21,20 +21,14 @@ const Looks = ['pixels', 'sharp'];
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The frame count and the time of the page, read together.
-const sample = (page) => page.evaluate(() => ({
-  frame: Number(/frame (\d+)/.exec(document.getElementById('status').textContent)[1]),
-  time: performance.now(),
-}));
-
 async function pageRun(site, program, look) {
   const page = await site.context.newPage();
   await page.goto(`${site.address}?program=${program}&speed=max&look=${look}`);
   await untilRunning(page, 1, 30000);
   const loadMs = await page.evaluate(() => performance.getEntriesByName('first frame')[0].startTime);
-  const first = await sample(page);
+  const first = await nextFrameShown(page);
   await page.waitForTimeout(SampleMs);
-  const last = await sample(page);
+  const last = await nextFrameShown(page);
   await page.close();
   return { loadMs, perSecond: ((last.frame - first.frame) * 1000) / (last.time - first.time) };
 }

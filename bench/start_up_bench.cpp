@@ -1,6 +1,7 @@
-// Start-up: a one-frame headless run of each program beside the peer, a C++ program that links
-// only the C++ library and libpng; the time from spawning to the exit and the peak resident
-// memory, medians over the repetitions, in random order.
+// Start-up: a one-frame headless run of each program beside its peer, the same program's code on
+// the PC's devices with a board that does nothing else (bench/one_frame_board.h) and links only
+// the C++ library; the time from spawning to the exit and the peak resident memory, medians over
+// the repetitions, in random order.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,19 +14,24 @@
 
 namespace {
 
+// flow16's one frame comes after its 50 warm-up frame steps.
 void Flow32OneFrame(benchmark::State& state) {
   flowbench::RunHeadless(state, FLOW32_PATH, 1, 1);
 }
-void Flow16OneFrame(benchmark::State& state) {
-  flowbench::RunHeadless(state, FLOW16_PATH, 1, 1);
+void Flow32Peer(benchmark::State& state) {
+  flowbench::RunHeadless(state, FLOW32_PEER_PATH, 1, 1);
 }
-void Peer(benchmark::State& state) {
-  flowbench::RunHeadless(state, START_UP_PEER_PATH, 1, 1);
+void Flow16OneFrame(benchmark::State& state) {
+  flowbench::RunHeadless(state, FLOW16_PATH, 1, 51);
+}
+void Flow16Peer(benchmark::State& state) {
+  flowbench::RunHeadless(state, FLOW16_PEER_PATH, 1, 51);
 }
 
 BENCHMARK(Flow32OneFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(Flow32Peer)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(Flow16OneFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(Peer)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(Flow16Peer)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 using Run = benchmark::BenchmarkReporter::Run;
 
@@ -35,7 +41,7 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The console's output, then each program beside the peer.
+// The console's output, then each program beside its peer.
 class StartUpReporter final : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& reports) override {
@@ -59,17 +65,20 @@ class StartUpReporter final : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    if (milliseconds_.size() != 3) {
+    if (milliseconds_.size() != 4) {
       std::printf("start-up: no summary, a benchmark failed or did not run\n");
       return;
     }
-    const double peer_ms = Median(milliseconds_["Peer"]), peer_mb = Median(megabytes_["Peer"]);
-    std::printf("\nstart-up, medians: the peer (C++ library and libpng) %.2f ms, peak %.1f MB\n",
-                peer_ms, peer_mb);
-    for (const char* program : {"Flow32OneFrame", "Flow16OneFrame"}) {
-      const double ms = Median(milliseconds_[program]), mb = Median(megabytes_[program]);
-      std::printf("  %-15s %.2f ms (%.2f times the peer), peak %.1f MB (%.2f times)\n", program, ms,
-                  ms / peer_ms, mb, mb / peer_mb);
+    std::printf("\nstart-up of a one-frame headless run, medians, beside the program's peer:\n");
+    for (const std::string program : {"Flow32", "Flow16"}) {
+      const double ms = Median(milliseconds_[program + "OneFrame"]);
+      const double mb = Median(megabytes_[program + "OneFrame"]);
+      const double peer_ms = Median(milliseconds_[program + "Peer"]);
+      const double peer_mb = Median(megabytes_[program + "Peer"]);
+      std::printf(
+          "  %s %.2f ms, its peer %.2f ms (%.2f times); peak %.1f MB, its peer %.1f MB "
+          "(%.2f times)\n",
+          program.c_str(), ms, peer_ms, ms / peer_ms, mb, peer_mb, mb / peer_mb);
     }
   }
 

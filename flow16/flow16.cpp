@@ -45,4 +45,12 @@ void Flow16Main() {
   pc::Exit(0);
 }
 
+const pc::Program Flow16Program{
+    "flow16",
+    "Light wells up in a terrain's valleys while sparks fly over it, at 160x100.",
+    "Any key ends it",
+    pc::InterruptsAtEntry::Enabled,
+    &Flow16Main,
+    &LoadFlow16Data};
+
 }  // namespace flow16

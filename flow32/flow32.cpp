@@ -39,3 +39,11 @@ void Flow32Main() {
   pc::SetVideoMode(pc::TextMode03h);
   pc::Exit(0);
 }
+
+const pc::Program Flow32Program{
+    "flow32",
+    "Light wells up in the valleys of a terrain and climbs its slopes, at 320x200.",
+    "Esc ends it on release",
+    pc::InterruptsAtEntry::Disabled,
+    &Flow32Main,
+    &LoadFlow32Data};

@@ -18,8 +18,9 @@
 #    encoder's preset at the same PSNR (bench/video_quality.sh);
 #  - its page in headless Chromium: the load time to the first frame, and the frame rate at
 #    speed=max beside a native headless run of as many frames, as medians of 5;
-#  - the start-up of a one-frame headless run and its peak memory beside a C++ program that links
-#    only the C++ library and libpng (bench/start_up_bench.cpp), medians of REPETITIONS.
+#  - the start-up of a one-frame headless run and its peak memory beside its peer, the same
+#    program's code on the PC's devices with a board that does nothing else and links only the
+#    C++ library (bench/start_up_bench.cpp), medians of REPETITIONS.
 # Usage: scripts/bench.sh [REPETITIONS [PART...]]   (default 40, every part)
 # The parts: frames window terminal recording video page start-up.
 # The first line names the run (its time, the commit and the command), the last says how long it
@@ -71,7 +72,7 @@ if wanted start-up; then
   "$build/bench/start_up_bench" --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true
   # The shared libraries each loads, as the dynamic loader reports them.
-  for program in "$build/flow32/flow32" "$build/flow16/flow16" "$build/bench/start_up_peer"; do
+  for program in "$build"/flow32/flow32 "$build"/flow16/flow16 "$build"/bench/flow*_start_up_peer; do
     count=$(env FLOW_VIDEO=headless FLOW_SPEED=max FLOW_KEYS=1:Esc LD_DEBUG=files "$program" \
       2>&1 >/dev/null | grep -c 'calling init:')
     echo "$(basename "$program"), one frame headless: $count shared libraries loaded"

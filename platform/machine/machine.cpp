@@ -32,7 +32,6 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   stop_keys_due_ = 0;
   finishing_ = false;
   dos_memory_bytes_ = dos_memory_bytes;
-  interrupts_ = InterruptsAtEntry::Enabled;
   loop_ = false;
   still_ = StillScreen{};
   keys_down_.clear();
@@ -44,8 +43,6 @@ void Machine::Start(const Program& program, const Settings& settings,
                     std::unique_ptr<Backend> backend) {
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
-  interrupts_ = program.interrupts;
-  devices_.keyboard.SetInterruptsEnabled(interrupts_ == InterruptsAtEntry::Enabled);
   loop_ = settings.loop;
   pacer_ = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
   backend_ = std::move(backend);
@@ -67,15 +64,11 @@ struct StartAgain {};
 void Machine::Run(const Program& program) {
   for (;;) {
     try {
-      if (program.load != nullptr)
-        program.load();
-      program.entry();
-      Exit(0);  // a program that runs off its end ends with code 0, as under DOS
+      EnterProgram(program);
     } catch (const StartAgain&) {
       // The session goes on (the frames, the key script, the outputs); the PC is a fresh one.
       restarted_after_.push_back(frames_);
       devices_.Reset(dos_memory_bytes_);
-      devices_.keyboard.SetInterruptsEnabled(interrupts_ == InterruptsAtEntry::Enabled);
       still_.Forget();
     }
   }
@@ -96,9 +89,7 @@ void Machine::HostKey(const PcKey& key, KeyAction action) {
     else
       keys_down_.erase(key.name);
   }
-  for (uint8_t byte : Set1Bytes(key, action)) {
-    devices_.keyboard.Receive(byte);
-  }
+  devices_.KeyEvent(key, action);
 }
 
 void Machine::StopRequested() {

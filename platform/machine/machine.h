@@ -92,7 +92,6 @@ class Machine final : public Board, private KeySink {
   bool finishing_ = false;
 
   std::size_t dos_memory_bytes_ = DefaultDosMemoryBytes;
-  InterruptsAtEntry interrupts_ = InterruptsAtEntry::Enabled;
   bool loop_ = false;
   StillScreen still_;
   std::set<std::string_view> keys_down_;  // pressed and not yet released

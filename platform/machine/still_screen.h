@@ -14,8 +14,6 @@ inline constexpr uint64_t StillFramesBeforeStartAgain = 3 * Mode13hRefreshHz;
 
 class StillScreen {
  public:
-  StillScreen() : screen_(ScreenBytes, 0) {}
-
   // At the end of each poll, with the Screen and its palette as the poll leaves them.
   void Poll(const uint8_t* screen, const DacPalette& palette);
   // Still for StillFramesBeforeStartAgain polls.
@@ -24,7 +22,7 @@ class StillScreen {
   void Forget() { still_polls_ = 0; }
 
  private:
-  std::vector<uint8_t> screen_;  // as the last poll left it
+  std::vector<uint8_t> screen_;  // as the last poll left it; before the first, none: all zero
   DacPalette palette_{};
   uint64_t still_polls_ = 0;
 };

@@ -1,5 +1,6 @@
 // What the programs' services need of the machine that runs them: its devices, and the service
-// points where the PC meets the host. Only the machine includes this, to be that board.
+// points where the PC meets the host. Only a board includes this: the machine, and the start-up
+// benchmark's peers' board, which does only what a one-frame headless run needs.
 #pragma once
 
 #include <cstdint>

@@ -11,4 +11,10 @@ void Devices::Reset(std::size_t dos_memory_bytes) {
   dos = DosMemory(dos_memory_bytes);
 }
 
+void Devices::KeyEvent(const PcKey& key, KeyAction action) {
+  for (uint8_t byte : Set1Bytes(key, action)) {
+    keyboard.Receive(byte);
+  }
+}
+
 }  // namespace pc

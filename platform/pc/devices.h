@@ -7,6 +7,7 @@
 #include "platform/pc/dac.h"
 #include "platform/pc/dos_memory.h"
 #include "platform/pc/keyboard_controller.h"
+#include "platform/pc/keys.h"
 #include "platform/pc/random.h"
 #include "platform/pc/video.h"
 
@@ -19,6 +20,8 @@ struct Devices {
 
   // As a program finds them when it is loaded.
   void Reset(std::size_t dos_memory_bytes);
+  // A key pressed or released: the bytes the keyboard sends for it, to its controller.
+  void KeyEvent(const PcKey& key, KeyAction action);
 
   Video video;
   Dac dac;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 
 namespace pc {
@@ -11,14 +12,19 @@ inline constexpr std::size_t MaxDosMemoryBytes = 655360;      // 640 KB
 
 class DosMemory {
  public:
-  explicit DosMemory(std::size_t bytes = 0);
+  explicit DosMemory(std::size_t bytes = 0) : size_(bytes) {}
 
-  // The next `bytes`, rounded up to a multiple of 8; nullptr when too little is left.
+  // The next `bytes`, rounded up to a multiple of 8, zero until the program writes them; nullptr
+  // when too little is left.
   void* Allocate(std::size_t bytes);
   std::size_t free_bytes() const { return size_ - used_; }
 
  private:
-  std::unique_ptr<std::byte[]> memory_;
+  struct Free {
+    void operator()(std::byte* memory) const { std::free(memory); }
+  };
+  // Taken at the first allocation, so that a program that asks for none maps none.
+  std::unique_ptr<std::byte[], Free> memory_;
   std::size_t size_ = 0;
   std::size_t used_ = 0;
 };

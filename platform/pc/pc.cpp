@@ -21,6 +21,14 @@ Board& InstalledBoard() {
   return *board;
 }
 
+void EnterProgram(const Program& program) {
+  board->devices().keyboard.SetInterruptsEnabled(program.interrupts == InterruptsAtEntry::Enabled);
+  if (program.load != nullptr)
+    program.load();
+  program.entry();
+  Exit(0);
+}
+
 void EnableInterrupts() {
   board->devices().keyboard.SetInterruptsEnabled(true);
 }

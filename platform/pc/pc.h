@@ -34,6 +34,11 @@ struct Program {
 // enters the program, which gets no arguments. Does not return.
 [[noreturn]] void Run(const Program& program, int argc, const char* const* argv);
 
+// Enters the program on the installed board's devices, freshly reset: its variables given their
+// initial values, interrupts as its loader leaves them. A program that runs off its end ends
+// with code 0, as under DOS.
+[[noreturn]] void EnterProgram(const Program& program);
+
 void EnableInterrupts();                     // STI
 void SetVideoMode(uint8_t mode);             // INT 10h, AH = 0
 void OutPort(uint16_t port, uint8_t value);  // OUT

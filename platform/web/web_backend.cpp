@@ -17,8 +17,8 @@ namespace pc {
 
 namespace {
 
-// A run at full speed gives the browser its turn this often, so the page stays alive and the
-// pictures drawn reach the screen.
+// A run at full speed gives its thread a turn this often, in which the page's messages (keys, and
+// that the last picture was shown) reach it.
 constexpr double TurnIntervalMs = 1000.0 / 60;
 // The longest turn: a wait looks at the picture again after it.
 constexpr double KeyWaitMs = 50;

@@ -1,4 +1,4 @@
-// The page's side of the web back end, in web_host.js.
+// The host's side of the web back end, in web_host.js.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ int web_picture_wanted();
 void web_draw(const uint8_t* rgba, double frame, int paused);
 // The next key event of the page: its KeyboardEvent.code into `code`; 0 when there is none.
 int web_next_key_event(char* code, int code_size);
-// Gives the browser its turn: returns after `milliseconds`, or sooner when a key event comes.
+// Gives the thread its turn: returns after `milliseconds`, or sooner when a key event comes.
 void web_wait(double milliseconds);
 }
 

@@ -1,4 +1,5 @@
-// The web back end's calls into the page, which keeps its side in Module.flowHost (flow.js).
+// The web back end's calls into its host, Module.flowHost, which program_worker.js keeps in the
+// program's own thread.
 mergeInto(LibraryManager.library, {
   web_open: function (squarePixels, integerScaling, look) {
     Module.flowHost.open(squarePixels !== 0, integerScaling !== 0, UTF8ToString(look));

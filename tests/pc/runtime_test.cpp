@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +57,16 @@ TEST(DosMemory, RoundsRequestsUpToEightAndRefusesWhatIsNotLeft) {
   EXPECT_EQ(memory.Allocate(25), nullptr);
   EXPECT_NE(memory.Allocate(24), nullptr);
   EXPECT_EQ(memory.Allocate(1), nullptr);
+}
+
+TEST(DosMemory, GivesZeroBlocksAndAnAddressEvenForNone) {
+  pc::DosMemory memory(pc::DefaultDosMemoryBytes);
+  const auto* block = static_cast<const std::byte*>(memory.Allocate(pc::DefaultDosMemoryBytes));
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(std::all_of(block, block + pc::DefaultDosMemoryBytes,
+                          [](std::byte byte) { return byte == std::byte{0}; }));
+  pc::DosMemory none(0);
+  EXPECT_NE(none.Allocate(0), nullptr);
 }
 
 }  // namespace

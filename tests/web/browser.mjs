@@ -81,3 +81,15 @@ export async function untilRunning(page, frames, timeout) {
     return match && Number(match[1]) >= least;
   }, frames, { timeout });
 }
+
+// The frame that the status shows and the page's time when it came to show it, at the status's next
+// change (it changes a few times a second while the program runs).
+export async function nextFrameShown(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const status = document.getElementById('status');
+    new MutationObserver((changes, observer) => {
+      observer.disconnect();
+      resolve({ frame: Number(/frame (\d+)/.exec(status.textContent)?.[1]), time: performance.now() });
+    }).observe(status, { childList: true, characterData: true, subtree: true });
+  }));
+}

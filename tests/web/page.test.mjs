@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { devices } from 'playwright-core';
-import { openSite, untilRunning, untilStatus } from './browser.mjs';
+import { nextFrameShown, openSite, untilRunning, untilStatus } from './browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const siteFolder = path.join(root, 'build-web/site');
@@ -46,13 +46,6 @@ async function ended(page) {
     () => document.getElementById('status').textContent.startsWith('ended'), null,
     { timeout: EndTimeoutMs });
   return statusOf(page);
-}
-
-async function framesShown(page) {
-  const status = await statusOf(page);
-  const match = /^running, frame (\d+)$/.exec(status);
-  assert.ok(match, status);
-  return Number(match[1]);
 }
 
 // The canvas as RGB bytes.
@@ -99,13 +92,11 @@ test('the page loads with no console error and counts no more than 70 frames a s
   async () => {
     const { page, errors } = await open('');
     await untilRunning(page, 10, EndTimeoutMs);
-    const shownAndWhen = async () =>
-      [await framesShown(page), await page.evaluate(() => performance.now())];
-    const [first, firstTime] = await shownAndWhen();
-    await untilRunning(page, first + 210, EndTimeoutMs);
-    const [last, lastTime] = await shownAndWhen();
+    const first = await nextFrameShown(page);
+    await untilRunning(page, first.frame + 210, EndTimeoutMs);
+    const last = await nextFrameShown(page);
     // A busy machine runs it slower, never faster.
-    const perSecond = ((last - first) * 1000) / (lastTime - firstTime);
+    const perSecond = ((last.frame - first.frame) * 1000) / (last.time - first.time);
     assert.ok(perSecond <= 73, `${perSecond} frames a second`);
     // Whole multiples of the 200 rows, 4:3.
     const box = await shownBox(page);

@@ -1,12 +1,17 @@
 'use strict';
-// The page: loads the program the address names, gives it the address to read its settings from,
-// and is its host: the canvas it draws on, the keys (and taps) it reads, the turns it gives the
-// browser and its end. look.js draws the looks, picture_file.js makes the saved picture's file.
+// The page: starts the program the address names in a thread of its own (program_worker.js), gives
+// it the address to read its settings from, and shows what it sends: the canvas it draws on, its
+// lines and its end; the keys (and taps) go to it. look.js draws the looks, picture_file.js makes
+// the saved picture's file.
 
 const Programs = ['flow32', 'flow16'];
 const KeyEvent = { press: 1, release: 2, focusLost: 3 };
 const Width = 320;
 const Height = 200;
+// The frame number changes faster than anyone can read it, and each change of the status costs the
+// browser a layout of the page: it is written this often while the program runs, and at once when
+// Pause holds or lets go.
+const StatusIntervalMs = 250;
 
 // The exact Screen, through the DAC's colours, whatever the look; shown itself in the pixels look.
 const canvas = document.getElementById('screen');
@@ -32,14 +37,13 @@ const host = {
   integerScaling: true,
   look: null,  // the look's drawing; none for pixels
   frame: 0,
-  pictureShown: true,
+  statusTime: -Infinity,
+  statusPaused: false,
   firstFrameMarked: false,
-  keyEvents: [],
-  wakeUp: null,
-  timer: null,
-  turns: new MessageChannel(),
+  program: null,  // its name
+  worker: null,  // the thread it runs in (program_worker.js)
 
-  open(squarePixels, integerScaling, look) {
+  open({ squarePixels, integerScaling, look }) {
     this.squarePixels = squarePixels;
     this.integerScaling = integerScaling;
     if (look !== 'pixels') {
@@ -47,14 +51,10 @@ const host = {
       canvas.classList.add('hidden');
       picture.classList.remove('hidden');
     }
-    this.turns.port1.onmessage = () => this.wake();
     layOut();
   },
-  // A new picture is worth drawing once the browser has painted the last one.
-  pictureWanted() {
-    return this.pictureShown;
-  },
-  draw(rgba, frame, paused) {
+  // The program's thread draws its next picture once this one has been painted.
+  draw({ rgba, frame, paused }) {
     if (!this.firstFrameMarked) {
       performance.mark('first frame');
       this.firstFrameMarked = true;
@@ -63,36 +63,16 @@ const host = {
     context.putImageData(image, 0, 0);
     this.look?.draw(rgba);
     this.frame = frame;
-    statusLine.textContent = `${paused ? 'paused' : 'running'}, frame ${frame}`;
-    this.pictureShown = false;
-    requestAnimationFrame(() => { this.pictureShown = true; });
-  },
-  nextKeyEvent() {
-    return this.keyEvents.shift();
-  },
-  wait(milliseconds, wakeUp) {
-    this.wakeUp = wakeUp;
-    if (milliseconds <= 0 || this.keyEvents.length > 0) {
-      // A message comes back at once, without the clamping of timers called from timers.
-      this.turns.port2.postMessage(null);
-    } else {
-      this.timer = setTimeout(() => this.wake(), milliseconds);
+    const now = performance.now();
+    if (paused !== this.statusPaused || now - this.statusTime >= StatusIntervalMs) {
+      statusLine.textContent = `${paused ? 'paused' : 'running'}, frame ${frame}`;
+      this.statusTime = now;
+      this.statusPaused = paused;
     }
-  },
-  wake() {
-    clearTimeout(this.timer);
-    const wakeUp = this.wakeUp;
-    this.wakeUp = null;
-    try {
-      if (wakeUp) wakeUp();
-    } catch (error) {
-      // How the program's exit unwinds it, once onExit has been told.
-      if (error.name !== 'ExitStatus') throw error;
-    }
+    requestAnimationFrame(() => this.worker.postMessage({ shown: true }));
   },
   key(kind, code) {
-    this.keyEvents.push({ kind, code });
-    if (this.wakeUp) this.turns.port2.postMessage(null);
+    this.worker?.postMessage({ key: { kind, code } });
   },
 };
 
@@ -190,17 +170,20 @@ function start() {
   host.program = chosenProgram(search);
   document.getElementById('program').value = host.program;
   document.title = host.program;
-  window.Module = {
-    flowHost: host,
-    arguments: [search.replace(/^\?/, '')],
-    print: show,
-    printErr: show,
-    onExit: ended,
+  host.worker = new Worker('program_worker.js');
+  host.worker.onmessage = ({ data }) => {
+    if (data.draw) {
+      host.draw(data.draw);
+    } else if (data.open) {
+      host.open(data.open);
+    } else if (data.line !== undefined) {
+      show(data.line);
+    } else if (data.exit !== undefined) {
+      ended(data.exit);
+    }
   };
-  const script = document.createElement('script');
-  script.src = `${host.program}.js`;
-  script.onerror = () => show(`${script.src} could not be loaded`);
-  document.body.append(script);
+  host.worker.onerror = (event) => show(`the program failed: ${event.message}`);
+  host.worker.postMessage({ start: { program: host.program, query: search.replace(/^\?/, '') } });
   view.focus();
   // Keeps the site's files, so that the page starts again without the network.
   navigator.serviceWorker?.register('service-worker.js')

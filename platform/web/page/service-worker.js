@@ -4,8 +4,8 @@
 // again; from the kept copy when there is none.
 
 const Kept = 'flow-site';
-const SiteFiles = ['./', 'index.html', 'flow.js', 'look.js', 'picture_file.js',
-  'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
+const SiteFiles = ['./', 'index.html', 'flow.js', 'program_worker.js', 'look.js',
+  'picture_file.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
   'flow32.js', 'flow32.wasm', 'flow16.js', 'flow16.wasm'];
 
 self.addEventListener('install', (event) => {
