@@ -4,10 +4,10 @@
 # recorded into each video format; then the ffmpeg command encodes the same captures, scaled as
 # the recorder scales them, at the constant qualities around the recorder's until its PSNR brackets
 # the recording's, and the peer's size at the recording's mean PSNR is read between the two.
-# PSNR: each frame decoded with the colour matrix and range its stream names, each 2x2 square
-# averaged back to one Screen pixel, against the Screen in RGB (ffmpeg's psnr filter, all three
-# colours); per frame, then the worst frame, and the mean: the PSNR of the frames' mean squared
-# error.
+# PSNR: each frame decoded with the colour matrix and range its stream names, each 2x2 square of
+# a 640x400 video averaged back to one Screen pixel, against the Screen in RGB (ffmpeg's psnr
+# filter, all three colours); per frame, then the worst frame, and the mean: the PSNR of the
+# frames' mean squared error.
 # Usage: bench/video_quality.sh [BUILD_FOLDER] [FRAMES]   (default build 4200)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +22,6 @@ command -v ffmpeg >/dev/null || {
 }
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-threads=8  # as many as the recorder gives the H.264 encoder
 
 # psnr VIDEO PROGRAM: "MEAN WORST" in dB (99 for a frame without error).
 psnr() {
@@ -43,15 +42,18 @@ peer() {
   local start end
   start=$(date +%s.%N)
   ffmpeg -hide_banner -loglevel error -y -framerate 70 -i "$folder/screen/$program-%d.png" \
-    -vf "scale=640:400:flags=neighbor,format=yuv420p" -color_range tv -colorspace smpte170m \
-    -threads "$threads" "$@" -crf "$crf" "$file"
+    "$@" -crf "$crf" "$file"
   end=$(date +%s.%N)
   echo "$(stat -c %s "$file") $(awk -v n="$frames" -v a="$start" -v b="$end" 'BEGIN { print n / (b - a) }')"
 }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg); $frames frames a run"
-mp4_preset=(-c:v libx264 -preset medium -tune psnr)
-webm_preset=(-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 0 -row-mt 1 -tile-columns 1)
+# Each encoder's preset at the recorder's speed, with as many threads, on the pictures the
+# recorder gives it: H.264 at 640x400 in 4:2:0, VP9 the Screen in RGB.
+mp4_preset=(-vf "scale=640:400:flags=neighbor,format=yuv420p" -color_range tv
+  -colorspace smpte170m -threads 8 -c:v libx264 -preset medium -tune psnr)
+webm_preset=(-vf format=gbrp -threads 3 -c:v libvpx-vp9 -deadline realtime -cpu-used 7 -b:v 0
+  -row-mt 1)
 for program in flow32 flow16; do
   rm -rf "$folder/screen"
   mkdir "$folder/screen"
@@ -62,17 +64,17 @@ for program in flow32 flow16; do
   "${run[@]}" FLOW_RECORD="$folder/run.webm" "$build/$program/$program" >/dev/null
   for format in mp4 webm; do
     if [[ $format == mp4 ]]; then
-      preset=("${mp4_preset[@]}") crf=23
+      preset=("${mp4_preset[@]}") crf=23 most=51
     else
-      preset=("${webm_preset[@]}") crf=33
+      preset=("${webm_preset[@]}") crf=38 most=63
     fi
     read -r mean worst < <(psnr "$folder/run.$format" "$program")
     size=$(stat -c %s "$folder/run.$format")
-    # Steps of the peer's quality from the recorder's, two at a time toward the recording's mean PSNR, until
-    # two of them bracket it.
+    # Steps of the peer's quality from the recorder's, two at a time toward the recording's mean
+    # PSNR, until two of them bracket it or the encoder's scale ends.
     : >"$folder/peer.log"
     direction=0
-    for ((try = 0; try < 8; ++try)); do
+    while ((crf >= 0 && crf <= most)); do
       read -r peer_size peer_rate < <(peer "$program" "$folder/peer.$format" "$crf" "${preset[@]}")
       read -r peer_mean peer_worst < <(psnr "$folder/peer.$format" "$program")
       echo "$crf $peer_size $peer_mean $peer_worst $peer_rate" >>"$folder/peer.log"

@@ -24,27 +24,35 @@ namespace {
 constexpr AVRational PixelAspect{5, 6};
 
 // What each format is written with, chosen by measuring a minute of each program against its
-// Screen (bench/video_quality.sh). Every Screen pixel becomes a 2 by 2 square, the smallest whose
-// 4:2:0 chroma sample never straddles two Screen pixels; larger squares cost each encoder bits
-// and time for no gain in the picture brought back to 320x200. The presets are the slowest that
-// keep three times real time beside the run, the qualities the lowest that keep every frame
-// within 35 dB of the Screen.
-constexpr int Scale = 2;
-
+// Screen (bench/video_quality.sh). The presets are the slowest that keep three times real time
+// beside the run, the qualities the lowest that keep every frame within 35 dB of the Screen.
 struct Encoding {
   const char* container;
   const char* encoder;
+  // Each Screen pixel becomes a square of this many pixels a side, in these samples.
+  int scale;
+  AVPixelFormat pixels;
+  AVColorSpace colours;
+  AVColorRange range;
   int threads;  // more only add waiting
   // Options of the encoder, as FFmpeg names them.
-  std::array<std::pair<const char*, const char*>, 8> encoder_options;
+  std::array<std::pair<const char*, const char*>, 9> encoder_options;
   const char* movie_flags;  // of an MP4 file
 };
 
 Encoding EncodingOf(VideoFormat format) {
   switch (format) {
     case VideoFormat::Mp4:
+      // 2 by 2 is the smallest square whose 4:2:0 chroma sample never straddles two Screen
+      // pixels; larger ones cost the encoder bits and time for no gain in the picture brought
+      // back to 320x200. The studio range and matrix of standard definition, as the scaler
+      // makes them from a palette.
       return {"mp4",
               "libx264",
+              2,
+              AV_PIX_FMT_YUV420P,
+              AVCOL_SPC_SMPTE170M,
+              AVCOL_RANGE_MPEG,
               8,
               {{{"profile", "high"},
                 {"preset", "medium"},
@@ -57,22 +65,35 @@ Encoding EncodingOf(VideoFormat format) {
                 // Without the tree, frames before a key frame keep the others' quality.
                 {"mbtree", "0"},
                 {nullptr, nullptr},
+                {nullptr, nullptr},
                 {nullptr, nullptr}}},
               // The index first, so that a page can play the file while it loads.
               "+faststart"};
     case VideoFormat::WebM:
-      // The VP9 encoder's real-time mode is its only one fast enough: its other modes do most
-      // of a frame's work on one thread.
+      // The Screen as it is, in RGB (profile 1): no colour is shared between pixels, and 640x400
+      // in 4:2:0 took half again the bytes for the same worst frame. The real-time mode at speed
+      // 7: speed 8 is twice as fast but a sixth larger, 6 slower for the same size, and 5 or the
+      // good-quality mode (whose rows share out to few threads at this size) fall below three
+      // times real time.
       return {"webm",
               "libvpx-vp9",
-              4,
+              1,
+              AV_PIX_FMT_GBRP,
+              AVCOL_SPC_RGB,
+              AVCOL_RANGE_JPEG,
+              3,
               {{{"deadline", "realtime"},
-                {"cpu-used", "8"},
+                {"cpu-used", "7"},
                 {"tune-content", "screen"},
-                {"crf", "33"},
-                {"b", "0"},  // constant quality
+                // Constant quality, each frame's quantizer held within three steps of it: left
+                // free, the frames kept as references took a third more bytes of flow16 for a
+                // worst frame no better; held to one, flow32's still pictures lost the finer
+                // steps those frames leave them.
+                {"crf", "38"},
+                {"qmin", "35"},
+                {"qmax", "38"},
+                {"b", "0"},  // no bit rate to keep
                 {"row-mt", "1"},
-                {"tile-columns", "1"},
                 // A key frame every ten seconds: each costs as much as dozens of others.
                 {"g", "700"}}},
               nullptr};
@@ -110,8 +131,8 @@ VideoRecorder::~VideoRecorder() {
 
 void VideoRecorder::OpenEncoder(VideoFormat format) {
   const Encoding encoding = EncodingOf(format);
-  const int width = ScreenWidth * Scale;
-  const int height = ScreenHeight * Scale;
+  const int width = ScreenWidth * encoding.scale;
+  const int height = ScreenHeight * encoding.scale;
   const auto fail = [&](const std::string& reason) {
     throw std::runtime_error(file_.Error(reason));
   };
@@ -137,13 +158,12 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
 
   encoder_->width = width;
   encoder_->height = height;
-  encoder_->pix_fmt = AV_PIX_FMT_YUV420P;
+  encoder_->pix_fmt = encoding.pixels;
   encoder_->time_base = {1, VideoFramesPerSecond};
   encoder_->framerate = {VideoFramesPerSecond, 1};
   encoder_->sample_aspect_ratio = PixelAspect;
-  // What the scaler makes of a palette: the studio range and matrix of standard definition.
-  encoder_->color_range = AVCOL_RANGE_MPEG;
-  encoder_->colorspace = AVCOL_SPC_SMPTE170M;
+  encoder_->color_range = encoding.range;
+  encoder_->colorspace = encoding.colours;
   encoder_->thread_count = encoding.threads;
   if (container_->oformat->flags & AVFMT_GLOBALHEADER)
     encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;

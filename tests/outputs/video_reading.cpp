@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -87,8 +88,8 @@ DecodedVideo ReadVideo(const std::string& path, const std::set<int>& sample) {
                                av_q2d(stream->time_base));
       const int number = static_cast<int>(video.shown_at.size());
       if (number == 1) {
-        video.studio_range_bt601 =
-            frame->color_range == AVCOL_RANGE_MPEG && frame->colorspace == AVCOL_SPC_SMPTE170M;
+        video.colours = std::string(av_color_space_name(frame->colorspace)) + " " +
+                        av_color_range_name(frame->color_range);
       }
       if (sample.contains(number))
         video.samples[number] = SampleDown(*frame);

@@ -18,7 +18,7 @@ struct DecodedVideo {
   int profile = 0;        // FF_PROFILE_*
   int width = 0, height = 0;
   int aspect_num = 0, aspect_den = 0;       // of a sample
-  bool studio_range_bt601 = false;          // the colours are tagged as the scaler made them
+  std::string colours;                      // matrix and range, as libavutil names them: "gbr pc"
   double frames_per_second = 0;             // the stream's stated rate
   double duration_seconds = 0;              // the container's
   std::vector<double> shown_at;             // each frame's time, in seconds

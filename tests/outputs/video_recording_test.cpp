@@ -25,10 +25,13 @@ struct Format {
   pc::VideoFormat format;
   const char* codec;
   int profile;
+  const char* colours;  // as the stream tags them: matrix and range
 };
 
-const Format Mp4{".mp4", pc::VideoFormat::Mp4, "h264", 100};  // High
-const Format WebM{".webm", pc::VideoFormat::WebM, "vp9", 0};
+// High profile in the studio range and matrix of standard definition; VP9 profile 1 (4:4:4)
+// in RGB.
+const Format Mp4{".mp4", pc::VideoFormat::Mp4, "h264", 100, "smpte170m tv"};
+const Format WebM{".webm", pc::VideoFormat::WebM, "vp9", 1, "gbr pc"};
 
 std::string NameOf(const ::testing::TestParamInfo<Format>& info) {
   return info.param.ending + 1;
@@ -218,12 +221,12 @@ TEST_P(EffectVideoTest, PlaysAsCapturedAt4To3WithinThirtyFiveDecibels) {
   // Scaled by a whole multiple, shown 4:3: WebM gives the shown width in whole pixels.
   EXPECT_EQ(video.width % 320, 0);
   EXPECT_EQ(video.width / 320 * 200, video.height);
-  EXPECT_NEAR(static_cast<double>(video.width) * video.aspect_num / video.aspect_den / video.height,
-              4.0 / 3, 0.001);
+  EXPECT_NEAR(static_cast<double>(video.width) * video.aspect_num / video.aspect_den,
+              video.height * 4.0 / 3, 0.5);
   if (c.format.format == pc::VideoFormat::Mp4) {
     EXPECT_EQ(std::pair(video.aspect_num, video.aspect_den), std::pair(5, 6));
   }
-  EXPECT_TRUE(video.studio_range_bt601);
+  EXPECT_EQ(video.colours, c.format.colours);
   ExpectSeventyASecond(video, Frames);
   for (int n : {1, 100, 1000}) {
     const flowtest::IndexedImage capture =
