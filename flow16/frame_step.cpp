@@ -16,18 +16,27 @@ std::array<int16_t, 8> ActiveOffsets;
 
 namespace {
 
+// The farthest a neighbour lies from its cell, the south-east one.
+constexpr std::size_t Reach = GridColumns + 1;
+
+// A cell's own brightness and its n neighbours', these read `cell - Reach` past their bases (an
+// interior cell is at least Reach in).
 template <std::size_t... term>
 unsigned NeighbourhoodSum(const uint8_t* cells, std::size_t cell,
-                          const std::array<int32_t, sizeof...(term)>& offsets,
+                          const std::array<const uint8_t*, sizeof...(term)>& neighbours,
                           std::index_sequence<term...>) {
-  return (unsigned{cells[cell]} + ... + cells[cell + offsets[term]]);
+  [[maybe_unused]] const std::size_t from_reach = cell - Reach;
+  return (unsigned{cells[cell]} + ... + neighbours[term][from_reach]);
 }
 
-// The first n offsets, widened once per list instead of once per cell.
+// For each of the first n offsets, where CellGrid holds that neighbour of cell Reach, bound once
+// per list: a neighbour is then one addition from its cell where an offset makes two, which
+// WebAssembly (whose addresses are one value) runs measurably faster.
 template <std::size_t... term>
-std::array<int32_t, sizeof...(term)> WidenOffsets(const std::array<int16_t, 8>& offsets,
-                                                  std::index_sequence<term...>) {
-  return {offsets[term]...};
+std::array<const uint8_t*, sizeof...(term)> BindNeighbours(const uint8_t* cells,
+                                                           const std::array<int16_t, 8>& offsets,
+                                                           std::index_sequence<term...>) {
+  return {(cells + Reach + offsets[term])...};
 }
 
 // The kernel for codes with n set bits: exactly n neighbour terms, no test per neighbour.
@@ -35,9 +44,9 @@ template <std::size_t n>
 void Kernel(uint16_t first_cell) {
   const uint16_t* __restrict const table = ActiveTable;
   // Code 255 alone has all eight bits, so Kernel 8's offsets are the constant ones.
-  const std::array<int32_t, n> offsets =
-      WidenOffsets(n == 8 ? NeighbourOffsets : ActiveOffsets, std::make_index_sequence<n>());
   const uint8_t* __restrict const cells = CellGrid.data();
+  const std::array<const uint8_t*, n> neighbours = BindNeighbours(
+      cells, n == 8 ? NeighbourOffsets : ActiveOffsets, std::make_index_sequence<n>());
   const int16_t* __restrict const links = RawTerrain.data();
   const uint16_t* __restrict const row_offsets = RowOffsets.data();
   uint8_t* __restrict const screen = pc::Screen();
@@ -45,7 +54,7 @@ void Kernel(uint16_t first_cell) {
   std::size_t cell = first_cell;
   while (cell != ListEnd) {
     const std::size_t next = static_cast<uint16_t>(links[cell]);  // first: the walk waits on it
-    const unsigned sum = NeighbourhoodSum(cells, cell, offsets, std::make_index_sequence<n>());
+    const unsigned sum = NeighbourhoodSum(cells, cell, neighbours, std::make_index_sequence<n>());
     StoreCellWord(screen, static_cast<uint16_t>(2 * cell + row_offsets[cell >> 5]), table[sum]);
     cell = next;
   }
