@@ -22,7 +22,7 @@ namespace pc {
 
 enum class VideoFormat {
   Mp4,   // H.264 High profile
-  WebM,  // VP9 profile 0
+  WebM,  // VP9 profile 1, in RGB
 };
 
 inline constexpr int VideoFramesPerSecond = Mode13hRefreshHz;
