@@ -33,12 +33,6 @@ double PeakMemoryMegabytes(const Run& run) {
   return peak == run.counters.end() ? 0 : peak->second.value / (1 << 20);
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The console's output, and then the summary. Repetitions arrive one by one (or as aggregates
 // only, with --benchmark_display_aggregates_only), so both kinds of report are kept.
 class SummaryReporter final : public benchmark::ConsoleReporter {
@@ -128,6 +122,12 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
 };
 
 }  // namespace
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 void CountInteriorCells(benchmark::State& state, int interior_cells) {
   state.counters["per_cell"] = benchmark::Counter(

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace flowbench {
 
 // The names of one program's benchmarks.
@@ -26,6 +28,9 @@ void CountInteriorCells(benchmark::State& state, int interior_cells);
 // that run makes. Reports the counters "frame_steps_per_second" and "peak_memory" (the resident
 // set of the program at its largest, read in one more run). Register with UseManualTime().
 void RunHeadless(benchmark::State& state, const char* path, int frames, int frame_steps);
+
+// The median of the values; of an even count, the mean of the middle two.
+double Median(std::vector<double> values);
 
 int RunWithSummary(int argc, char** argv, const FrameComparison& comparison);
 

@@ -4,7 +4,6 @@
 // the repetitions, in random order.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -34,12 +33,6 @@ BENCHMARK(Flow16OneFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMil
 BENCHMARK(Flow16Peer)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 using Run = benchmark::BenchmarkReporter::Run;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // The console's output, then each program beside its peer.
 class StartUpReporter final : public benchmark::ConsoleReporter {
@@ -71,10 +64,10 @@ class StartUpReporter final : public benchmark::ConsoleReporter {
     }
     std::printf("\nstart-up of a one-frame headless run, medians, beside the program's peer:\n");
     for (const std::string program : {"Flow32", "Flow16"}) {
-      const double ms = Median(milliseconds_[program + "OneFrame"]);
-      const double mb = Median(megabytes_[program + "OneFrame"]);
-      const double peer_ms = Median(milliseconds_[program + "Peer"]);
-      const double peer_mb = Median(megabytes_[program + "Peer"]);
+      const double ms = flowbench::Median(milliseconds_[program + "OneFrame"]);
+      const double mb = flowbench::Median(megabytes_[program + "OneFrame"]);
+      const double peer_ms = flowbench::Median(milliseconds_[program + "Peer"]);
+      const double peer_mb = flowbench::Median(megabytes_[program + "Peer"]);
       std::printf(
           "  %s %.2f ms, its peer %.2f ms (%.2f times); peak %.1f MB, its peer %.1f MB "
           "(%.2f times)\n",
