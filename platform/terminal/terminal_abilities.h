@@ -25,9 +25,10 @@ struct TerminalAbilities {
 // since many terminals that claim xterm's name have 256 colours only. Inside tmux, character
 // cells: tmux does not pass images on. The view's colours other than auto are taken as the
 // person's word over the terminal's, with xterm's sequences for them where its description has
-// none. Throws BackendUnavailable for a terminal that cannot show a picture: one with no cursor
-// addressing (TERM=dumb), or with no colours unless some are asked for; its line names the
-// setting as the view was chosen by.
+// none; they change the colours only, never whether an image protocol is used. Throws
+// BackendUnavailable for a terminal that cannot show a picture: one with no cursor addressing
+// (TERM=dumb), or with no colours unless some are asked for; its line names the setting as the view
+// was chosen by.
 TerminalAbilities DetectTerminal(char** environment, const ViewOptions& view);
 
 }  // namespace pc

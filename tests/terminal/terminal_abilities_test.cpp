@@ -53,18 +53,34 @@ TEST(TerminalAbilities, TrueColourWhereColortermSaysSoImagesOutsideTmux) {
   }
 }
 
+// Colours asked for change the colours only: an image protocol stays the terminal's own word.
 TEST(TerminalAbilities, ColoursAskedForBeatTheTerminalsWordAndHaveTheirSequences) {
   struct Case {
     std::vector<const char*> environment;
     pc::TerminalColours asked;
     ChafaCanvasMode colours;
     ChafaTermSeq sequence;
+    ChafaPixelMode graphics = CHAFA_PIXEL_MODE_SYMBOLS;
   };
   const Case cases[] = {
       {{"TERM=xterm-256color"},
        pc::TerminalColours::TrueColour,
        CHAFA_CANVAS_MODE_TRUECOLOR,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT},
+      {{"TERM=xterm"},
+       pc::TerminalColours::Indexed256,
+       CHAFA_CANVAS_MODE_INDEXED_240,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_256},
+      {{"TERM=xterm-kitty"},
+       pc::TerminalColours::Indexed16,
+       CHAFA_CANVAS_MODE_INDEXED_16,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_16,
+       CHAFA_PIXEL_MODE_KITTY},
+      {{"TERM=mlterm"},
+       pc::TerminalColours::TrueColour,
+       CHAFA_CANVAS_MODE_TRUECOLOR,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT,
+       CHAFA_PIXEL_MODE_SIXELS},
       {{"TERM=screen", "TMUX=/tmp/tmux-0/default,1,0"},
        pc::TerminalColours::TrueColour,
        CHAFA_CANVAS_MODE_TRUECOLOR,
@@ -93,6 +109,7 @@ TEST(TerminalAbilities, ColoursAskedForBeatTheTerminalsWordAndHaveTheirSequences
     const pc::TerminalAbilities terminal = Detect(c.environment, c.asked);
     EXPECT_EQ(terminal.colours, c.colours);
     EXPECT_TRUE(chafa_term_info_have_seq(terminal.term_info.get(), c.sequence));
+    EXPECT_EQ(terminal.graphics, c.graphics);
   }
 }
 
