@@ -12,17 +12,9 @@
 #include <vector>
 
 #include "run_program.h"
-#include "virtual_display.h"
+#include "screenshots.h"
 
 namespace flowtest {
-
-struct Rect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool Holds(const Rect& other) const {
-    return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
-           other.y + other.height <= y + height;
-  }
-};
 
 class HeadlessSway {
  public:

@@ -6,14 +6,15 @@
 #include <thread>
 
 #include "background_program.h"
-#include "effect_colours.h"
 #include "headless_sway.h"
 #include "images.h"
+#include "screenshots.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using flowtest::BackgroundProgram;
+using flowtest::Cut;
 using flowtest::HeadlessSway;
 using flowtest::Rect;
 using flowtest::RgbImage;
@@ -21,18 +22,6 @@ using flowtest::RgbImage;
 constexpr auto WindowTimeout = 20s;
 constexpr auto PictureTimeout = 20s;
 constexpr auto ExitTimeout = 20s;
-
-RgbImage Cut(const RgbImage& image, const Rect& rect) {
-  RgbImage part{rect.width, rect.height, {}};
-  for (int y = rect.y; y < rect.y + rect.height; ++y) {
-    for (int x = rect.x; x < rect.x + rect.width; ++x) {
-      const bool inside = x >= 0 && y >= 0 && x < image.width && y < image.height;
-      part.pixels.push_back(inside ? image.pixels[static_cast<std::size_t>(y) * image.width + x]
-                                   : 0);
-    }
-  }
-  return part;
-}
 
 class WaylandTest : public ::testing::TestWithParam<bool> {
  protected:

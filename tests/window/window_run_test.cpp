@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "background_program.h"
-#include "effect_colours.h"
 #include "gif_reading.h"
 #include "images.h"
 #include "run_program.h"
+#include "screenshots.h"
 #include "virtual_display.h"
 
 namespace {

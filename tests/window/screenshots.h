@@ -1,10 +1,31 @@
-// Whether a screenshot shows the effect: its share of pixels in the palette's black, red,
-// yellow and white.
+// What a screenshot shows: a part of it, and whether that is the effect (its share of pixels in
+// the palette's black, red, yellow and white).
 #pragma once
 
 #include "virtual_display.h"
 
 namespace flowtest {
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Holds(const Rect& other) const {
+    return other.x >= x && other.y >= y && other.x + other.width <= x + width &&
+           other.y + other.height <= y + height;
+  }
+};
+
+// The part of `image` in `rect`, black where `rect` reaches past it.
+inline RgbImage Cut(const RgbImage& image, const Rect& rect) {
+  RgbImage part{rect.width, rect.height, {}};
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+      const bool inside = x >= 0 && y >= 0 && x < image.width && y < image.height;
+      part.pixels.push_back(inside ? image.pixels[static_cast<std::size_t>(y) * image.width + x]
+                                   : 0);
+    }
+  }
+  return part;
+}
 
 // Shares of a window's pixels in the colours of the effect's black, red, yellow, white palette.
 struct ColourShares {
