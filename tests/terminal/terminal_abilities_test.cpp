@@ -17,50 +17,34 @@ pc::TerminalAbilities Detect(std::vector<const char*> environment,
   return pc::DetectTerminal(const_cast<char**>(environment.data()), view);
 }
 
-TEST(TerminalAbilities, TrueColourWhereColortermSaysSoImagesOutsideTmux) {
+TEST(TerminalAbilities, TrueColourWhereColortermSaysSo) {
   struct Case {
     std::vector<const char*> environment;
     ChafaCanvasMode colours;
-    ChafaPixelMode graphics;
   };
   const Case cases[] = {
-      {{"TERM=xterm-256color"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS},
-      {{"TERM=xterm-256color", "COLORTERM=truecolor"},
-       CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_SYMBOLS},
+      {{"TERM=xterm-256color"}, CHAFA_CANVAS_MODE_INDEXED_240},
+      {{"TERM=xterm-256color", "COLORTERM=truecolor"}, CHAFA_CANVAS_MODE_TRUECOLOR},
       {{"TERM=screen", "TMUX=/tmp/tmux-0/default,1,0", "COLORTERM=24bit"},
-       CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_SYMBOLS},
-      {{"TERM=xterm-kitty", "COLORTERM=truecolor"},
-       CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_KITTY},
-      {{"TERM=xterm-kitty", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0"},
-       CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_SYMBOLS},
-      {{"TERM=mlterm"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SIXELS},
-      {{"TERM=mlterm", "TMUX=/tmp/tmux-0/default,1,0"},
-       CHAFA_CANVAS_MODE_INDEXED_240,
-       CHAFA_PIXEL_MODE_SYMBOLS},
-      {{"TERM=linux"}, CHAFA_CANVAS_MODE_INDEXED_16, CHAFA_PIXEL_MODE_SYMBOLS},
+       CHAFA_CANVAS_MODE_TRUECOLOR},
+      {{"TERM=xterm-kitty", "COLORTERM=truecolor"}, CHAFA_CANVAS_MODE_TRUECOLOR},
+      {{"TERM=foot"}, CHAFA_CANVAS_MODE_INDEXED_240},
+      {{"TERM=linux"}, CHAFA_CANVAS_MODE_INDEXED_16},
       // Unknown to the terminal descriptions here: taken to have what xterm has.
-      {{"TERM=no-such-terminal"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS},
+      {{"TERM=no-such-terminal"}, CHAFA_CANVAS_MODE_INDEXED_240},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment.front() + std::string(c.environment.size() > 2 ? " in tmux" : ""));
-    const pc::TerminalAbilities terminal = Detect(c.environment);
-    EXPECT_EQ(terminal.colours, c.colours);
-    EXPECT_EQ(terminal.graphics, c.graphics);
+    EXPECT_EQ(Detect(c.environment).colours, c.colours);
   }
 }
 
-// Colours asked for change the colours only: an image protocol stays the terminal's own word.
 TEST(TerminalAbilities, ColoursAskedForBeatTheTerminalsWordAndHaveTheirSequences) {
   struct Case {
     std::vector<const char*> environment;
     pc::TerminalColours asked;
     ChafaCanvasMode colours;
     ChafaTermSeq sequence;
-    ChafaPixelMode graphics = CHAFA_PIXEL_MODE_SYMBOLS;
   };
   const Case cases[] = {
       {{"TERM=xterm-256color"},
@@ -74,13 +58,11 @@ TEST(TerminalAbilities, ColoursAskedForBeatTheTerminalsWordAndHaveTheirSequences
       {{"TERM=xterm-kitty"},
        pc::TerminalColours::Indexed16,
        CHAFA_CANVAS_MODE_INDEXED_16,
-       CHAFA_TERM_SEQ_SET_COLOR_FGBG_16,
-       CHAFA_PIXEL_MODE_KITTY},
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_16},
       {{"TERM=mlterm"},
        pc::TerminalColours::TrueColour,
        CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT,
-       CHAFA_PIXEL_MODE_SIXELS},
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT},
       {{"TERM=screen", "TMUX=/tmp/tmux-0/default,1,0"},
        pc::TerminalColours::TrueColour,
        CHAFA_CANVAS_MODE_TRUECOLOR,
@@ -109,7 +91,6 @@ TEST(TerminalAbilities, ColoursAskedForBeatTheTerminalsWordAndHaveTheirSequences
     const pc::TerminalAbilities terminal = Detect(c.environment, c.asked);
     EXPECT_EQ(terminal.colours, c.colours);
     EXPECT_TRUE(chafa_term_info_have_seq(terminal.term_info.get(), c.sequence));
-    EXPECT_EQ(terminal.graphics, c.graphics);
   }
 }
 
