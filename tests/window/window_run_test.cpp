@@ -365,6 +365,8 @@ TEST(WindowGone, EachEndsWithOneLineAndACodeAndNeverHangs) {
       {"a screen of depth 16", {"-screen", "0", "1024x768x16"}, "", {0}, ""},
       {"a screen of depth 8", {"-screen", "0", "1024x768x8"}, "", {0, 1}, ""},
       {"a screen smaller than 320x200", {"-screen", "0", "300x180x24"}, "", {0}, ""},
+      {"a screen of 200x150", {"-screen", "0", "200x150x24"}, "", {0}, ""},
+      {"a screen of 200x150 at depth 16", {"-screen", "0", "200x150x16"}, "", {0}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
