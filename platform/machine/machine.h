@@ -14,7 +14,7 @@
 #include "platform/backend/backend.h"
 #include "platform/base/exit_codes.h"
 #include "platform/machine/pacer.h"
-#include "platform/machine/still_screen.h"
+#include "platform/machine/settled_picture.h"
 #include "platform/outputs/run_outputs.h"
 #include "platform/pc/board.h"
 #include "platform/pc/devices.h"
@@ -35,7 +35,7 @@ class Machine final : public Board, private KeySink {
   void Reset(std::size_t dos_memory_bytes);
   void Start(const Program& program, const Settings& settings, std::unique_ptr<Backend> backend);
   // Enters the started program, which ends through Exit; with FLOW_LOOP, enters it again on a
-  // fresh PC whenever the Screen has stayed still for StillFramesBeforeStartAgain polls.
+  // fresh PC whenever its picture has settled or its cycle has lasted FLOW_LOOP_BOUND.
   [[noreturn]] void Run(const Program& program);
 
   // A key event from the host or the key script: the bytes the keyboard sends for it.
@@ -75,8 +75,8 @@ class Machine final : public Board, private KeySink {
   // program "`waiting`" said.
   void WaitFor(const std::function<bool()>& done, const char* waiting);
   Display CurrentDisplay() const;
-  // FLOW_LOOP: the Screen has stayed still long enough to start again, and no key is in flight.
-  bool ShouldStartAgain() const;
+  // FLOW_LOOP: the rule that starts the program again now, if one does and no key is in flight.
+  const char* StartAgainRule() const;
   [[noreturn]] void Finish(int code);
 
   Devices devices_;
@@ -93,10 +93,11 @@ class Machine final : public Board, private KeySink {
 
   std::size_t dos_memory_bytes_ = DefaultDosMemoryBytes;
   bool loop_ = false;
-  StillScreen still_;
+  std::optional<uint64_t> loop_bound_frames_;
+  SettledPicture settled_;
   std::set<std::string_view> keys_down_;  // pressed and not yet released
   bool key_since_poll_ = false;           // a key event since the last poll ended
-  std::vector<uint64_t> restarted_after_;
+  std::vector<Restart> restarts_;
 };
 
 Machine& TheMachine();

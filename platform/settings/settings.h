@@ -24,6 +24,9 @@ struct CaptureFrames {
   bool operator==(const CaptureFrames&) const = default;
 };
 
+// A few minutes: the longest a screensaver's picture keeps one cycle by default.
+inline constexpr uint64_t DefaultLoopBoundSeconds = 180;
+
 struct Settings {
   const BackendRow* video = nullptr;  // none: FLOW_VIDEO=auto, the first that opens
   std::optional<double> speed;        // frames per second; none for unlimited
@@ -35,7 +38,9 @@ struct Settings {
   std::optional<std::string> report_path;
   std::size_t dos_memory_bytes = DefaultDosMemoryBytes;
   ViewOptions view;
-  bool loop = false;  // start again from a fresh PC when the Screen stays still
+  bool loop = false;  // start again from a fresh PC when the picture has settled
+  // With loop, the longest a cycle lasts, in seconds of 70 polls; none: until it settles.
+  std::optional<uint64_t> loop_bound_seconds = DefaultLoopBoundSeconds;
   bool operator==(const Settings&) const = default;
 };
 
