@@ -411,7 +411,8 @@ test('a setting the page cannot honour is said in words, and a choice in the pan
     await untilStatus(page, NotStarted, EndTimeoutMs);
     assert.match(await page.textContent('#message'),
       /^flow32: look must be sharp, pixels or crt, not "blurry"\n$/);
-    await page.click('#panel-toggle');
+    // The settings are open for another choice.
+    assert.equal(await page.getAttribute('#panel-toggle', 'aria-expanded'), 'true');
     await page.selectOption('#look', 'pixels');
     assert.equal(new URL(page.url()).search, '?look=pixels');
     await untilRunning(page, 5, EndTimeoutMs);

@@ -159,6 +159,7 @@ function ended(code) {
     ? 'not started: the address asks for a setting the page cannot honour (said below); choose ' +
       'another in Settings'
     : `ended, exit code ${code}${last}`;
+  if (code === BadSetting) setPanelOpen(true);
 }
 
 function saveScreen() {
@@ -207,7 +208,9 @@ function showChoices(search) {
     if (name === 'loop') value = ['yes', '1'].includes(value) ? 'yes' : '';
     if (![...choice.options].some((option) => option.value === value)) {
       const shown = value.length > 20 ? `${value.slice(0, 20)}...` : value;
-      choice.add(new Option(name === 'speed' ? `${shown} frames a second` : shown, value));
+      const speed = name === 'speed' && /^[0-9.]+$/.test(value);
+      choice.add(new Option(speed ? `${shown} frames a second` : `"${shown}", from the address`,
+        value));
     }
     choice.value = value;
   }
@@ -285,6 +288,7 @@ function startProgram(search) {
   host.statusTime = -Infinity;
   // Black until the program draws, so that a program that cannot start shows nothing.
   image.data.fill(0);
+  for (let alpha = 3; alpha < image.data.length; alpha += 4) image.data[alpha] = 255;
   context.putImageData(image, 0, 0);
   host.look?.draw(new Uint8Array(image.data.buffer));
   document.title = host.program;
