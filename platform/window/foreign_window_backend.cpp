@@ -19,7 +19,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"
-#include "platform/window/scaled_picture.h"
+#include "platform/picture/scaled_picture.h"
 #include "platform/window/window_layout.h"
 #include "platform/window/x11_presenter.h"
 

@@ -13,7 +13,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
 #include "platform/base/argb_palette.h"
-#include "platform/window/scaled_picture.h"
+#include "platform/picture/scaled_picture.h"
 #include "platform/window/x11_errors.h"
 #include "platform/window/x11_presenter.h"
 

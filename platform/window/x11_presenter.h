@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/window/window_layout.h"
+#include "platform/picture/pixel_rect.h"
 
 struct xcb_connection_t;
 struct xcb_special_event;

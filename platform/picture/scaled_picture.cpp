@@ -1,4 +1,4 @@
-#include "platform/window/scaled_picture.h"
+#include "platform/picture/scaled_picture.h"
 
 #include <algorithm>
 #include <cstring>

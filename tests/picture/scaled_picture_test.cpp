@@ -1,5 +1,5 @@
 // The Screen scaled into window pixels, and only its changed rows drawn again.
-#include "platform/window/scaled_picture.h"
+#include "platform/picture/scaled_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/window/picture_looks.h"
+#include "platform/picture/picture_looks.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/backend/view_options.h"
 #include "platform/base/argb_palette.h"
 #include "platform/base/screen.h"
-#include "platform/window/picture_looks.h"
-#include "platform/window/window_layout.h"
+#include "platform/picture/picture_looks.h"
+#include "platform/picture/pixel_rect.h"
 
 namespace pc {
 

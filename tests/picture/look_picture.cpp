@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "images.h"
-#include "platform/window/scaled_picture.h"
+#include "platform/picture/scaled_picture.h"
 
 namespace {
 
