@@ -8,10 +8,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"

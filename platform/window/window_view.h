@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
