@@ -6,7 +6,7 @@
 namespace pc {
 
 bool ScreenChanges::Any() const {
-  return whole || std::ranges::find(rows, true) != rows.end();
+  return whole || std::find(rows.begin(), rows.end(), true) != rows.end();
 }
 
 ScreenChanges ScreenRecord::Changes(const Display& display) const {
