@@ -15,9 +15,7 @@ bool TakesArgbPixels(const SDL_Surface& surface) {
 
 }  // namespace
 
-WindowSurface::WindowSurface(SDL_Window* window) : window_(window) {
-  Reshape();
-}
+WindowSurface::WindowSurface(SDL_Window* window) : window_(window) {}
 
 WindowSurface::~WindowSurface() {
   if (canvas_ != nullptr)

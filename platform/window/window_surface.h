@@ -15,13 +15,13 @@ namespace pc {
 
 class WindowSurface final : public PictureSurface {
  public:
-  // For `window`, whose surface SDL has made.
+  // For `window`, whose surface SDL has made; Reshape before the first draw.
   explicit WindowSurface(SDL_Window* window);
   ~WindowSurface() override;
   WindowSurface(const WindowSurface&) = delete;
   WindowSurface& operator=(const WindowSurface&) = delete;
 
-  // The window's surface has a new size.
+  // The window's surface has a new size, or is drawn into for the first time.
   void Reshape();
   uint8_t* Lock() override;
   void Unlock() override;

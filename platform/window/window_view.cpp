@@ -152,8 +152,11 @@ WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLo
   presenter_ = OpenPresenter(x11);
   // Otherwise the picture is drawn into the window's own surface: under software rendering that
   // is the cheapest way to the screen, and it leaves the scaling exact.
-  if (!presenter_ && SDL_GetWindowSurface(window_) == nullptr)
-    FailToOpen(*library_messages);
+  if (!presenter_) {
+    if (SDL_GetWindowSurface(window_) == nullptr)
+      FailToOpen(*library_messages);
+    surface_ = std::make_unique<WindowSurface>(window_);
+  }
   library_messages.reset();
   if (!scale_note.empty())
     std::fprintf(stderr, "%s\n", scale_note.c_str());
@@ -214,6 +217,7 @@ bool WindowView::Reshape(PixelSize size) {
   if (presenter_ && !presenter_->Resize(size)) {
     // The server would not share pixels this large: they go through the window's surface.
     presenter_.reset();
+    surface_ = std::make_unique<WindowSurface>(window_);
     const std::optional<PixelSize> surface_size = OutputSize();
     if (!surface_size)
       return false;
@@ -221,12 +225,8 @@ bool WindowView::Reshape(PixelSize size) {
   }
   output_size_ = size;
   picture_.Place(PictureRect(aspect_, scaling_, size));
-  if (presenter_)
-    return true;
   if (surface_)
     surface_->Reshape();
-  else
-    surface_ = std::make_unique<WindowSurface>(window_);
   return true;
 }
 
