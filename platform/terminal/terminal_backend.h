@@ -51,8 +51,8 @@ class TerminalBackend final : public Backend {
   TerminalKeyDecoder decoder_;
   std::unique_ptr<TerminalPicture> picture_;  // for the terminal's size when last drawn
   std::string queued_;                        // drawn but not yet taken by the terminal
-  ScreenRecord record_;  // of the last picture drawn
-  Clock::time_point next_draw_{};  // no picture before this
+  ScreenRecord record_;                       // of the last picture drawn
+  Clock::time_point next_draw_{};             // no picture before this
   bool input_open_ = true;
   bool closed_ = false;
   uint64_t pictures_shown_ = 0;
