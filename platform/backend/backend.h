@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/base/clock.h"
+#include "platform/base/keys.h"
 #include "platform/base/palette.h"
-#include "platform/pc/keys.h"
 
 namespace pc {
 

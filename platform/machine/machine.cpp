@@ -6,7 +6,7 @@
 
 #include "platform/backend/host_wake.h"
 #include "platform/base/clock.h"
-#include "platform/machine/backend_choice.h"
+#include "platform/machine/backend_table.h"
 #include "platform/machine/stop_signals.h"
 
 namespace pc {

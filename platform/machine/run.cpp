@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/backend_choice.h"
+#include "platform/machine/backend_table.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signals.h"
 #include "platform/machine/usage.h"
@@ -80,7 +80,7 @@ void Run(const Program& program, int argc, const char* const* argv) {
   Settings settings;
   try {
     const std::vector<NamedValue> values = AllValues(program, argc, argv);
-    settings = ReadSettings(values);
+    settings = ReadSettings(values, BackendAbilitiesOfBuild());
     RunOutputs::Check(settings, program.name,
                       {GivenName(values, "FLOW_CAPTURE"), GivenName(values, "FLOW_RECORD"),
                        GivenName(values, "FLOW_REPORT")});

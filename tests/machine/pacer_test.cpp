@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "manual_clock.h"
+#include "platform/base/keys.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/testing.h"
-#include "platform/pc/keys.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/settings.h"
 

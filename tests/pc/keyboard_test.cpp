@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/keys.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/testing.h"
 #include "platform/pc/bios_keyboard.h"
-#include "platform/pc/keys.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/key_script.h"
 #include "platform/settings/settings.h"

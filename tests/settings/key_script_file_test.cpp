@@ -12,13 +12,14 @@
 
 #include "platform/settings/settings.h"
 #include "run_program.h"
+#include "test_backends.h"
 
 namespace {
 
 pc::Settings ReadKeys(const std::string& value) {
   const std::string variable = "FLOW_KEYS=" + value;
   const char* environment[] = {variable.c_str(), nullptr};
-  return pc::ReadSettings(environment);
+  return pc::ReadSettings(environment, TestBackends);
 }
 
 // A named pipe with a writer is read as a file, to the writer's end.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/backend/held_keys.h"
-#include "platform/pc/keys.h"
+#include "platform/base/keys.h"
 #include "platform/window/window_scancodes.h"
 
 namespace {
