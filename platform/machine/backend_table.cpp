@@ -30,14 +30,14 @@ constexpr BackendRow Rows[] = {
 // The window and the terminal are modules, loaded when a run opens them; a missing one is a back
 // end that cannot open here.
 template <const char* Name>
-std::unique_ptr<Backend> OpenModule(const ViewOptions& view, const char* program_name) {
+std::unique_ptr<Backend> OpenModule(const BackendOpening& opening) {
   const BackendModule* module = nullptr;
   try {
     module = &ModuleEntry<BackendModule>(Name);
   } catch (const ModuleMissing& missing) {
     throw BackendUnavailable(missing.what());
   }
-  return module->open(view, program_name);
+  return module->open(opening);
 }
 
 template <const char* Name>
@@ -106,16 +106,18 @@ std::string BackendLibraryVersions() {
   return text;
 }
 
-std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name) {
+std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name,
+                                     HostEvents& events) {
+  const BackendOpening opening{settings.view, program_name, events};
   if (!settings.video.empty())
-    return BackendNamed(settings.video)->open(settings.view, program_name);
+    return BackendNamed(settings.video)->open(opening);
   // When none opens, the first one's reason is the line to show.
   std::optional<BackendUnavailable> first_failure;
   for (const BackendRow& row : Rows) {
     if (!row.is.automatic)
       continue;
     try {
-      return row.open(settings.view, program_name);
+      return row.open(opening);
     } catch (const BackendUnavailable& failure) {
       if (!first_failure)
         first_failure = failure;

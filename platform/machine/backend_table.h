@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/view_options.h"
 #include "platform/settings/settings.h"
 
 namespace pc {
@@ -17,8 +16,7 @@ namespace pc {
 struct BackendRow {
   BackendAbilities is;     // its name and what it is, as the settings check them
   std::string_view needs;  // what it needs to open, for --help
-  // Throws BackendUnavailable with the one line to show when it cannot open here.
-  std::unique_ptr<Backend> (*open)(const ViewOptions& view, const char* program_name);
+  BackendOpener open;
   std::string (*version)();  // its libraries, for --version; none when it uses none
 };
 
@@ -32,7 +30,9 @@ const BackendRow* BackendNamed(std::string_view name);
 std::unique_ptr<Backend> OpenIdleBackend();
 // The libraries of the back ends, for --version: "SDL 2.26.5, chafa 1.12.4".
 std::string BackendLibraryVersions();
-// The back end the settings name, or with auto the first that opens, in the table's order.
-std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name);
+// The back end the settings name, or with auto the first that opens, in the table's order, raising
+// the host's events to `events`. Throws BackendUnavailable with the one line to show.
+std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name,
+                                     HostEvents& events);
 
 }  // namespace pc

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/backend/held_keys.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 #include "platform/web/web_host.h"
@@ -41,7 +40,7 @@ const char* LookName(Look look) {
 
 class WebBackend final : public Backend {
  public:
-  explicit WebBackend(const ViewOptions& view) {
+  WebBackend(const ViewOptions& view, HostEvents& events) : events_(events) {
     web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0,
              LookName(view.look));
   }
@@ -50,50 +49,45 @@ class WebBackend final : public Backend {
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
 
-  void Pump(KeySink& keys) override {
+  void Pump() override {
     std::array<char, MaxCodeBytes> code{};
     for (;;) {
       const auto event = static_cast<WebKeyEvent>(web_next_key_event(code.data(), code.size()));
       if (event == WebKeyEvent::None)
         return;
       if (event == WebKeyEvent::FocusLost) {
-        held_.ReleaseAll(keys);
+        events_.KeysLost();
         continue;
       }
       const PcKey* key = PcKeyForCode(code.data());
       if (key == nullptr)
         continue;
-      if (event == WebKeyEvent::Press) {
-        held_.Press(keys, *key);
-      } else {
-        held_.Release(keys, *key);
-      }
+      events_.HostKey(*key, event == WebKeyEvent::Press ? KeyAction::Press : KeyAction::Release);
     }
   }
 
-  bool Show(const Display& display) override {
-    screen_ = display.screen;
-    palette_ = &display.palette;
-    latest_generation_ = display.palette_generation;
-    latest_frame_ = display.frame;
-    latest_paused_ = display.paused;
-    const bool drawn = DrawIfWanted(display);
+  bool Show(const ScreenState& state) override {
+    screen_ = state.screen;
+    palette_ = &state.palette;
+    latest_generation_ = state.palette_generation;
+    latest_frame_ = state.frame;
+    latest_paused_ = state.paused;
+    const bool drawn = DrawIfWanted(state);
     if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
       GiveTurn(0);
     return drawn;
   }
 
-  void WaitUntil(KeySink& keys, const Display& display,
-                 std::optional<Clock::time_point> deadline) override {
-    if (display.frame != drawn_frame_ || display.paused != drawn_paused_)
-      DrawIfWanted(display);
+  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override {
+    if (state.frame != drawn_frame_ || state.paused != drawn_paused_)
+      DrawIfWanted(state);
     double milliseconds = KeyWaitMs;
     if (deadline) {
       const std::chrono::duration<double, std::milli> left = *deadline - Now();
       milliseconds = std::clamp(left.count(), 0.0, KeyWaitMs);
     }
     GiveTurn(milliseconds);
-    Pump(keys);
+    Pump();
   }
 
   // The canvas keeps the Screen as the program left it: its last picture.
@@ -105,11 +99,10 @@ class WebBackend final : public Backend {
   }
 
  private:
-  bool DrawIfWanted(const Display& display) {
-    if (display.video_mode != GraphicsMode13h || !web_picture_wanted())
+  bool DrawIfWanted(const ScreenState& state) {
+    if (state.video_mode != GraphicsMode13h || !web_picture_wanted())
       return false;
-    Draw(display.screen, display.palette, display.palette_generation, display.frame,
-         display.paused);
+    Draw(state.screen, state.palette, state.palette_generation, state.frame, state.paused);
     return true;
   }
 
@@ -136,7 +129,7 @@ class WebBackend final : public Backend {
              paused ? 1 : 0);
   }
 
-  HeldKeys held_;
+  HostEvents& events_;
   std::array<uint32_t, DacEntries> colours_{};
   uint64_t palette_generation_ = NoGeneration;  // of the colours_ made
   RgbaPixels pixels_{};
@@ -153,8 +146,8 @@ class WebBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenWebBackend(const ViewOptions& view, const char*) {
-  return std::make_unique<WebBackend>(view);
+std::unique_ptr<Backend> OpenWebBackend(const BackendOpening& opening) {
+  return std::make_unique<WebBackend>(opening.view, opening.events);
 }
 
 }  // namespace pc

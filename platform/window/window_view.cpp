@@ -183,7 +183,7 @@ void WindowView::Release() {
   SDL_Quit();
 }
 
-bool WindowView::Draw(const Display& display, bool whole) {
+bool WindowView::Draw(const ScreenState& state, bool whole) {
   const std::optional<PixelSize> size = OutputSize();
   if (!size)
     return false;
@@ -192,13 +192,13 @@ bool WindowView::Draw(const Display& display, bool whole) {
       return false;
     whole = true;
   }
-  if (display.palette_generation != colours_generation_) {
-    colours_ = ArgbColours(display.palette);
-    colours_generation_ = display.palette_generation;
+  if (state.palette_generation != colours_generation_) {
+    colours_ = ArgbColours(state.palette);
+    colours_generation_ = state.palette_generation;
     whole = true;
   }
-  if (display.video_mode != drawn_mode_) {
-    drawn_mode_ = display.video_mode;
+  if (state.video_mode != drawn_mode_) {
+    drawn_mode_ = state.video_mode;
     whole = true;
   }
   SDL_Surface* surface = presenter_           ? nullptr
@@ -216,8 +216,8 @@ bool WindowView::Draw(const Display& display, bool whole) {
   }
   std::vector<RowSpan> spans;
   // In the text mode there is no picture of video memory to show.
-  if (display.video_mode == GraphicsMode13h)
-    spans = picture_.Draw(display.screen, colours_, whole, pixels, pitch);
+  if (state.video_mode == GraphicsMode13h)
+    spans = picture_.Draw(state.screen, colours_, whole, pixels, pitch);
   if (surface != nullptr)
     SDL_UnlockSurface(surface);
   if (!whole && spans.empty())
@@ -322,14 +322,14 @@ void WindowView::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void WindowView::SetIcon(const Display& display) {
-  const ArgbPalette colours = ArgbColours(display.palette);
+void WindowView::SetIcon(const ScreenState& state) {
+  const ArgbPalette colours = ArgbColours(state.palette);
   std::array<uint32_t, IconSize * IconSize> pixels{};
   const int left = (ScreenWidth - ScreenHeight) / 2;
   for (int y = 0; y < IconSize; ++y) {
     for (int x = 0; x < IconSize; ++x)
       pixels[y * IconSize + x] =
-          colours[display.screen[y * IconStep * ScreenWidth + left + x * IconStep]];
+          colours[state.screen[y * IconStep * ScreenWidth + left + x * IconStep]];
   }
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), IconSize, IconSize, 32,
                                                          IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
