@@ -45,7 +45,7 @@ pid_t ShellRun::ProgramPid() const {
   return static_cast<pid_t>(std::stol(ReadText(folder_ + "/pid")));
 }
 
-bool ShellRun::Finished() const {
+::testing::AssertionResult ShellRun::Finished() const {
   return WaitForFile(folder_ + "/exit");
 }
 
