@@ -169,16 +169,12 @@ bool TerminalBackend::Show(const ScreenState& state) {
     return false;
   if (resize_pending.exchange(false) || !picture_) {
     picture_ = std::make_unique<TerminalPicture>(abilities_, MeasureSize(), aspect_);
-  } else if (state.palette_generation == palette_generation_drawn_ &&
-             state.paused == paused_drawn_ &&
-             std::equal(screen_drawn_.begin(), screen_drawn_.end(), state.screen)) {
-    return false;
+    record_.Forget();
   }
+  if (!record_.Take(state).Any())
+    return false;
   const Clock::duration processor_before = ThreadProcessorTime();
   queued_ = picture_->Draw(state.screen, state.palette, state.paused ? PausedNote : "");
-  screen_drawn_.assign(state.screen, state.screen + ScreenBytes);
-  palette_generation_drawn_ = state.palette_generation;
-  paused_drawn_ = state.paused;
   // Counted from when this picture was due rather than from now: pictures are drawn at the
   // program's frames, so counting from now would wait for every third frame of 70 a second (23
   // pictures a second) where 30 are allowed. A picture long overdue (nothing changed for a
