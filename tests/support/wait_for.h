@@ -9,9 +9,11 @@
 
 namespace flowtest {
 
-// Checks `done` until it holds or `limit` has passed, far above what it needs on a busy machine.
-// The failure says what was waited for, and for how long.
-::testing::AssertionResult WaitFor(std::string_view what, const std::function<bool()>& done,
-                                   std::chrono::milliseconds limit = std::chrono::seconds(30));
+// Checks `done`, `interval` apart, until it holds or `limit` has passed, far above what it needs on
+// a busy machine. The failure says what was waited for, and for how long.
+::testing::AssertionResult WaitFor(
+    std::string_view what, const std::function<bool()>& done,
+    std::chrono::milliseconds limit = std::chrono::seconds(30),
+    std::chrono::milliseconds interval = std::chrono::milliseconds(10));
 
 }  // namespace flowtest
