@@ -87,7 +87,7 @@ bool Machine::ShouldStartAgain() const {
 }
 
 bool Machine::Holds(const PcKey& key) const {
-  return std::ranges::find(held_keys_, &key) != held_keys_.end();
+  return std::find(held_keys_.begin(), held_keys_.end(), &key) != held_keys_.end();
 }
 
 void Machine::Key(const PcKey& key, KeyAction action) {
