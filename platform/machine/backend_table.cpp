@@ -23,7 +23,7 @@ constexpr BackendRow Rows[] = {
 };
 #else
 // The window and the terminal are modules, loaded when a run opens them; a missing one is a back
-// end that cannot open here.
+// end that cannot open here, and a refused one ends the run.
 template <const char* Name>
 std::unique_ptr<Backend> OpenModule(const ViewOptions& view, const char* program_name) {
   const BackendModule* module = nullptr;
@@ -35,22 +35,14 @@ std::unique_ptr<Backend> OpenModule(const ViewOptions& view, const char* program
   return module->open(view, program_name);
 }
 
-template <const char* Name>
-std::string ModuleVersion() {
-  try {
-    return ModuleEntry<BackendModule>(Name).version();
-  } catch (const ModuleMissing&) {
-    return std::string("no ") + Name + " module";
-  }
-}
-
 constexpr char Window[] = "window";
 constexpr char Terminal[] = "terminal";
 
 constexpr BackendRow Rows[] = {
-    {"window", "a display (X11 or Wayland)", true, true, OpenModule<Window>, ModuleVersion<Window>},
+    {"window", "a display (X11 or Wayland)", true, true, OpenModule<Window>,
+     [] { return ModuleVersion<BackendModule>(Window); }},
     {"terminal", "standard output to be a terminal", true, true, OpenModule<Terminal>,
-     ModuleVersion<Terminal>},
+     [] { return ModuleVersion<BackendModule>(Terminal); }},
     {"headless", "a key script to end the run, as it shows nothing and reads no keys", false, false,
      OpenHeadlessBackend, nullptr},
 };

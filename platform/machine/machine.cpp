@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "platform/backend/host_wake.h"
 #include "platform/base/clock.h"
@@ -36,6 +37,7 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   still_ = StillScreen{};
   keys_down_.clear();
   key_since_poll_ = false;
+  keys_spent_at_.reset();
   restarted_after_.clear();
 }
 
@@ -182,6 +184,7 @@ void Machine::KeyboardPoll() {
   if (!AwaitPoll())
     ServicePoint();
   DeliverStopKey();
+  EndIfNoKeysLeft();
   const bool shown = backend_->Show(CurrentDisplay());
   try {
     outputs_.Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
@@ -191,6 +194,22 @@ void Machine::KeyboardPoll() {
   if (loop_)
     still_.Poll(devices_.video.screen(), devices_.dac.palette());
   key_since_poll_ = false;
+}
+
+void Machine::EndIfNoKeysLeft() {
+  // With no script at all the board is driven by code (a test, a benchmark), not by a run.
+  if (script_.empty() || backend_->HasLiveKeys() || next_entry_ < script_.size() ||
+      stop_keys_due_ != 0) {
+    keys_spent_at_.reset();
+    return;
+  }
+  // The poll at which the last keys came gave the program its chance to read them.
+  if (keys_spent_at_) {
+    Fatal(ExitScriptOutOfKeys, "the key script ended at frame " + std::to_string(*keys_spent_at_) +
+                                   " and the program had not ended; end the key script with a key "
+                                   "that ends the program, such as \"Esc\"");
+  }
+  keys_spent_at_ = frames_;
 }
 
 bool Machine::AwaitPoll() {

@@ -77,6 +77,8 @@ class Machine final : public Board, private KeySink {
   Display CurrentDisplay() const;
   // FLOW_LOOP: the Screen has stayed still long enough to start again, and no key is in flight.
   bool ShouldStartAgain() const;
+  // Headless, a whole poll gone by with no keys left to give: nothing can end the program now.
+  void EndIfNoKeysLeft();
   [[noreturn]] void Finish(int code);
 
   Devices devices_;
@@ -96,6 +98,8 @@ class Machine final : public Board, private KeySink {
   StillScreen still_;
   std::set<std::string_view> keys_down_;  // pressed and not yet released
   bool key_since_poll_ = false;           // a key event since the last poll ended
+  // Headless: the poll by which the key script and the stop's keys were all delivered.
+  std::optional<uint64_t> keys_spent_at_;
   std::vector<uint64_t> restarted_after_;
 };
 

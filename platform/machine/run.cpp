@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/module.h"
 #include "platform/machine/backend_choice.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signals.h"
@@ -92,6 +93,8 @@ void Run(const Program& program, int argc, const char* const* argv) {
   try {
     backend = OpenBackend(settings, program.name);
   } catch (const BackendUnavailable& error) {
+    FailBeforeStart(program.name, ExitNoWindow, error.what());
+  } catch (const ModuleRefused& error) {
     FailBeforeStart(program.name, ExitNoWindow, error.what());
   }
   Machine& machine = TheMachine();
