@@ -28,7 +28,7 @@ constexpr BackendRow Rows[] = {
 };
 #else
 // The window and the terminal are modules, loaded when a run opens them; a missing one is a back
-// end that cannot open here.
+// end that cannot open here, and a refused one ends the run.
 template <const char* Name>
 std::unique_ptr<Backend> OpenModule(const BackendOpening& opening) {
   const BackendModule* module = nullptr;
@@ -40,15 +40,6 @@ std::unique_ptr<Backend> OpenModule(const BackendOpening& opening) {
   return module->open(opening);
 }
 
-template <const char* Name>
-std::string ModuleVersion() {
-  try {
-    return ModuleEntry<BackendModule>(Name).version();
-  } catch (const ModuleMissing&) {
-    return std::string("no ") + Name + " module";
-  }
-}
-
 constexpr char Window[] = "window";
 constexpr char Terminal[] = "terminal";
 
@@ -57,11 +48,11 @@ constexpr BackendRow Rows[] = {
     {{"window", true, true, true},
      "a display (X11 or Wayland)",
      OpenModule<Window>,
-     ModuleVersion<Window>},
+     [] { return ModuleVersion<BackendModule>(Window); }},
     {{"terminal", true, true, false},
      "standard output to be a terminal",
      OpenModule<Terminal>,
-     ModuleVersion<Terminal>},
+     [] { return ModuleVersion<BackendModule>(Terminal); }},
     {{"headless", false, false, false},
      "a key script to end the run, as it shows nothing and reads no keys",
      OpenHeadlessBackend,

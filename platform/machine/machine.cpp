@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
@@ -38,6 +39,7 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   still_ = StillScreen{};
   held_keys_.clear();
   key_since_poll_ = false;
+  keys_spent_at_.reset();
   restarted_after_.clear();
 }
 
@@ -203,6 +205,7 @@ void Machine::KeyboardPoll() {
   if (!AwaitPoll())
     ServicePoint();
   DeliverStopKey();
+  EndIfNoKeysLeft();
   const bool shown = backend_->Show(CurrentScreen());
   try {
     outputs_.Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
@@ -212,6 +215,22 @@ void Machine::KeyboardPoll() {
   if (loop_)
     still_.Poll(devices_.video.screen(), devices_.dac.palette());
   key_since_poll_ = false;
+}
+
+void Machine::EndIfNoKeysLeft() {
+  // With no script at all the board is driven by code (a test, a benchmark), not by a run.
+  if (script_.empty() || backend_->HasLiveKeys() || next_entry_ < script_.size() ||
+      stop_keys_due_ != 0) {
+    keys_spent_at_.reset();
+    return;
+  }
+  // The poll at which the last keys came gave the program its chance to read them.
+  if (keys_spent_at_) {
+    Fatal(ExitScriptOutOfKeys, "the key script ended at frame " + std::to_string(*keys_spent_at_) +
+                                   " and the program had not ended; end the key script with a key "
+                                   "that ends the program, such as \"Esc\"");
+  }
+  keys_spent_at_ = frames_;
 }
 
 bool Machine::AwaitPoll() {

@@ -86,6 +86,8 @@ class Machine final : public Board, private HostEvents {
   ScreenState CurrentScreen() const;
   // FLOW_LOOP: the Screen has stayed still long enough to start again, and no key is in flight.
   bool ShouldStartAgain() const;
+  // Headless, a whole poll gone by with no keys left to give: nothing can end the program now.
+  void EndIfNoKeysLeft();
   [[noreturn]] void Finish(int code);
 
   Devices devices_;
@@ -106,6 +108,8 @@ class Machine final : public Board, private HostEvents {
   // Pressed and not yet released, from the host and the key script alike, oldest first.
   std::vector<const PcKey*> held_keys_;
   bool key_since_poll_ = false;  // a key event since the last poll ended
+  // Headless: the poll by which the key script and the stop's keys were all delivered.
+  std::optional<uint64_t> keys_spent_at_;
   std::vector<uint64_t> restarted_after_;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/module.h"
 #include "platform/machine/backend_table.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signals.h"
@@ -89,6 +90,8 @@ void Run(const Program& program, int argc, const char* const* argv) {
   try {
     backend = OpenBackend(settings, program.name, machine.Events());
   } catch (const BackendUnavailable& error) {
+    machine.Fatal(ExitNoWindow, error.what());
+  } catch (const ModuleRefused& error) {
     machine.Fatal(ExitNoWindow, error.what());
   }
   machine.Start(program, settings, std::move(backend));

@@ -139,7 +139,7 @@ void TerminalBackend::Pump() {
   std::string bytes;
   std::array<char, 256> buffer;
   while (input_open_) {
-    const ssize_t n = read(fd_, buffer.data(), buffer.size());
+    const ssize_t n = write_failed_ ? 0 : read(fd_, buffer.data(), buffer.size());
     if (n > 0) {
       bytes.append(buffer.data(), static_cast<std::size_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -274,8 +274,10 @@ bool TerminalBackend::SendQueued() {
       queued_.erase(0, static_cast<std::size_t>(n));
     else if (n < 0 && errno == EAGAIN)
       return false;
-    else if (n == 0 || errno != EINTR)
+    else if (n == 0 || errno != EINTR) {
       queued_.clear();  // the terminal is gone
+      write_failed_ = true;
+    }
   }
   return true;
 }

@@ -55,6 +55,7 @@ class TerminalBackend final : public Backend {
   ScreenRecord record_;                       // of the last picture drawn
   Clock::time_point next_draw_{};             // no picture before this
   bool input_open_ = true;
+  bool write_failed_ = false;  // the terminal took no more: gone, as a read of its end would say
   bool closed_ = false;
   uint64_t pictures_shown_ = 0;
 };

@@ -96,9 +96,9 @@ ForeignWindowBackend::ForeignWindowBackend(const BackendOpening& opening)
     const std::optional<uint32_t> window = ScreensaverWindow(screensaver);
     if (!window)
       Unavailable(
-          "XSCREENSAVER_WINDOW must be an X window's number, decimal or hexadecimal "
-          "after 0x, not \"" +
-          std::string(screensaver) + "\"");
+          "XSCREENSAVER_WINDOW must be an X window's number, decimal or hexadecimal after 0x, "
+          "not " +
+          Quoted(screensaver));
     window_ = *window;
   } else {
     auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));

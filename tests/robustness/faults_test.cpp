@@ -314,6 +314,20 @@ TEST(Faults, EveryEchoedValueIsEscapedAndCut) {
   }
 }
 
+TEST(Faults, AKeyScriptSpentWhileTheProgramRunsEndsWithCode3AndOneLine) {
+  // A key flow32 does not end on, and a lock key, which puts nothing in flow16's buffer.
+  const std::pair<std::string, std::string> runs[] = {{FLOW32_PATH, "5:A"},
+                                                      {FLOW16_PATH, "5:NumLock"}};
+  for (const auto& [program, keys] : runs) {
+    const auto result = flowtest::RunProgram(program, {{"FLOW_KEYS", keys}});
+    EXPECT_EQ(result.exit_code, 3) << program;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find("the key script ended at frame 5 and the program had not ended"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
 TEST(Faults, TwoNamesOfOneFileInTheCurrentFolderAreOneOutput) {
   const std::string dir = flowtest::MakeTempDir();
   const fs::path before = fs::current_path();

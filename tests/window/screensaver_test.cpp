@@ -247,6 +247,24 @@ TEST_F(OtherWindowTest, ThePictureFillsTheGivenWindowFollowsItsSizeTakesNoKeysAn
   EXPECT_EQ(after.height, 400);
 }
 
+TEST_F(OtherWindowTest, ABadXScreenSaversWindowIsRefusedInOneLineWithNoControlByte) {
+  setenv("DISPLAY", display.name().c_str(), 1);
+  for (const std::string& value :
+       {std::string("\x1b]0;x\a"), std::string("12\n34"), std::string(3000, '9')}) {
+    setenv("XSCREENSAVER_WINDOW", value.c_str(), 1);
+    const auto result =
+        flowtest::RunProgram(FLOW32_PATH, {{"FLOW_ROOT", "yes"}, {"FLOW_VIDEO", "window"}});
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_NE(result.err.find("XSCREENSAVER_WINDOW must be"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_LT(result.err.size(), 400u);
+    EXPECT_TRUE(std::none_of(result.err.begin(), result.err.end() - 1, [](unsigned char c) {
+      return c < 0x20 || c == 0x7F;
+    })) << result.err;
+  }
+  unsetenv("XSCREENSAVER_WINDOW");
+}
+
 TEST_F(OtherWindowTest, WithoutXScreenSaversWindowRootDrawsIntoTheRootWindow) {
   unsetenv("XSCREENSAVER_WINDOW");
   flowtest::BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_ROOT", "yes"}});
