@@ -19,6 +19,7 @@
 #include "platform/terminal/terminal_picture.h"
 #include "run_program.h"
 #include "shell_run.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -118,12 +119,9 @@ TEST(TerminalRun, ASuspendGivesTheTerminalBackAndTheResumeTakesItAgainWithAWhole
   ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
   const std::string tty = run.pane().Format("#{pane_tty}");
   kill(run.ProgramPid(), SIGTSTP);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (run.pane().Format("#{cursor_flag}#{alternate_on}#{wrap_flag}") != "101" &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(run.pane().Format("#{cursor_flag}#{alternate_on}#{wrap_flag}"), "101");
+  EXPECT_TRUE(flowtest::WaitFor("the cursor, the main screen and wrapping back", [&] {
+    return run.pane().Format("#{cursor_flag}#{alternate_on}#{wrap_flag}") == "101";
+  }));
   EXPECT_EQ(ModesOf(tty), run.ModesBefore());
 
   // As fg does: the whole group the program stopped, its shell included.
@@ -202,12 +200,7 @@ TEST(TerminalRun, AClosedTerminalIsOneStopThatWritesTheOutputs) {
       }
     }  // the tmux server ends, and with it the terminal
     // The report is the last thing a run writes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(dir + "/report.json") &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(std::filesystem::exists(dir + "/report.json")) << "no report";
+    ASSERT_TRUE(flowtest::WaitForFile(dir + "/report.json"));
     EXPECT_EQ(flowtest::ReadJson(dir + "/report.json")["exit_code"], 0);
     EXPECT_GT(flowtest::ReadGif(dir + "/run.gif").frames.size(), 0u);
   }
