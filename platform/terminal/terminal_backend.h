@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
+#include "platform/picture/screen_record.h"
 #include "platform/terminal/terminal_abilities.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_picture.h"
@@ -20,16 +20,16 @@ namespace pc {
 class TerminalBackend final : public Backend {
  public:
   // Takes over the terminal on `fd`: raw modes, the alternate screen, no cursor.
-  TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities, Aspect aspect);
+  TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities, Aspect aspect,
+                  HostEvents& events);
   ~TerminalBackend() override;
 
   std::optional<double> DefaultSpeed() const override;
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
-  void Pump(KeySink& keys) override;
-  bool Show(const Display& display) override;
-  void WaitUntil(KeySink& keys, const Display& display,
-                 std::optional<Clock::time_point> deadline) override;
+  void Pump() override;
+  bool Show(const ScreenState& state) override;
+  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
   uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override;
 
@@ -45,23 +45,23 @@ class TerminalBackend final : public Backend {
   bool SendQueued();
 
   int fd_;
+  HostEvents& events_;
   termios modes_found_;
   TerminalAbilities abilities_;
   Aspect aspect_;
   TerminalKeyDecoder decoder_;
   std::unique_ptr<TerminalPicture> picture_;  // for the terminal's size when last drawn
   std::string queued_;                        // drawn but not yet taken by the terminal
-  std::vector<uint8_t> screen_drawn_;
-  uint64_t palette_generation_drawn_ = 0;
-  bool paused_drawn_ = false;
-  Clock::time_point next_draw_{};  // no picture before this
+  ScreenRecord record_;                       // of the last picture drawn
+  Clock::time_point next_draw_{};             // no picture before this
   bool input_open_ = true;
+  bool write_failed_ = false;  // the terminal took no more: gone, as a read of its end would say
   bool closed_ = false;
   uint64_t pictures_shown_ = 0;
 };
 
 // FLOW_VIDEO=terminal: the terminal on standard output, or BackendUnavailable.
-std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view, const char* program_name);
+std::unique_ptr<Backend> OpenTerminalBackend(const BackendOpening& opening);
 
 std::string TerminalLibraryVersion();  // the chafa built against, for --version
 

@@ -8,22 +8,20 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
-#include "platform/base/argb_palette.h"
-#include "platform/window/scaled_picture.h"
+#include "platform/picture/surface_picture.h"
 #include "platform/window/x11_errors.h"
 #include "platform/window/x11_presenter.h"
 
 struct SDL_Window;
-struct SDL_Surface;
 union SDL_Event;
 
 namespace pc {
 
 class CapturedStderr;
+class WindowSurface;
 
 class WindowView {
  public:
@@ -37,7 +35,7 @@ class WindowView {
 
   // Draws what changed since the last draw, everything when `whole`; false when nothing had.
   // Not while StillShowing(): the server may still be reading the last picture.
-  bool Draw(const Display& display, bool whole);
+  bool Draw(const ScreenState& state, bool whole);
   // Pictures are shown at the display's vertical blanks, and the server says when it has shown
   // one; otherwise they are shown as soon as they are drawn.
   bool InStepWithDisplay() const { return presenter_ != nullptr; }
@@ -50,7 +48,7 @@ class WindowView {
   bool Fullscreen() const;
   void SetTitle(const std::string& title);
   // The window's icon: the middle of the picture, small.
-  void SetIcon(const Display& display);
+  void SetIcon(const ScreenState& state);
   // The X display's connection, for a wait to poll beside other descriptors; -1 under another
   // video driver.
   int EventDescriptor() const;
@@ -71,20 +69,18 @@ class WindowView {
   std::optional<PixelSize> OutputSize();
   // Makes what is drawn into `size` large; false when it could not be had.
   bool Reshape(PixelSize size);
-  // Shows the parts `rects` of what was drawn.
-  void Update(const std::vector<PixelRect>& rects);
 
   Aspect aspect_;
   Scaling scaling_;
   DisplayLostHandler lost_;
   SDL_Window* window_ = nullptr;
+  // Under X11: the display's connection, -1 under another video driver; the window.
+  int x11_descriptor_ = -1;
+  unsigned long x11_window_ = 0;
   std::unique_ptr<X11Presenter> presenter_;  // none: drawn into the window's surface
-  SDL_Surface* canvas_ = nullptr;  // for a window whose pixels are not 32 bits, drawn then blitted
+  std::unique_ptr<WindowSurface> surface_;   // when there is no presenter
   PixelSize output_size_{};
-  ScaledPicture picture_;
-  ArgbPalette colours_{};  // in the pixel format of what is drawn into
-  std::optional<uint64_t> colours_generation_;
-  std::optional<uint8_t> drawn_mode_;
+  SurfacePicture picture_;
   bool abandoned_ = false;
 };
 

@@ -1,5 +1,5 @@
-// The Screen scaled into window pixels, and only its changed rows drawn again.
-#include "platform/window/scaled_picture.h"
+// The Screen scaled into a surface's pixels in each look.
+#include "platform/picture/scaled_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/window/picture_looks.h"
+#include "platform/picture/picture_looks.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ class ScaledPictureTest : public ::testing::Test {
       screen[i] = static_cast<uint8_t>(i % pc::ScreenWidth + i / pc::ScreenWidth);
   }
 
-  std::vector<pc::RowSpan> Draw(bool whole) {
-    return picture.Draw(screen.data(), colours, whole, reinterpret_cast<uint8_t*>(pixels.data()),
-                        WindowWidth * 4);
+  std::vector<pc::RowSpan> Draw() {
+    return picture.Draw(screen.data(), colours, pc::ScreenChanges{},
+                        reinterpret_cast<uint8_t*>(pixels.data()), WindowWidth * 4);
   }
   uint32_t At(int x, int y) const { return pixels[y * WindowWidth + x]; }
 
@@ -37,37 +37,34 @@ class ScaledPictureTest : public ::testing::Test {
 TEST_F(ScaledPictureTest, AWholeMultipleGivesEveryScreenRowTheSameNumberOfWindowRows) {
   const pc::PixelRect rect{80, 60, 800, 600};
   picture.Place(rect);
-  EXPECT_EQ(Draw(false), (std::vector<pc::RowSpan>{{60, 600}}));
+  EXPECT_EQ(Draw(), (std::vector<pc::RowSpan>{{60, 600}}));
   for (int y = 0; y < WindowHeight; ++y) {
     for (int x = 0; x < WindowWidth; ++x) {
       const bool inside =
           x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
       if (!inside) {
         ASSERT_EQ(At(x, y), 0u) << x << "," << y;  // the bars are not the picture's to draw
-        continue;
       }
-      // Three window rows per Screen row; columns nearest-neighbour, 2 or 3 wide.
-      const int source_y = (y - rect.y) / 3;
-      const int source_x = (2 * (x - rect.x) + 1) * pc::ScreenWidth / (2 * rect.width);
-      ASSERT_EQ(At(x, y), colours[screen[source_y * pc::ScreenWidth + source_x]]) << x << "," << y;
     }
   }
-}
-
-TEST_F(ScaledPictureTest, OnlyTheRowsOfAChangedScreenRowAreDrawnAgain) {
-  picture.Place({80, 60, 800, 600});
-  Draw(false);
-  EXPECT_TRUE(Draw(false).empty());
-  screen[10 * pc::ScreenWidth + 5] ^= 1;
-  screen[11 * pc::ScreenWidth] ^= 1;
-  screen[199 * pc::ScreenWidth + 319] ^= 1;
-  EXPECT_EQ(Draw(false), (std::vector<pc::RowSpan>{{90, 6}, {657, 3}}));
-  EXPECT_EQ(At(95, 90), colours[screen[10 * pc::ScreenWidth + 6]]);
-  EXPECT_TRUE(Draw(false).empty());  // the changed rows were taken as drawn
-  EXPECT_EQ(Draw(true), (std::vector<pc::RowSpan>{{60, 600}}));
-  // A new place draws everything again.
-  picture.Place({0, 0, 320, 200});
-  EXPECT_EQ(Draw(false), (std::vector<pc::RowSpan>{{0, 200}}));
+  // Three window rows per Screen row; along a row, each Screen column in turn, 2 or 3 window
+  // columns wide (800 for 320 is 2.5 a column). Neighbouring columns differ in every row.
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    const uint8_t* row = &screen[(y - rect.y) / 3 * pc::ScreenWidth];
+    int column = 0, width = 0;
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+      if (At(x, y) != colours[row[column]]) {
+        ASSERT_TRUE(width == 2 || width == 3) << "column " << column << " of row " << y;
+        ++column;
+        width = 0;
+        ASSERT_LT(column, pc::ScreenWidth) << x << "," << y;
+      }
+      ASSERT_EQ(At(x, y), colours[row[column]]) << x << "," << y;
+      ++width;
+    }
+    ASSERT_EQ(column, pc::ScreenWidth - 1) << "row " << y;
+    ASSERT_TRUE(width == 2 || width == 3) << "the last column of row " << y;
+  }
 }
 
 // A look drawn into a picture of its own size, with a grey palette: entry i is level i.
@@ -82,8 +79,8 @@ class LookTest : public ::testing::Test {
     std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
     pc::ScaledPicture picture(look);
     picture.Place({0, 0, width, height});
-    picture.Draw(screen.data(), colours, false, reinterpret_cast<uint8_t*>(pixels.data()),
-                 width * 4);
+    picture.Draw(screen.data(), colours, pc::ScreenChanges{},
+                 reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
     return pixels;
   }
 
@@ -172,8 +169,8 @@ TEST_F(LookTest, EveryLookWritesEveryPixelOfThePictureAndNothingPastIt) {
       std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height + 8, Untouched);
       pc::ScaledPicture picture(look);
       picture.Place({0, 0, width, height});
-      picture.Draw(screen.data(), colours, true, reinterpret_cast<uint8_t*>(pixels.data()),
-                   width * 4);
+      picture.Draw(screen.data(), colours, pc::ScreenChanges{},
+                   reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
       const auto end = pixels.begin() + static_cast<std::ptrdiff_t>(width) * height;
       EXPECT_EQ(std::count(pixels.begin(), end, Untouched), 0)
           << static_cast<int>(look) << " at " << width;
