@@ -2,6 +2,7 @@
 // Xwayland: what it shows, where, its keys, full screen, resizing and closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -132,6 +133,25 @@ INSTANTIATE_TEST_SUITE_P(WaylandOrXwayland, WaylandTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Xwayland" : "Wayland";
                          });
+
+// SDL's Wayland driver has no window surface without OpenGL, and says nothing of it: the line
+// names what failed.
+TEST(WaylandWindow, ASurfaceThatCannotBeHadIsOneLineThatNamesIt) {
+  const std::string unavailable = HeadlessSway::Unavailable();
+  if (!unavailable.empty())
+    GTEST_SKIP() << unavailable;
+  HeadlessSway sway(640, 480);
+  flowtest::SettingList settings = sway.ClientSettings(false);
+  settings.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "0");
+  BackgroundProgram program(FLOW32_PATH, "", settings);
+  EXPECT_EQ(program.WaitForExit(ExitTimeout), 1);
+  const std::string err = program.Err();
+  EXPECT_NE(err.find("no window could be opened (SDL's wayland driver gives the window no surface "
+                     "to draw into)"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(std::ranges::count(err, '\n'), 1) << err;
+}
 
 // XScreenSaver and its windows are X11's: a Wayland session without an X display says so.
 TEST(WaylandScreensaver, WithoutAnXDisplayIsOneLineThatSaysSo) {
