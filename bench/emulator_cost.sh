@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The cost of watching each program in the terminal emulators that have an image protocol: kitty
-# (kitty graphics; on Xvfb, drawing with Mesa's software OpenGL) and foot (sixel; on a headless
-# sway, run as nobody when run as root). Each in a window of about 960x640, drawing images (the
-# terminal's own TERM) and drawing symbols (TERM naming a terminal without images), the two runs
-# of each case one after the other: the pictures drawn a second, the program's share of a core
-# and the emulator's, over a window after a warm-up.
+# The cost of watching each program in the terminal emulators that have an image protocol, where
+# it draws character cells all the same: kitty (on Xvfb, drawing with Mesa's software OpenGL) and
+# foot (on a headless sway, run as nobody when run as root), each in a window of about 960x640
+# with its own TERM: the pictures drawn a second, the program's share of a core and the
+# emulator's, over a window after a warm-up. Run on a build that drew images there (commit
+# 5e2619c), its `symbols` case names a terminal without images, for the pair the README quotes.
 # Usage: bench/emulator_cost.sh [BUILD_FOLDER]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +42,8 @@ sway=$!
 until compgen -G "$work/run/wayland-[0-9]" >/dev/null; do sleep 0.1; done
 wayland=$(compgen -G "$work/run/wayland-[0-9]" | head -1)
 
-# measure EMULATOR PROGRAM MODE: one line of figures.
+# measure EMULATOR PROGRAM MODE (own: the terminal's TERM; symbols: a terminal without images):
+# one line of figures.
 measure() {
   local emulator=$1 program=$2 mode=$3 term
   rm -f "$work/pid" "$work/report.json"
@@ -83,7 +84,7 @@ echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for emulator in kitty foot; do
   for program in flow32 flow16; do
-    for mode in images symbols; do
+    for mode in own symbols; do
       measure "$emulator" "$program" "$mode"
     done
   done
