@@ -86,6 +86,8 @@ void Run(const Program& program, int argc, const char* const* argv) {
                        GivenName(values, "FLOW_REPORT")});
   } catch (const SettingError& error) {
     FailBeforeStart(program.name, ExitBadSetting, (error.what() + std::string(SeeHelp)).c_str());
+  } catch (const std::runtime_error& error) {
+    FailBeforeStart(program.name, ExitOutputFailed, error.what());
   }
   InstallStopSignals();  // before a back end takes the terminal, which they give back
   std::unique_ptr<Backend> backend;

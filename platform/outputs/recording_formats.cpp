@@ -18,6 +18,8 @@ constexpr std::span<const RecordingFormat> Rows;
 constexpr RecordingFormat Rows[] = {
     {".gif", "animated GIF",
      [](const std::string& path) { return ModuleEntry<GifModule>("gif").open(path); }},
+    {".webp", "animated WebP, lossless",
+     [](const std::string& path) { return ModuleEntry<WebpModule>("webp").open(path); }},
     {".mp4", "H.264",
      [](const std::string& path) {
        return ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4);
