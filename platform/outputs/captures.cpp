@@ -49,9 +49,8 @@ std::optional<std::string> Captures::MissedFramesWarning(uint64_t frames_counted
   // The list only as far as a line shows it.
   std::string missed;
   std::size_t count = 0;
-  // A frame whose capture failed ended the run.
-  const uint64_t captured = failed_frame_ ? *failed_frame_ - 1 : frames_counted;
-  for (auto frame = frames_.numbers.upper_bound(captured); frame != frames_.numbers.end();
+  // A frame whose capture failed, which ended the run, was said with the failure.
+  for (auto frame = frames_.numbers.upper_bound(frames_counted); frame != frames_.numbers.end();
        ++frame, ++count) {
     if (missed.size() <= MaxShownCharacters)
       missed += (missed.empty() ? "" : ", ") + std::to_string(*frame);

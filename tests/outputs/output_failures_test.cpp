@@ -58,14 +58,15 @@ TEST(OutputFailures, ADiskThatFillsUpIsSaidAsTheReasonTheRunEnded) {
       std::chrono::seconds(60), {}, {"-m", "/bin/sh", "-c", script, dir, FLOW16_PATH});
   EXPECT_EQ(result.exit_code, 4) << result.err;
   EXPECT_EQ(result.out, "");
-  // The frame whose capture failed is the first of those missed, and the run ended there.
+  // The frames after the one whose capture failed are missed, and the run ended there.
   const std::size_t failed = result.err.find("flow16: cannot write \"./flow16-");
   ASSERT_EQ(failed, 0u) << result.err;
   const std::string frame = result.err.substr(31, result.err.find('.', 31) - 31);
   EXPECT_NE(result.err.find(".png\": No space left on device\nflow16: warning: "),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.err.find(" (" + frame + ", "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" (" + std::to_string(std::stoi(frame) + 1) + ", "), std::string::npos)
+      << result.err;
   EXPECT_TRUE(result.err.ends_with(" were not captured: the run ended at frame " + frame +
                                    ", when the disk was full\n"))
       << result.err;
