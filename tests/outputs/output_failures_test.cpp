@@ -73,6 +73,9 @@ TEST(OutputFailures, ADiskThatFillsUpIsSaidAsTheReasonTheRunEnded) {
 }
 
 TEST(OutputFailures, RunningOutOfFileDescriptorsIsSaidAsSuch) {
+#ifdef FLOW_SANITIZED
+  GTEST_SKIP() << "a sanitizer tells valid memory by a pipe, which needs file descriptors";
+#endif
   const std::string dir = flowtest::MakeTempDir();
   // Standard input, output and error, and one more: not enough to look at both outputs.
   const flowtest::RunResult result = flowtest::RunProgram(
