@@ -5,6 +5,8 @@
 #include "platform/outputs/output_modules.h"
 #include "platform/outputs/webp_recorder.h"
 
+FLOW_MODULE_NOTE("webp");
+
 extern "C" const void* flow_module() {
   static constexpr pc::WebpModule entry{
       [](const std::string& path) -> std::unique_ptr<pc::Recorder> {
