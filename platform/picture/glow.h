@@ -16,12 +16,23 @@ namespace pc {
 using LinearPalette = std::array<std::array<uint16_t, 3>, DacEntries>;
 LinearPalette LinearColours(const ArgbPalette& colours);
 
-// For each Screen pixel, row by row, the red, green and blue light (linear, 0 to LinearMax)
-// that the glow of the Screen around it adds there.
-constexpr int GlowValues = ScreenBytes * 3;
-using GlowLight = std::vector<uint16_t>;
+// Red, green and blue light (linear, 0 to LinearMax) in one value, 16 bits each from the lowest,
+// so that lights are added in one addition.
+using PackedLight = uint64_t;
+constexpr PackedLight Packed(uint64_t red, uint64_t green, uint64_t blue) {
+  return red | green << 16 | blue << 32;
+}
 
-// The glow of `screen` (ScreenBytes palette entries) into `glow`, GlowValues long.
-void MakeGlow(const uint8_t* screen, const LinearPalette& linear, GlowLight& glow);
+// For each Screen pixel, row by row, the light that the glow of the Screen around it adds there.
+using GlowLight = std::vector<PackedLight>;
+
+class Glow {
+ public:
+  // The glow of `screen` (ScreenBytes palette entries) into `glow`, ScreenBytes long.
+  void Make(const uint8_t* screen, const LinearPalette& linear, GlowLight& glow);
+
+ private:
+  std::vector<int32_t> light_, other_;  // each pixel's red, green and blue, as the boxes sum them
+};
 
 }  // namespace pc

@@ -29,6 +29,17 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t right) {
   return red_blue | alpha_green;
 }
 
+// EncodedLevels, and 255 for light up to twice LinearMax.
+const std::array<uint8_t, 2 * (LinearMax + 1)>& SaturatedLevels() {
+  static const auto table = [] {
+    std::array<uint8_t, 2 * (LinearMax + 1)> t{};
+    for (int i = 0; i < static_cast<int>(t.size()); ++i)
+      t[i] = EncodedLevel(static_cast<uint16_t>(std::min(i, LinearMax)));
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 void ScaledPicture::Place(PixelRect rect) {
@@ -93,22 +104,22 @@ void ScaledPicture::TakeColours(const ArgbPalette& colours) {
   beam_colours_.resize(beams_.size());
   for (std::size_t b = 0; b < beams_.size(); ++b) {
     for (int i = 0; i < DacEntries; ++i) {
-      for (int c = 0; c < 3; ++c) {
-        const int level = static_cast<int>(Channel(colours[i], 16 - 8 * c));
-        beam_colours_[b].light[i][c] = beams_[b].light[level];
-        beam_colours_[b].next_light[i][c] = beams_[b].next_light[level];
-      }
+      const auto lit = [&](const std::array<uint16_t, 256>& light) {
+        return Packed(light[Channel(colours[i], 16)], light[Channel(colours[i], 8)],
+                      light[Channel(colours[i], 0)]);
+      };
+      beam_colours_[b].light[i] = lit(beams_[b].light);
+      beam_colours_[b].next_light[i] = lit(beams_[b].next_light);
     }
   }
 }
 
 void ScaledPicture::TakeGlow(const uint8_t* screen) {
-  MakeGlow(screen, linear_, next_glow_);
-  constexpr int RowValues = ScreenWidth * 3;
+  glow_maker_.Make(screen, linear_, next_glow_);
   for (int y = 0; y < ScreenHeight; ++y) {
-    glow_changed_[y] = glow_.empty() || !std::equal(next_glow_.begin() + y * RowValues,
-                                                    next_glow_.begin() + (y + 1) * RowValues,
-                                                    glow_.begin() + y * RowValues);
+    glow_changed_[y] = glow_.empty() || !std::equal(next_glow_.begin() + y * ScreenWidth,
+                                                    next_glow_.begin() + (y + 1) * ScreenWidth,
+                                                    glow_.begin() + y * ScreenWidth);
   }
   glow_.swap(next_glow_);
 }
@@ -141,21 +152,20 @@ void ScaledPicture::DrawScanlineRow(const uint8_t* screen, int row, uint32_t* ou
   const uint8_t* in = screen + source * ScreenWidth;
   const uint8_t* below = screen + next * ScreenWidth;
   const LitColours& lit = beam_colours_[beam_of_row_[row]];
-  const uint16_t* glow = glow_.data() + source * ScreenWidth * 3;
+  const PackedLight* glow = glow_.data() + source * ScreenWidth;
   // Each Screen pixel's light: its beam's, the next row's beam's where the row reaches it, and
-  // the glow around it, all linear.
-  for (int c = 0; c < ScreenWidth; ++c, glow += 3) {
-    const auto& light = lit.light[in[c]];
-    uint32_t red = light[0] + glow[0], green = light[1] + glow[1], blue = light[2] + glow[2];
-    if (next != source) {
-      const auto& next_light = lit.next_light[below[c]];
-      red += next_light[0];
-      green += next_light[1];
-      blue += next_light[2];
-    }
-    column_[c] = 0xFF000000u | uint32_t{encoded_[std::min<uint32_t>(red, LinearMax)]} << 16 |
-                 uint32_t{encoded_[std::min<uint32_t>(green, LinearMax)]} << 8 |
-                 encoded_[std::min<uint32_t>(blue, LinearMax)];
+  // the glow around it, all linear, added in one; at most twice LinearMax.
+  const auto& encoded = SaturatedLevels();
+  const auto encode = [&](PackedLight light) {
+    return 0xFF000000u | uint32_t{encoded[light & 0x1FFF]} << 16 |
+           uint32_t{encoded[light >> 16 & 0x1FFF]} << 8 | encoded[light >> 32 & 0x1FFF];
+  };
+  if (next == source) {
+    for (int c = 0; c < ScreenWidth; ++c)
+      column_[c] = encode(lit.light[in[c]] + glow[c]);
+  } else {
+    for (int c = 0; c < ScreenWidth; ++c)
+      column_[c] = encode(lit.light[in[c]] + lit.next_light[below[c]] + glow[c]);
   }
   Fill(column_.data(), out);
   // The soft edge between two pixels mixes them as they are shown, a blur of the beam; between

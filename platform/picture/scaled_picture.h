@@ -57,9 +57,9 @@ class ScaledPicture {
     std::array<uint16_t, 256> light, next_light;
     auto operator<=>(const Beam&) const = default;
   };
-  // A beam's light for each palette entry: red, green and blue, linear.
+  // A beam's light for each palette entry.
   struct LitColours {
-    LinearPalette light, next_light;
+    std::array<PackedLight, DacEntries> light, next_light;
   };
 
   Look look_;
@@ -81,6 +81,7 @@ class ScaledPicture {
       same_as_;  // for each row, an earlier one of the same Screen rows and light; or -1
   std::vector<Beam> beams_;
   std::vector<LitColours> beam_colours_;
+  Glow glow_maker_;
   GlowLight glow_, next_glow_;
   std::array<bool, ScreenHeight> glow_changed_{};
   ArgbPalette colours_{};  // those the tables below were made for
