@@ -142,6 +142,13 @@ std::vector<ColumnMix> ColumnMixes(Look look, int width) {
   return mixes;
 }
 
+std::vector<uint16_t> SourceRows(int height) {
+  std::vector<uint16_t> rows(static_cast<std::size_t>(std::max(height, 0)));
+  for (int i = 0; i < height; ++i)
+    rows[i] = static_cast<uint16_t>((2 * i + 1) * ScreenHeight / (2 * height));
+  return rows;
+}
+
 std::vector<ScanlineRow> ScanlineRows(int height) {
   static const Profiles profiles = MakeProfiles();
   const double row_height = static_cast<double>(ScanlineCount) / height;  // in scanlines
@@ -187,6 +194,16 @@ const std::array<uint8_t, LinearMax + 1>& EncodedLevels() {
     std::array<uint8_t, LinearMax + 1> t{};
     for (int i = 0; i <= LinearMax; ++i)
       t[i] = static_cast<uint8_t>(std::lround(Encoded(static_cast<double>(i) / LinearMax) * 255));
+    return t;
+  }();
+  return table;
+}
+
+const std::array<uint8_t, 2 * (LinearMax + 1)>& SaturatedLevels() {
+  static const auto table = [] {
+    std::array<uint8_t, 2 * (LinearMax + 1)> t{};
+    for (int i = 0; i < static_cast<int>(t.size()); ++i)
+      t[i] = EncodedLevel(static_cast<uint16_t>(std::min(i, LinearMax)));
     return t;
   }();
   return table;

@@ -24,6 +24,10 @@ struct ColumnMix {
 // For a picture `width` pixels wide, one mix per window column.
 std::vector<ColumnMix> ColumnMixes(Look look, int width);
 
+// For a picture `height` pixels high, the Screen row each of its rows shows in the other looks:
+// the one under its centre.
+std::vector<uint16_t> SourceRows(int height);
+
 // A window row of the CRT look: the light the beam leaves in it, integrated over the row, from
 // the scanlines of Screen row `source` and, where the row reaches into the next Screen row's,
 // from those of `next`; for each 8-bit level of a channel, in linear light (0 to LinearMax).
@@ -43,5 +47,7 @@ const std::array<uint8_t, LinearMax + 1>& EncodedLevels();
 inline uint8_t EncodedLevel(uint16_t linear) {
   return EncodedLevels()[linear];
 }
+// The same to twice LinearMax, 255 past LinearMax: a sum of two lights needs no test.
+const std::array<uint8_t, 2 * (LinearMax + 1)>& SaturatedLevels();
 
 }  // namespace pc

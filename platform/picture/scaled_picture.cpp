@@ -8,14 +8,6 @@ namespace pc {
 
 namespace {
 
-// The Screen row each of `size` picture rows shows: the one under its centre.
-std::vector<uint16_t> SourceRows(int size) {
-  std::vector<uint16_t> rows(static_cast<std::size_t>(size));
-  for (int i = 0; i < size; ++i)
-    rows[i] = static_cast<uint16_t>((2 * i + 1) * ScreenHeight / (2 * size));
-  return rows;
-}
-
 uint32_t Channel(uint32_t pixel, int shift) {
   return pixel >> shift & 0xFF;
 }
@@ -27,17 +19,6 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t right) {
   const uint32_t alpha_green =
       (((a >> 8) & 0xFF00FFu) * left + ((b >> 8) & 0xFF00FFu) * right) & 0xFF00FF00u;
   return red_blue | alpha_green;
-}
-
-// EncodedLevels, and 255 for light up to twice LinearMax.
-const std::array<uint8_t, 2 * (LinearMax + 1)>& SaturatedLevels() {
-  static const auto table = [] {
-    std::array<uint8_t, 2 * (LinearMax + 1)> t{};
-    for (int i = 0; i < static_cast<int>(t.size()); ++i)
-      t[i] = EncodedLevel(static_cast<uint16_t>(std::min(i, LinearMax)));
-    return t;
-  }();
-  return table;
 }
 
 }  // namespace

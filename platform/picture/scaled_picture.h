@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "platform/backend/view_options.h"
@@ -55,7 +56,9 @@ class ScaledPicture {
   // A light of the CRT look's rows: of their Screen row, and of the next one's scanlines.
   struct Beam {
     std::array<uint16_t, 256> light, next_light;
-    auto operator<=>(const Beam&) const = default;
+    bool operator<(const Beam& other) const {
+      return std::tie(light, next_light) < std::tie(other.light, other.next_light);
+    }
   };
   // A beam's light for each palette entry.
   struct LitColours {

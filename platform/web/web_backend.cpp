@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/backend/held_keys.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
+#include "platform/picture/glow.h"
 #include "platform/picture/screen_record.h"
+#include "platform/web/crt_tables.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 
@@ -28,23 +31,11 @@ constexpr int MaxCodeBytes = 32;
 
 using RgbaPixels = std::array<uint32_t, ScreenBytes>;
 
-const char* LookName(Look look) {
-  switch (look) {
-    case Look::Pixels:
-      return "pixels";
-    case Look::Crt:
-      return "crt";
-    case Look::Sharp:
-      break;
-  }
-  return "sharp";
-}
-
 class WebBackend final : public Backend {
  public:
-  explicit WebBackend(const ViewOptions& view) {
+  explicit WebBackend(const ViewOptions& view) : crt_(view.look == Look::Crt) {
     web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0,
-             LookName(view.look));
+             LookWord(view.look).data());
   }
 
   std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
@@ -82,7 +73,7 @@ class WebBackend final : public Backend {
 
   void WaitUntil(KeySink& keys, const Display& display,
                  std::optional<Clock::time_point> deadline) override {
-    if (record_.Changes(display).Any())
+    if (record_.Changes(display).Any() || CrtTablesDue())
       DrawIfWanted(display);
     double milliseconds = KeyWaitMs;
     if (deadline) {
@@ -114,7 +105,41 @@ class WebBackend final : public Backend {
     last_turn_ = emscripten_get_now();
   }
 
+  // The page shows the crt look at a size it has no tables for.
+  bool CrtTablesDue() const {
+    if (!crt_)
+      return false;
+    int width = 0, height = 0;
+    web_picture_size(&width, &height);
+    return width > 0 && height > 0 && (width != tables_.width || height != tables_.height);
+  }
+
+  void SendCrtTables() {
+    web_picture_size(&tables_.width, &tables_.height);
+    tables_ = MakeCrtTables(tables_.width, tables_.height);
+    web_crt_tables(tables_.width, tables_.height, tables_.scanlines ? 1 : 0, tables_.columns.data(),
+                   tables_.rows.data(), tables_.encoded.data(),
+                   static_cast<int>(tables_.encoded.size()));
+  }
+
+  // The glow of the crt look's picture, as the shader reads it; null where there is none.
+  const uint16_t* CrtGlow(const Display& display, const ScreenChanges& changes) {
+    if (!crt_ || !tables_.scanlines)
+      return nullptr;
+    if (changes.Any() || glow_rgba_.empty()) {
+      glow_maker_.Make(display.screen, LinearColours(ArgbColours(display.palette)), glow_);
+      glow_rgba_.resize(glow_.size() * 4);
+      for (std::size_t i = 0; i < glow_.size(); ++i) {
+        for (int c = 0; c < 4; ++c)
+          glow_rgba_[i * 4 + c] = static_cast<uint16_t>(glow_[i] >> (16 * c));
+      }
+    }
+    return glow_rgba_.data();
+  }
+
   void Draw(const Display& display) {
+    if (CrtTablesDue())
+      SendCrtTables();
     const ScreenChanges changes = record_.Take(display);
     if (changes.whole) {
       for (int i = 0; i < DacEntries; ++i) {
@@ -129,10 +154,15 @@ class WebBackend final : public Backend {
       for (int i = y * ScreenWidth; i < (y + 1) * ScreenWidth; ++i)
         pixels_[i] = colours_[display.screen[i]];
     }
-    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), static_cast<double>(display.frame),
-             display.paused ? 1 : 0);
+    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), CrtGlow(display, changes),
+             static_cast<double>(display.frame), display.paused ? 1 : 0);
   }
 
+  const bool crt_;
+  CrtTables tables_;  // those the page has
+  Glow glow_maker_;
+  GlowLight glow_;
+  std::vector<uint16_t> glow_rgba_;
   HeldKeys held_;
   std::array<uint32_t, DacEntries> colours_{};  // of the palette last drawn in
   RgbaPixels pixels_{};

@@ -47,21 +47,22 @@ const host = {
     this.squarePixels = squarePixels;
     this.integerScaling = integerScaling;
     if (look !== 'pixels') {
-      this.look = openLook(picture, canvas, look, show);
+      this.look = openLook(picture, canvas, look, show,
+        (size) => this.worker.postMessage({ size }));
       canvas.classList.add('hidden');
       picture.classList.remove('hidden');
     }
     layOut();
   },
   // The program's thread draws its next picture once this one has been painted.
-  draw({ rgba, frame, paused }) {
+  draw({ rgba, glow, frame, paused }) {
     if (!this.firstFrameMarked) {
       performance.mark('first frame');
       this.firstFrameMarked = true;
     }
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
-    this.look?.draw(rgba);
+    this.look?.draw(rgba, glow);
     this.frame = frame;
     const now = performance.now();
     if (paused !== this.statusPaused || now - this.statusTime >= StatusIntervalMs) {
@@ -176,6 +177,8 @@ function start() {
       host.draw(data.draw);
     } else if (data.open) {
       host.open(data.open);
+    } else if (data.crtTables) {
+      host.look?.takeTables(data.crtTables);
     } else if (data.line !== undefined) {
       show(data.line);
     } else if (data.exit !== undefined) {
