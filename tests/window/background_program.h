@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "run_program.h"
@@ -24,6 +25,8 @@ class BackgroundProgram {
   // The exit code (128 + signal when killed), or -1 when it still runs after `timeout`.
   int WaitForExit(std::chrono::milliseconds timeout);
   void Signal(int signal_number) const;
+  // The most memory it has held at once so far, in bytes (its peak resident set).
+  std::size_t PeakMemory() const;
   std::string Out() const;
   std::string Err() const;
 
