@@ -83,32 +83,26 @@ bool IsWritableFolder(const std::string& path) {
   return std::filesystem::is_directory(path, error) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-// auto, then the back ends of this build.
-const std::vector<Word<const BackendRow*>>& VideoWords() {
-  static const std::vector<Word<const BackendRow*>> words = [] {
-    std::vector<Word<const BackendRow*>> all = {{"auto", nullptr}};
-    for (const BackendRow& row : Backends())
-      all.push_back({row.name, &row});
-    return all;
-  }();
-  return words;
-}
-
+// The name is checked against the back ends once all settings are read.
 void ReadVideo(Settings& s, std::string_view name, std::string_view value) {
-  s.video = ReadWord<const BackendRow*>(name, value, VideoWords());
+  s.video = EqualsIgnoringCase(value, "auto") ? "" : std::string(value);
   s.view.chosen_by = name.starts_with("--") ? "--video" : "FLOW_VIDEO";
 }
 
-// "auto: a window, else the terminal": the back ends auto tries, in order.
-std::string AutoMeaning() {
-  std::string text = "where the Screen is shown; auto: ";
-  std::string_view between;
-  for (const BackendRow& row : Backends()) {
-    if (!row.automatic)
-      continue;
-    text += std::string(between) + std::string(row.name);
-    between = ", else ";
+const BackendAbilities* BackendNamed(std::span<const BackendAbilities> backends,
+                                     std::string_view name) {
+  for (const BackendAbilities& backend : backends) {
+    if (EqualsIgnoringCase(backend.name, name))
+      return &backend;
   }
+  return nullptr;
+}
+
+// "auto, window, terminal or headless", as FLOW_VIDEO takes them.
+std::string VideoWords(std::span<const BackendAbilities> backends) {
+  std::string text = "auto";
+  for (std::size_t i = 0; i < backends.size(); ++i)
+    text += (i + 1 == backends.size() ? " or " : ", ") + std::string(backends[i].name);
   return text;
 }
 
@@ -304,8 +298,8 @@ void ReadWindowId(Settings& s, std::string_view name, std::string_view value) {
 }
 
 // Settings that would do nothing, or a run that could never end.
-void CheckTogether(const Settings& settings,
-                   const std::map<const SettingInfo*, NamedValue>& given) {
+void CheckTogether(const Settings& settings, const std::map<const SettingInfo*, NamedValue>& given,
+                   const BackendAbilities* backend) {
   const SettingInfo* frames = &SettingNamed("FLOW_CAPTURE_FRAMES");
   if (given.contains(frames) && !settings.capture_folder) {
     throw SettingError(given.at(frames).name +
@@ -315,8 +309,7 @@ void CheckTogether(const Settings& settings,
   const SettingInfo* root = &SettingNamed("FLOW_ROOT");
   const SettingInfo* window_id = &SettingNamed("FLOW_WINDOW_ID");
   const SettingInfo* video = &SettingNamed("FLOW_VIDEO");
-  if (settings.view.IntoOtherWindow() && settings.video != nullptr &&
-      settings.video->name != "window") {
+  if (settings.view.IntoOtherWindow() && backend != nullptr && !backend->into_other_window) {
     throw SettingError(given.at(settings.view.root ? root : window_id).name +
                        " draws into an X window, so it cannot go with " + given.at(video).name +
                        "=" + given.at(video).value + "; leave that out or make it window");
@@ -328,8 +321,8 @@ void CheckTogether(const Settings& settings,
                        "cannot go with " +
                        given.at(loop).name + "=" + given.at(loop).value + "; leave that out");
   }
-  if (settings.video != nullptr && !settings.video->live_keys && settings.keys.empty()) {
-    throw SettingError("a " + std::string(settings.video->name) +
+  if (backend != nullptr && !backend->live_keys && settings.keys.empty()) {
+    throw SettingError("a " + settings.video +
                        " run has no keys but a key script's, so with none it could never end; "
                        "give one such as --keys=100:Esc or FLOW_KEYS=100:Esc");
   }
@@ -338,14 +331,15 @@ void CheckTogether(const Settings& settings,
 }  // namespace
 
 const std::vector<SettingInfo>& AllSettings() {
-  static const std::string video_values = Usage<const BackendRow*>(VideoWords());
-  static const std::string video_meaning = AutoMeaning();
   static const std::string aspect_values = Usage<Aspect>(AspectWords);
   static const std::string scaling_values = Usage<Scaling>(ScalingWords);
   static const std::string look_values = Usage<Look>(LookWords);
   static const std::string colour_values = Usage<TerminalColours>(ColourWords);
   static const std::vector<SettingInfo> settings = {
-      {"FLOW_VIDEO", "--video", video_values, video_meaning, "", ReadVideo},
+      {"FLOW_VIDEO", "--video", "auto|NAME",
+       "where the Screen is shown: one of the back ends below, by its name; auto: the first "
+       "that opens of those it tries; default auto",
+       "", ReadVideo},
       {"FLOW_SPEED", "--speed", "FPS|max",
        "frames per second; default 70 in a window or the terminal, max headless", "", ReadSpeed},
       {"FLOW_KEYS", "--keys", "SCRIPT|@FILE",
@@ -436,7 +430,8 @@ std::vector<NamedValue> EnvironmentValues(const char* const* environment) {
   return values;
 }
 
-Settings ReadSettings(const std::vector<NamedValue>& values) {
+Settings ReadSettings(const std::vector<NamedValue>& values,
+                      std::span<const BackendAbilities> backends) {
   std::map<const SettingInfo*, NamedValue> given;
   for (const NamedValue& value : values) {
     const SettingInfo* setting = &SettingNamed(value.name);
@@ -448,17 +443,29 @@ Settings ReadSettings(const std::vector<NamedValue>& values) {
   Settings settings;
   for (const auto& [setting, value] : given)
     setting->read(settings, value.name, value.value);
-  CheckTogether(settings, given);
-  // A screensaver's picture never stands still for long.
+  const BackendAbilities* backend = nullptr;
+  if (!settings.video.empty()) {
+    backend = BackendNamed(backends, settings.video);
+    if (backend == nullptr) {
+      const NamedValue& video = given.at(&SettingNamed("FLOW_VIDEO"));
+      Reject(video.name, VideoWords(backends), video.value);
+    }
+    settings.video = backend->name;
+  }
+  CheckTogether(settings, given, backend);
   if (settings.view.IntoOtherWindow()) {
+    // A screensaver's picture never stands still for long.
     settings.loop = true;
-    settings.video = BackendNamed("window");
+    for (const BackendAbilities& into_other_window : backends) {
+      if (settings.video.empty() && into_other_window.into_other_window)
+        settings.video = into_other_window.name;
+    }
   }
   return settings;
 }
 
-Settings ReadSettings(const char* const* environment) {
-  return ReadSettings(EnvironmentValues(environment));
+Settings ReadSettings(const char* const* environment, std::span<const BackendAbilities> backends) {
+  return ReadSettings(EnvironmentValues(environment), backends);
 }
 
 }  // namespace pc

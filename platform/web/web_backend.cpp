@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/backend/held_keys.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 #include "platform/picture/glow.h"
@@ -33,7 +32,8 @@ using RgbaPixels = std::array<uint32_t, ScreenBytes>;
 
 class WebBackend final : public Backend {
  public:
-  explicit WebBackend(const ViewOptions& view) : crt_(view.look == Look::Crt) {
+  WebBackend(const ViewOptions& view, HostEvents& events)
+      : events_(events), crt_(view.look == Look::Crt) {
     web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0,
              LookWord(view.look).data());
   }
@@ -42,46 +42,41 @@ class WebBackend final : public Backend {
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
 
-  void Pump(KeySink& keys) override {
+  void Pump() override {
     std::array<char, MaxCodeBytes> code{};
     for (;;) {
       const auto event = static_cast<WebKeyEvent>(web_next_key_event(code.data(), code.size()));
       if (event == WebKeyEvent::None)
         return;
       if (event == WebKeyEvent::FocusLost) {
-        held_.ReleaseAll(keys);
+        events_.KeysLost();
         continue;
       }
       const PcKey* key = PcKeyForCode(code.data());
       if (key == nullptr)
         continue;
-      if (event == WebKeyEvent::Press) {
-        held_.Press(keys, *key);
-      } else {
-        held_.Release(keys, *key);
-      }
+      events_.HostKey(*key, event == WebKeyEvent::Press ? KeyAction::Press : KeyAction::Release);
     }
   }
 
-  bool Show(const Display& display) override {
-    latest_.emplace(display);
-    const bool drawn = DrawIfWanted(display);
+  bool Show(const ScreenState& state) override {
+    latest_.emplace(state);
+    const bool drawn = DrawIfWanted(state);
     if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
       GiveTurn(0);
     return drawn;
   }
 
-  void WaitUntil(KeySink& keys, const Display& display,
-                 std::optional<Clock::time_point> deadline) override {
-    if (record_.Changes(display).Any() || CrtTablesDue())
-      DrawIfWanted(display);
+  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override {
+    if (record_.Changes(state).Any() || CrtTablesDue())
+      DrawIfWanted(state);
     double milliseconds = KeyWaitMs;
     if (deadline) {
       const std::chrono::duration<double, std::milli> left = *deadline - Now();
       milliseconds = std::clamp(left.count(), 0.0, KeyWaitMs);
     }
     GiveTurn(milliseconds);
-    Pump(keys);
+    Pump();
   }
 
   // The canvas keeps the Screen as the program left it: its last picture.
@@ -93,10 +88,10 @@ class WebBackend final : public Backend {
   }
 
  private:
-  bool DrawIfWanted(const Display& display) {
-    if (display.video_mode != GraphicsMode13h || !web_picture_wanted())
+  bool DrawIfWanted(const ScreenState& state) {
+    if (state.video_mode != GraphicsMode13h || !web_picture_wanted())
       return false;
-    Draw(display);
+    Draw(state);
     return true;
   }
 
@@ -115,19 +110,20 @@ class WebBackend final : public Backend {
   }
 
   void SendCrtTables() {
-    web_picture_size(&tables_.width, &tables_.height);
-    tables_ = MakeCrtTables(tables_.width, tables_.height);
+    int width = 0, height = 0;
+    web_picture_size(&width, &height);
+    tables_ = MakeCrtTables(width, height);
     web_crt_tables(tables_.width, tables_.height, tables_.scanlines ? 1 : 0, tables_.columns.data(),
                    tables_.rows.data(), tables_.encoded.data(),
                    static_cast<int>(tables_.encoded.size()));
   }
 
   // The glow of the crt look's picture, as the shader reads it; null where there is none.
-  const uint16_t* CrtGlow(const Display& display, const ScreenChanges& changes) {
+  const uint16_t* CrtGlow(const ScreenState& state, const ScreenChanges& changes) {
     if (!crt_ || !tables_.scanlines)
       return nullptr;
     if (changes.Any() || glow_rgba_.empty()) {
-      glow_maker_.Make(display.screen, LinearColours(ArgbColours(display.palette)), glow_);
+      glow_maker_.Make(state.screen, LinearColours(ArgbColours(state.palette)), glow_);
       glow_rgba_.resize(glow_.size() * 4);
       for (std::size_t i = 0; i < glow_.size(); ++i) {
         for (int c = 0; c < 4; ++c)
@@ -137,45 +133,45 @@ class WebBackend final : public Backend {
     return glow_rgba_.data();
   }
 
-  void Draw(const Display& display) {
+  void Draw(const ScreenState& state) {
     if (CrtTablesDue())
       SendCrtTables();
-    const ScreenChanges changes = record_.Take(display);
+    const ScreenChanges changes = record_.Take(state);
     if (changes.whole) {
       for (int i = 0; i < DacEntries; ++i) {
         // RGBA in memory order, as canvas image data holds it.
-        colours_[i] = Dac6To8(display.palette[i].red) | Dac6To8(display.palette[i].green) << 8 |
-                      Dac6To8(display.palette[i].blue) << 16 | 0xFFu << 24;
+        colours_[i] = Dac6To8(state.palette[i].red) | Dac6To8(state.palette[i].green) << 8 |
+                      Dac6To8(state.palette[i].blue) << 16 | 0xFFu << 24;
       }
     }
     for (int y = 0; y < ScreenHeight; ++y) {
       if (!changes.whole && !changes.rows[y])
         continue;
       for (int i = y * ScreenWidth; i < (y + 1) * ScreenWidth; ++i)
-        pixels_[i] = colours_[display.screen[i]];
+        pixels_[i] = colours_[state.screen[i]];
     }
-    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), CrtGlow(display, changes),
-             static_cast<double>(display.frame), display.paused ? 1 : 0);
+    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), CrtGlow(state, changes),
+             static_cast<double>(state.frame), state.paused ? 1 : 0);
   }
 
+  HostEvents& events_;
   const bool crt_;
   CrtTables tables_;  // those the page has
   Glow glow_maker_;
   GlowLight glow_;
   std::vector<uint16_t> glow_rgba_;
-  HeldKeys held_;
   std::array<uint32_t, DacEntries> colours_{};  // of the palette last drawn in
   RgbaPixels pixels_{};
   ScreenRecord record_;  // of the last picture drawn
   // What the last poll showed, for the picture left at the end.
-  std::optional<Display> latest_;
+  std::optional<ScreenState> latest_;
   double last_turn_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenWebBackend(const ViewOptions& view, const char*) {
-  return std::make_unique<WebBackend>(view);
+std::unique_ptr<Backend> OpenWebBackend(const BackendOpening& opening) {
+  return std::make_unique<WebBackend>(opening.view, opening.events);
 }
 
 }  // namespace pc

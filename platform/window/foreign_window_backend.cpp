@@ -48,29 +48,28 @@ constexpr int MaxPictureSide = 4096;
 
 class ForeignWindowBackend final : public Backend {
  public:
-  ForeignWindowBackend(const ViewOptions& view, const char* program_name);
+  explicit ForeignWindowBackend(const BackendOpening& opening);
   ~ForeignWindowBackend() override { Close(); }
 
   std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
   // Nobody types here, but a program waiting for a key waits until the screensaver ends it.
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
-  void Pump(KeySink& keys) override;
-  bool Show(const Display& display) override;
-  void WaitUntil(KeySink& keys, const Display& display,
-                 std::optional<Clock::time_point> deadline) override;
+  void Pump() override;
+  bool Show(const ScreenState& state) override;
+  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
   uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override;
 
  private:
   [[noreturn]] void Unavailable(const std::string& why);
   // The window's news: its size, its uncovering, its end.
-  void HandleEvents(KeySink& keys);
-  bool Draw(const Display& display);
+  void HandleEvents();
+  bool Draw(const ScreenState& state);
   // The window black around the pixels the picture is drawn in.
   void FillMargins();
 
-  std::string program_name_;
+  HostEvents& events_;
   Aspect aspect_;
   Scaling scaling_;
   xcb_connection_t* connection_ = nullptr;
@@ -83,14 +82,14 @@ class ForeignWindowBackend final : public Backend {
   uint64_t pictures_shown_ = 0;
   bool whole_ = true;         // all of the window is to be drawn again
   bool picture_due_ = false;  // a picture was left until the last one has been shown
-  KeySink* keys_ = nullptr;   // the last given, for a window that cannot be drawn any more
 };
 
-ForeignWindowBackend::ForeignWindowBackend(const ViewOptions& view, const char* program_name)
-    : program_name_(program_name),
-      aspect_(view.aspect),
-      scaling_(view.scaling),
-      picture_(view.look) {
+ForeignWindowBackend::ForeignWindowBackend(const BackendOpening& opening)
+    : events_(opening.events),
+      aspect_(opening.view.aspect),
+      scaling_(opening.view.scaling),
+      picture_(opening.view.look) {
+  const ViewOptions& view = opening.view;
   const char* display_name = std::getenv("DISPLAY");
   if (display_name == nullptr || *display_name == '\0')
     Unavailable("no display: DISPLAY is not set");
@@ -106,9 +105,9 @@ ForeignWindowBackend::ForeignWindowBackend(const ViewOptions& view, const char* 
     const std::optional<uint32_t> window = ScreensaverWindow(screensaver);
     if (!window)
       Unavailable(
-          "XSCREENSAVER_WINDOW must be an X window's number, decimal or hexadecimal "
-          "after 0x, not \"" +
-          std::string(screensaver) + "\"");
+          "XSCREENSAVER_WINDOW must be an X window's number, decimal or hexadecimal after 0x, "
+          "not " +
+          Quoted(screensaver));
     window_ = *window;
   } else {
     auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
@@ -148,12 +147,11 @@ void ForeignWindowBackend::Close() {
   connection_ = nullptr;
 }
 
-void ForeignWindowBackend::Pump(KeySink& keys) {
-  HandleEvents(keys);
+void ForeignWindowBackend::Pump() {
+  HandleEvents();
 }
 
-void ForeignWindowBackend::HandleEvents(KeySink& keys) {
-  keys_ = &keys;
+void ForeignWindowBackend::HandleEvents() {
   while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
     switch (event->response_type & 0x7F) {
       case XCB_CONFIGURE_NOTIFY: {
@@ -169,7 +167,7 @@ void ForeignWindowBackend::HandleEvents(KeySink& keys) {
       case XCB_DESTROY_NOTIFY:
         // Whoever made the window is done with it: the run ends as a stop would end it.
         if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window_)
-          keys.StopRequested();
+          events_.StopAsked();
         break;
       default:
         break;
@@ -178,34 +176,30 @@ void ForeignWindowBackend::HandleEvents(KeySink& keys) {
   }
   if (xcb_connection_has_error(connection_) != 0 || presenter_->Lost()) {
     const char* name = std::getenv("DISPLAY");
-    keys.HostLost("the display " + Escaped(name != nullptr ? name : "") + " went away");
+    events_.HostLost("the display " + Escaped(name != nullptr ? name : "") + " went away");
   }
 }
 
-bool ForeignWindowBackend::Show(const Display& display) {
+bool ForeignWindowBackend::Show(const ScreenState& state) {
   if (presenter_->Showing()) {
     picture_due_ = true;
     return false;
   }
   picture_due_ = false;
-  if (!Draw(display))
+  if (!Draw(state))
     return false;
   ++pictures_shown_;
   return true;
 }
 
-bool ForeignWindowBackend::Draw(const Display& display) {
+bool ForeignWindowBackend::Draw(const ScreenState& state) {
   if (window_size_ != drawn_size_) {
     if (!presenter_->Resize({std::min(window_size_.width, MaxPictureSide),
                              std::min(window_size_.height, MaxPictureSide)})) {
-      const std::string line = "the window " + Hex(window_) + " became " +
-                               std::to_string(window_size_.width) + "x" +
-                               std::to_string(window_size_.height) +
-                               ", larger than the X server would share with this program";
-      if (keys_ != nullptr)
-        keys_->HostLost(line);
-      std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
-      std::exit(1);
+      events_.HostLost("the window " + Hex(window_) + " became " +
+                       std::to_string(window_size_.width) + "x" +
+                       std::to_string(window_size_.height) +
+                       ", larger than the X server would share with this program");
     }
     drawn_size_ = window_size_;
     const PixelSize pixels = presenter_->size();
@@ -216,7 +210,7 @@ bool ForeignWindowBackend::Draw(const Display& display) {
   if (whole_)
     FillMargins();
   whole_ = false;
-  return picture_.Draw(display, *presenter_);
+  return picture_.Draw(state, *presenter_);
 }
 
 void ForeignWindowBackend::FillMargins() {
@@ -239,9 +233,9 @@ void ForeignWindowBackend::FillMargins() {
   xcb_flush(connection_);
 }
 
-void ForeignWindowBackend::WaitUntil(KeySink& keys, const Display& display,
+void ForeignWindowBackend::WaitUntil(const ScreenState& state,
                                      std::optional<Clock::time_point> deadline) {
-  HandleEvents(keys);
+  HandleEvents();
   const bool wanted = picture_due_ || whole_;
   // The server's news is taken first: a picture waiting for the last to be shown may go now.
   if (!(wanted && !presenter_->Showing())) {
@@ -253,18 +247,17 @@ void ForeignWindowBackend::WaitUntil(KeySink& keys, const Display& display,
                       {HostWakeDescriptor(), POLLIN, 0},
                       {presenter_->Descriptor(), POLLIN, 0}};
     poll(ready, 3, timeout);
-    HandleEvents(keys);
+    HandleEvents();
   }
   // The picture left for the last one to be shown is shown now, and recorded as shown.
-  if ((picture_due_ || whole_) && !presenter_->Showing() && Show(display))
-    keys.PictureShown();
+  if ((picture_due_ || whole_) && !presenter_->Showing() && Show(state))
+    events_.PictureShown();
 }
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenForeignWindowBackend(const ViewOptions& view,
-                                                  const char* program_name) {
-  return std::make_unique<ForeignWindowBackend>(view, program_name);
+std::unique_ptr<Backend> OpenForeignWindowBackend(const BackendOpening& opening) {
+  return std::make_unique<ForeignWindowBackend>(opening);
 }
 
 }  // namespace pc

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "flow32/grid.h"
+#include "golden_frame.h"
 #include "images.h"
 #include "run_program.h"
-#include "screen_digest.h"
 #include "tests/flow32/started_program.h"
 
 namespace {
@@ -123,24 +123,22 @@ TEST_F(Flow32RunTest, FirstTwoFramesRiseFromBlack) {
   EXPECT_EQ(frame2, expected2);
 }
 
-struct FrameDigest {
+struct GoldenFrame {
   const char* frame;
-  const char* sha256;  // of the Screen, checked once by eye and against the closed formula
+  const char* golden;  // in golden/, checked once by eye and against the closed formula
 };
 
 // A fault that builds up over the frames changes one of these; from frame 634 on the picture no
 // longer changes.
 TEST_F(Flow32RunTest, LaterFramesAreTheOnesCheckedOnce) {
-  const FrameDigest frames[] = {
-      {"64", "0238c5d8d97e17a82a7d1b3f8f951250c5b853acdb077b0d350df072a9b9a9dc"},
-      {"200", "c6a7dc3a1492ca8cd798c6dfd72a52274d81677967ee1b9b6c5064f8e27df22c"},
-      {"633", "c060e5a79621a076ac8ef7337a36688724ca6b1587c5023563b1886c79a9ba6d"},
-      {"634", "71abbb75bdf16cd971887ca04523f1cd6f74f33c28b24d24a9a0860c06827f73"},
-      {"1000", "71abbb75bdf16cd971887ca04523f1cd6f74f33c28b24d24a9a0860c06827f73"},
+  const GoldenFrame frames[] = {
+      {"64", "flow32-64.png"},   {"200", "flow32-200.png"},  {"633", "flow32-633.png"},
+      {"634", "flow32-634.png"}, {"1000", "flow32-634.png"},
   };
   Run("1000:Esc", "64,200,633,634,1000");
-  for (const FrameDigest& f : frames) {
-    EXPECT_EQ(flowtest::Sha256Hex(Capture(f.frame)), f.sha256) << "frame " << f.frame;
+  for (const GoldenFrame& f : frames) {
+    EXPECT_TRUE(flowtest::MatchesGoldenFrame(dir + "/flow32-" + f.frame + ".png",
+                                             std::string(GOLDEN_DIR) + "/" + f.golden));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/settings/command_line.h"
 #include "run_program.h"
+#include "test_backends.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ pc::Settings Read(std::vector<std::string> variables) {
   for (const std::string& variable : variables)
     environment.push_back(variable.c_str());
   environment.push_back(nullptr);
-  return pc::ReadSettings(environment.data());
+  return pc::ReadSettings(environment.data(), TestBackends);
 }
 
 TEST(Settings, DefaultsWhenNothingIsSet) {
   const pc::Settings s = Read({"HOME=/root", "PATH=/bin"});
-  EXPECT_EQ(s.video, nullptr);
+  EXPECT_EQ(s.video, "");
   EXPECT_FALSE(s.speed_given);
   EXPECT_TRUE(s.keys.empty());
   EXPECT_FALSE(s.capture_folder);
@@ -41,7 +42,7 @@ TEST(Settings, ReadsGoodValues) {
             "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
             "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit",
             "FLOW_LOOK=CRT", "FLOW_COLORS=256"});
-  EXPECT_EQ(s.video, pc::BackendNamed("headless"));
+  EXPECT_EQ(s.video, "headless");
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
   EXPECT_EQ(s.capture_folder, "/tmp");
@@ -138,7 +139,7 @@ pc::Settings ReadBoth(const std::vector<std::string>& variables,
     values.push_back({variable.substr(0, equals), variable.substr(equals + 1)});
   }
   values.insert(values.end(), line.options.begin(), line.options.end());
-  return pc::ReadSettings(values);
+  return pc::ReadSettings(values, TestBackends);
 }
 
 std::string ErrorOf(const std::vector<std::string>& variables,
@@ -208,7 +209,7 @@ TEST(CommandLine, AsAScreensaverItTakesXScreenSaversSpellingsAndLoops) {
   const pc::Settings root = ReadBoth({}, {"-root"});
   EXPECT_TRUE(root.view.root);
   EXPECT_TRUE(root.loop);
-  EXPECT_EQ(root.video, pc::BackendNamed("window"));
+  EXPECT_EQ(root.video, "window");
   EXPECT_EQ(ReadBoth({}, {"-window-id", "31457287"}).view.window_id, 0x1e00007u);
   EXPECT_EQ(ReadBoth({}, {"-window-id=0X1E00007"}).view.window_id, 0x1e00007u);
   EXPECT_TRUE(ReadBoth({}, {"--window-id=7", "--video=window"}).loop);
@@ -218,8 +219,7 @@ TEST(CommandLine, AsAScreensaverItTakesXScreenSaversSpellingsAndLoops) {
 
 TEST(CommandLine, AnOptionBeatsItsVariableEvenABadOne) {
   EXPECT_EQ(ReadBoth({"FLOW_SPEED=abc"}, {"--speed=35"}).speed, 35);
-  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=headless"}, {"--video=window"}).video,
-            pc::BackendNamed("window"));
+  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=headless"}, {"--video=window"}).video, "window");
   EXPECT_EQ(ReadBoth({}, {"--scale=2", "--scale=5"}).view.scale, 5);  // the last one given
 }
 
@@ -283,7 +283,7 @@ TEST(Settings, WordsAreReadInAnyCaseAndAnEmptyVariableIsUnset) {
   const pc::Settings s =
       Read({"FLOW_VIDEO=HeadLess", "FLOW_SPEED=MAX", "FLOW_KEYS=5:esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=3,LAST", "FLOW_FULLSCREEN=Yes", "FLOW_ASPECT=SQUARE"});
-  EXPECT_EQ(s.video, pc::BackendNamed("headless"));
+  EXPECT_EQ(s.video, "headless");
   EXPECT_TRUE(s.speed_given);
   EXPECT_FALSE(s.speed);
   EXPECT_EQ(s.keys, Read({"FLOW_KEYS=5:Esc"}).keys);

@@ -3,7 +3,9 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import {
+  appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -379,6 +381,47 @@ test('the site is an app that starts offline after one visit', async () => {
     assert.deepEqual(errors, []);
   } finally {
     await own.stop();
+  }
+});
+
+test('a page file changed between two visits is the new one, online and offline', async () => {
+  // A host that keeps the files' times: the new build's files as old as the last one's, so that
+  // the browser's cache takes them all for fresh.
+  const copy = mkdtempSync(path.join(tmpdir(), 'flow-site-'));
+  cpSync(siteFolder, copy, { recursive: true });
+  const longAgo = new Date('2020-01-01T00:00:00Z');
+  for (const file of readdirSync(copy)) utimesSync(path.join(copy, file), longAgo, longAgo);
+  const own = await openSite(copy);
+  try {
+    const page = await own.context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(`${own.address}?keys=100000:Esc`);
+    await untilRunning(page, 2, EndTimeoutMs);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+
+    appendFileSync(path.join(copy, 'flow.js'), "\nwindow.siteMark = 'the second build';\n");
+    utimesSync(path.join(copy, 'flow.js'), longAgo, longAgo);
+    const mark = () => page.evaluate(() => window.siteMark);
+    await page.goto(`${own.address}?keys=100000:Esc`);
+    await untilRunning(page, 2, EndTimeoutMs);
+    assert.equal(await mark(), 'the second build');
+    // The visit keeps the whole site again.
+    await page.waitForFunction(async () => {
+      const kept = await caches.match('flow.js');
+      return kept !== undefined && (await kept.text()).includes('the second build');
+    }, null, { timeout: EndTimeoutMs, polling: 100 });
+
+    await own.context.setOffline(true);
+    await own.stopServing();
+    await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
+    await untilRunning(page, 2, EndTimeoutMs);
+    assert.equal(await mark(), 'the second build');
+    assert.equal(await ended(page), 'ended, exit code 0');
+    assert.deepEqual(errors, []);
+  } finally {
+    await own.stop();
+    rmSync(copy, { recursive: true, force: true });
   }
 });
 
