@@ -8,9 +8,9 @@ namespace pc {
 
 namespace {
 
-// The glow is the light blurred by a box this many Screen pixels wide, three times across and
-// three times down: close to a Gaussian of 3.5 pixels, reaching 9 pixels either way.
-constexpr int BoxWidth = 7, BoxPasses = 3;
+// The glow is the light blurred by a box this many Screen pixels wide, twice across and twice
+// down: a smooth hump about as wide as a Gaussian of 3.7 pixels, reaching 8 pixels either way.
+constexpr int BoxWidth = 9, BoxPasses = 2;
 // The share of a pixel's light that glows around it.
 constexpr double GlowShare = 0.1;
 

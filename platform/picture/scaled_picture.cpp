@@ -150,11 +150,20 @@ void ScaledPicture::DrawScanlineRow(const uint8_t* screen, int row, uint32_t* ou
   }
   Fill(column_.data(), out);
   // The soft edge between two pixels mixes them as they are shown, a blur of the beam; between
-  // two of one colour the fill is already right.
-  for (const uint16_t x : mixed_) {
+  // two of one colour the fill is right but for the glow's slope across one Screen pixel.
+  if (edges_of_ != source * ScreenHeight + next) {
+    edges_of_ = source * ScreenHeight + next;
+    edges_.clear();
+    for (const uint16_t x : mixed_) {
+      const int left = columns_[x].left;
+      if (colours_[in[left]] != colours_[in[left + 1]] ||
+          colours_[below[left]] != colours_[below[left + 1]])
+        edges_.push_back(x);
+    }
+  }
+  for (const uint16_t x : edges_) {
     const ColumnMix mix = columns_[x];
-    if (column_[mix.left] != column_[mix.left + 1])
-      out[x] = Blend(column_[mix.left], column_[mix.left + 1], mix.right);
+    out[x] = Blend(column_[mix.left], column_[mix.left + 1], mix.right);
   }
 }
 
@@ -187,10 +196,13 @@ void ScaledPicture::FillRuns(const uint32_t* column, uint32_t* out) const {
   // Each run is written as long as the longest, with no test of its own length: the runs after
   // it write over what went past it. The last few, which would go past the picture's edge, stop
   // at their own ends.
+  // Held here: the writes through `out` could otherwise be to the members, read again each time.
+  const int full_length = full_length_runs_;
+  const uint16_t* runs = runs_.data();
   int c = 0;
-  for (; c < full_length_runs_; ++c) {
+  for (; c < full_length; ++c) {
     const uint32_t colour = column[c];
-    uint32_t* run = out + runs_[c];
+    uint32_t* run = out + runs[c];
     for (int i = 0; i < Longest; ++i)
       run[i] = colour;
   }
@@ -203,6 +215,7 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
   if (!changes.Any())
     return {};
   TakeColours(colours);
+  edges_of_ = -1;
   if (!beams_.empty())
     TakeGlow(screen);
   std::vector<RowSpan> spans;

@@ -75,7 +75,11 @@ class ScaledPicture {
   int full_length_runs_ = 0;     // the first runs, which may be written as long as the longest
   std::vector<uint16_t> mixed_;  // the columns that mix two Screen columns
   std::array<uint32_t, ScreenWidth> column_{};  // the row being drawn, one colour a Screen column
-  std::vector<uint16_t> source_y_;              // for each row of the picture, its Screen row
+  // Of the mixed columns, those whose two Screen columns differ in colour in the Screen rows
+  // edges_of_ names (the CRT look's row and next row); only these are blended.
+  std::vector<uint16_t> edges_;
+  int edges_of_ = -1;
+  std::vector<uint16_t> source_y_;  // for each row of the picture, its Screen row
   // The CRT look's: for each row of the picture, the Screen row below whose scanlines it reaches
   // into (its own where it does not), and which of the beam's lights it has; the lights.
   std::vector<uint16_t> next_y_;

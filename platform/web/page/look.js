@@ -13,7 +13,7 @@ void main() {
 // window's own code (crt_tables.h), in the same integer steps, so that the two pictures are the
 // same. Each pixel is its Screen column's light (the beam's, from the row's one or two Screen
 // rows, with the glow around it) made an 8-bit level, blended at a soft edge with the next
-// column's. Under 400 rows, where the look is sharp, a boundary pixel mixes the two columns in
+// column's where the two differ in colour. Under 400 rows, where the look is sharp, a boundary pixel mixes the two columns in
 // linear light instead, and nothing glows.
 const CrtFragmentShader = `#version 300 es
 precision highp float;
@@ -63,8 +63,14 @@ void main() {
   int left = int(mix.x);
   uvec3 shown;
   if (scanlines) {
+    // Blended where the two Screen columns differ in colour in either of the row's Screen rows.
+    int source = int(rowEntry(0, row));
+    int next = int(rowEntry(1, row));
+    bool edge = mix.y != 0u &&
+      (texelFetch(screen, ivec2(left, source), 0) != texelFetch(screen, ivec2(left + 1, source), 0) ||
+       texelFetch(screen, ivec2(left, next), 0) != texelFetch(screen, ivec2(left + 1, next), 0));
     shown = encode3(lightOf(left, row));
-    if (mix.y != 0u) shown = (shown * (256u - mix.y) + encode3(lightOf(left + 1, row)) * mix.y) >> 8u;
+    if (edge) shown = (shown * (256u - mix.y) + encode3(lightOf(left + 1, row)) * mix.y) >> 8u;
   } else {
     uvec3 light = lightOf(left, row);
     if (mix.y != 0u) light = (light * (256u - mix.y) + lightOf(left + 1, row) * mix.y + 128u) >> 8u;
