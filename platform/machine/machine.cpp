@@ -36,11 +36,12 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   finishing_ = false;
   dos_memory_bytes_ = dos_memory_bytes;
   loop_ = false;
-  still_ = StillScreen{};
+  loop_bound_frames_.reset();
+  settled_ = SettledPicture{};
   held_keys_.clear();
   key_since_poll_ = false;
   keys_spent_at_.reset();
-  restarted_after_.clear();
+  restarts_.clear();
 }
 
 void Machine::Name(const Program& program) {
@@ -52,6 +53,8 @@ void Machine::Start(const Program& program, const Settings& settings,
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
   loop_ = settings.loop;
+  if (settings.loop_bound_seconds)
+    loop_bound_frames_ = *settings.loop_bound_seconds * PollsPerSecond;
   pacer_ = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
   backend_ = std::move(backend);
   script_ = settings.keys;
@@ -65,7 +68,9 @@ void Machine::Start(const Program& program, const Settings& settings,
 namespace {
 
 // Thrown at a poll to leave the program for a start again; caught in Machine::Run.
-struct StartAgain {};
+struct StartAgain {
+  const char* rule;
+};
 
 }  // namespace
 
@@ -73,19 +78,26 @@ void Machine::Run(const Program& program) {
   for (;;) {
     try {
       EnterProgram(program);
-    } catch (const StartAgain&) {
+    } catch (const StartAgain& again) {
       // The session goes on (the frames, the key script, the outputs); the PC is a fresh one.
-      restarted_after_.push_back(frames_);
+      restarts_.push_back({frames_, again.rule});
       devices_.Reset(dos_memory_bytes_);
-      still_.Forget();
+      settled_.Forget();
     }
   }
 }
 
-bool Machine::ShouldStartAgain() const {
+const char* Machine::StartAgainRule() const {
   // A key the program has not yet read, or one held down, would be lost to the fresh PC, which
   // would then never see it released.
-  return still_.LongEnough() && held_keys_.empty() && !key_since_poll_ && stop_keys_due_ == 0;
+  if (!held_keys_.empty() || key_since_poll_ || stop_keys_due_ != 0)
+    return nullptr;
+  if (settled_.Settled())
+    return "settled";
+  const uint64_t cycle_frames = frames_ - (restarts_.empty() ? 0 : restarts_.back().after_frame);
+  if (loop_bound_frames_ && cycle_frames >= *loop_bound_frames_)
+    return "bound";
+  return nullptr;
 }
 
 bool Machine::Holds(const PcKey& key) const {
@@ -199,8 +211,10 @@ void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
 
 void Machine::KeyboardPoll() {
   // Before the frame counts, so that the program has read what the last poll delivered.
-  if (loop_ && ShouldStartAgain())
-    throw StartAgain{};
+  if (loop_) {
+    if (const char* rule = StartAgainRule())
+      throw StartAgain{rule};
+  }
   ++frames_;
   if (!AwaitPoll())
     ServicePoint();
@@ -213,7 +227,7 @@ void Machine::KeyboardPoll() {
     Fatal(ExitOutputFailed, error.what());
   }
   if (loop_)
-    still_.Poll(devices_.video.screen(), devices_.dac.palette());
+    settled_.Poll(devices_.video.screen(), devices_.dac.palette());
   key_since_poll_ = false;
 }
 
@@ -283,11 +297,10 @@ void Machine::Finish(int code) {
   }
   finishing_ = true;
   backend_->Close();  // so that what the outputs say is seen on the terminal given back
-  const int exit_code =
-      outputs_.Finish(devices_.video.screen(),
-                      {program_name_, code, frames_, backend_->PicturesShown(),
-                       devices_.video.mode(), devices_.keyboard.port60(),
-                       devices_.bios.Keystrokes(), devices_.dac.palette(), restarted_after_});
+  const int exit_code = outputs_.Finish(
+      devices_.video.screen(),
+      {program_name_, code, frames_, backend_->PicturesShown(), devices_.video.mode(),
+       devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette(), restarts_});
   std::fflush(stdout);
   std::exit(exit_code);
 }

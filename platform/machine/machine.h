@@ -13,7 +13,7 @@
 #include "platform/backend/backend.h"
 #include "platform/base/exit_codes.h"
 #include "platform/machine/pacer.h"
-#include "platform/machine/still_screen.h"
+#include "platform/machine/settled_picture.h"
 #include "platform/outputs/run_outputs.h"
 #include "platform/pc/board.h"
 #include "platform/pc/devices.h"
@@ -38,7 +38,7 @@ class Machine final : public Board, private HostEvents {
   HostEvents& Events() { return *this; }
   void Start(const Program& program, const Settings& settings, std::unique_ptr<Backend> backend);
   // Enters the started program, which ends through Exit; with FLOW_LOOP, enters it again on a
-  // fresh PC whenever the Screen has stayed still for StillFramesBeforeStartAgain polls.
+  // fresh PC whenever its picture has settled or its cycle has lasted FLOW_LOOP_BOUND.
   [[noreturn]] void Run(const Program& program);
 
   // A key event of the key script: the bytes the keyboard sends for it, a release of a key not
@@ -84,8 +84,8 @@ class Machine final : public Board, private HostEvents {
   // program "`waiting`" said.
   void WaitFor(const std::function<bool()>& done, const char* waiting);
   ScreenState CurrentScreen() const;
-  // FLOW_LOOP: the Screen has stayed still long enough to start again, and no key is in flight.
-  bool ShouldStartAgain() const;
+  // FLOW_LOOP: the rule that starts the program again now, if one does and no key is in flight.
+  const char* StartAgainRule() const;
   // Headless, a whole poll gone by with no keys left to give: nothing can end the program now.
   void EndIfNoKeysLeft();
   [[noreturn]] void Finish(int code);
@@ -104,13 +104,14 @@ class Machine final : public Board, private HostEvents {
 
   std::size_t dos_memory_bytes_ = DefaultDosMemoryBytes;
   bool loop_ = false;
-  StillScreen still_;
+  std::optional<uint64_t> loop_bound_frames_;
+  SettledPicture settled_;
   // Pressed and not yet released, from the host and the key script alike, oldest first.
   std::vector<const PcKey*> held_keys_;
   bool key_since_poll_ = false;  // a key event since the last poll ended
   // Headless: the poll by which the key script and the stop's keys were all delivered.
   std::optional<uint64_t> keys_spent_at_;
-  std::vector<uint64_t> restarted_after_;
+  std::vector<Restart> restarts_;
 };
 
 Machine& TheMachine();

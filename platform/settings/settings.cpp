@@ -27,6 +27,7 @@ namespace {
 
 constexpr double MaxSpeed = 1e6;
 constexpr int MaxScale = 16;
+constexpr uint64_t MaxLoopBoundSeconds = 86400;
 
 [[noreturn]] void Reject(std::string_view name, std::string_view accepts, std::string_view got) {
   throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not " +
@@ -248,6 +249,17 @@ void ReadLoop(Settings& s, std::string_view name, std::string_view value) {
   s.loop = ReadWord<bool>(name, value, YesNoWords);
 }
 
+void ReadLoopBound(Settings& s, std::string_view name, std::string_view value) {
+  if (EqualsIgnoringCase(value, "none")) {
+    s.loop_bound_seconds.reset();
+    return;
+  }
+  const std::optional<uint64_t> seconds = ParseCount(value);
+  if (!seconds || *seconds < 1 || *seconds > MaxLoopBoundSeconds)
+    Reject(name, "a number of seconds from 1 to 86400, or none", value);
+  s.loop_bound_seconds = *seconds;
+}
+
 constexpr Word<Aspect> AspectWords[] = {{"4:3", Aspect::FourThree}, {"square", Aspect::Square}};
 
 void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
@@ -317,9 +329,15 @@ void CheckTogether(const Settings& settings, const std::map<const SettingInfo*, 
   const SettingInfo* loop = &SettingNamed("FLOW_LOOP");
   if (settings.view.IntoOtherWindow() && given.contains(loop) && !settings.loop) {
     throw SettingError(given.at(settings.view.root ? root : window_id).name +
-                       " starts the program again whenever its picture stands still, so it "
+                       " starts the program again whenever its picture settles, so it "
                        "cannot go with " +
                        given.at(loop).name + "=" + given.at(loop).value + "; leave that out");
+  }
+  const SettingInfo* bound = &SettingNamed("FLOW_LOOP_BOUND");
+  if (given.contains(bound) && !settings.loop && !settings.view.IntoOtherWindow()) {
+    throw SettingError(given.at(bound).name +
+                       " bounds a cycle of --loop, which is off; give --loop or FLOW_LOOP=yes "
+                       "too, or leave it out");
   }
   if (backend != nullptr && !backend->live_keys && settings.keys.empty()) {
     throw SettingError("a " + settings.video +
@@ -387,9 +405,13 @@ const std::vector<SettingInfo>& AllSettings() {
        "-window-id ID; default none",
        "", ReadWindowId},
       {"FLOW_LOOP", "--loop", "[=yes|no]",
-       "when the Screen has not changed for 210 frames (3 seconds at 70 a second), start the "
-       "program again on a fresh PC; default no",
+       "start the program again on a fresh PC when its picture has settled (over the last "
+       "second, fewer than one pixel in five changed from one frame to the next), or when a "
+       "cycle reaches --loop-bound; default no",
        "yes", ReadLoop},
+      {"FLOW_LOOP_BOUND", "--loop-bound", "SECONDS|none",
+       "with --loop, the longest a cycle lasts, in seconds of 70 frames, 1 to 86400; default 180",
+       "", ReadLoopBound},
   };
   return settings;
 }

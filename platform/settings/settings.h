@@ -32,6 +32,9 @@ struct BackendAbilities {
   bool into_other_window;  // draws into a window another program made (screensaver mode)
 };
 
+// A few minutes: the longest a screensaver's picture keeps one cycle by default.
+inline constexpr uint64_t DefaultLoopBoundSeconds = 180;
+
 struct Settings {
   std::string video;            // a back end's name as its row spells it; empty: auto
   std::optional<double> speed;  // frames per second; none for unlimited
@@ -43,7 +46,9 @@ struct Settings {
   std::optional<std::string> report_path;
   std::size_t dos_memory_bytes = DefaultDosMemoryBytes;
   ViewOptions view;
-  bool loop = false;  // start again from a fresh PC when the Screen stays still
+  bool loop = false;  // start again from a fresh PC when the picture has settled
+  // With loop, the longest a cycle lasts, in seconds of 70 polls; none: until it settles.
+  std::optional<uint64_t> loop_bound_seconds = DefaultLoopBoundSeconds;
   bool operator==(const Settings&) const = default;
 };
 

@@ -32,8 +32,7 @@ using RgbaPixels = std::array<uint32_t, ScreenBytes>;
 
 class WebBackend final : public Backend {
  public:
-  WebBackend(const ViewOptions& view, HostEvents& events)
-      : events_(events), crt_(view.look == Look::Crt) {
+  WebBackend(const ViewOptions& view, HostEvents& events) : events_(events) {
     web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0,
              LookWord(view.look).data());
   }
@@ -100,18 +99,22 @@ class WebBackend final : public Backend {
     last_turn_ = emscripten_get_now();
   }
 
-  // The page shows the crt look at a size it has no tables for.
+  // The page shows the crt look (which it may choose at any time) at a size it has no tables for,
+  // or no longer shows it (0 by 0).
   bool CrtTablesDue() const {
-    if (!crt_)
-      return false;
     int width = 0, height = 0;
     web_picture_size(&width, &height);
-    return width > 0 && height > 0 && (width != tables_.width || height != tables_.height);
+    return width != tables_.width || height != tables_.height;
   }
 
   void SendCrtTables() {
     int width = 0, height = 0;
     web_picture_size(&width, &height);
+    glow_rgba_.clear();  // made again from the Screen as it is now
+    if (width <= 0 || height <= 0) {
+      tables_ = {};
+      return;
+    }
     tables_ = MakeCrtTables(width, height);
     web_crt_tables(tables_.width, tables_.height, tables_.scanlines ? 1 : 0, tables_.columns.data(),
                    tables_.rows.data(), tables_.encoded.data(),
@@ -120,7 +123,7 @@ class WebBackend final : public Backend {
 
   // The glow of the crt look's picture, as the shader reads it; null where there is none.
   const uint16_t* CrtGlow(const ScreenState& state, const ScreenChanges& changes) {
-    if (!crt_ || !tables_.scanlines)
+    if (!tables_.scanlines)
       return nullptr;
     if (changes.Any() || glow_rgba_.empty()) {
       glow_maker_.Make(state.screen, LinearColours(ArgbColours(state.palette)), glow_);
@@ -155,7 +158,6 @@ class WebBackend final : public Backend {
   }
 
   HostEvents& events_;
-  const bool crt_;
   CrtTables tables_;  // those the page has
   Glow glow_maker_;
   GlowLight glow_;

@@ -231,6 +231,26 @@ TEST(Flow16Run, LaterFramesAreTheOnesCheckedOnce) {
   }
 }
 
+// Its picture never settles, so --loop starts it again at the bound a cycle reaches.
+TEST(Flow16Run, LoopStartsAgainWhenACycleReachesItsBound) {
+  const std::string dir = flowtest::MakeTempDir();
+  const flowtest::RunResult result = RunFlow16({{"FLOW_LOOP", "yes"},
+                                                {"FLOW_LOOP_BOUND", "5"},
+                                                {"FLOW_KEYS", "1200:A"},
+                                                {"FLOW_CAPTURE", dir},
+                                                {"FLOW_CAPTURE_FRAMES", "1,351,701"},
+                                                {"FLOW_REPORT", dir + "/report.json"}});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const nlohmann::json report = flowtest::ReadJson(dir + "/report.json");
+  EXPECT_EQ(report["restarted_after"], nlohmann::json({350, 700, 1050}));
+  EXPECT_EQ(report["restarted_by"], nlohmann::json({"bound", "bound", "bound"}));
+  const auto pixels = [&](const char* frame) {
+    return flowtest::ReadIndexedPng(dir + "/flow16-" + frame + ".png").pixels;
+  };
+  EXPECT_EQ(pixels("351"), pixels("1"));
+  EXPECT_EQ(pixels("701"), pixels("1"));
+}
+
 TEST(Flow16Run, TenThousandPassesFinish) {
   const std::string dir = flowtest::MakeTempDir();
   const flowtest::RunResult result =

@@ -151,9 +151,9 @@ TEST_F(Flow32RunTest, TenThousandFramesKeepABlackBorder) {
 
 }  // namespace
 
-// --loop: from the frame the Screen goes still, 210 polls later the program starts again on a
+// --loop: soon after the picture has turned white and settled, the program starts again on a
 // fresh PC, its first frame again the first of a fresh run; keys still end it.
-TEST_F(Flow32RunTest, LoopStartsAgainFromAFreshPcWhenTheScreenStaysStill) {
+TEST_F(Flow32RunTest, LoopStartsAgainFromAFreshPcWhenThePictureHasSettled) {
   const auto run = [&](const std::string& keys, const std::string& frames) {
     std::filesystem::remove(report);
     const flowtest::RunResult result =
@@ -171,20 +171,24 @@ TEST_F(Flow32RunTest, LoopStartsAgainFromAFreshPcWhenTheScreenStaysStill) {
   ASSERT_GE(looped["restarts"], 2);
   const std::vector<uint64_t> after = looped["restarted_after"];
   ASSERT_EQ(after.size(), looped["restarts"]);
+  EXPECT_EQ(looped["restarted_by"][0], "settled");
+  // Within a second of the picture's turning white (its 309th frame), not seconds later.
+  EXPECT_GT(after[0], 309u);
+  EXPECT_LT(after[0], 309u + 70);
 
   const std::string first = std::to_string(after[0] + 1);
   const std::string second = std::to_string(after[1] + 1);
-  const std::string still = std::to_string(after[0]);
-  run("2000:+Esc,2001:-Esc", "1," + still + "," + first + "," + second);
+  const std::string settled = std::to_string(after[0]);
+  run("2000:+Esc,2001:-Esc", "1," + settled + "," + first + "," + second);
   EXPECT_EQ(Capture(first), Capture("1"));
   EXPECT_EQ(Capture(second), Capture("1"));
-  EXPECT_NE(Capture(still), Capture("1"));
-  // The still frames before: 210 polls of the same Screen.
+  EXPECT_NE(Capture(settled), Capture("1"));
+  // Every cycle the same.
   EXPECT_EQ(after[1] - after[0], after[0]);
 
   // Esc held down where it would start again: the start waits, and the release ends the run.
   const nlohmann::json held =
-      run(still + ":+Esc," + std::to_string(after[0] + 2) + ":-Esc", "last");
+      run(settled + ":+Esc," + std::to_string(after[0] + 2) + ":-Esc", "last");
   EXPECT_EQ(held["frames"], after[0] + 2);
   EXPECT_EQ(held["restarts"], 0);
 }

@@ -163,6 +163,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
     const char* variable;
     const char* option;
     std::string value;
+    std::vector<std::string> with = {};  // the variables it needs beside it
   };
   const std::string script = flowtest::MakeTempDir() + "/keys.txt";
   std::ofstream(script) << "3:A B,\n5:+LShift -LShift Esc\n";
@@ -182,17 +183,19 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_LOOK", "--look", "pixels"},
       {"FLOW_COLORS", "--colors", "16"},
       {"FLOW_LOOP", "--loop", "yes"},
+      {"FLOW_LOOP_BOUND", "--loop-bound", "none", {"FLOW_LOOP=yes"}},
       {"FLOW_ROOT", "--root", "yes"},
       {"FLOW_WINDOW_ID", "--window-id", "0x1e00007"},
   };
   ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    const pc::Settings by_variable =
-        Effect(ReadBoth({std::string(c.variable) + "=" + c.value}, {}));
-    EXPECT_NE(by_variable, Effect(pc::Settings{}));
-    EXPECT_EQ(Effect(ReadBoth({}, {std::string(c.option) + "=" + c.value})), by_variable);
-    EXPECT_EQ(Effect(ReadBoth({}, {c.option, c.value})), by_variable);
+    std::vector<std::string> variables = c.with;
+    variables.push_back(std::string(c.variable) + "=" + c.value);
+    const pc::Settings by_variable = Effect(ReadBoth(variables, {}));
+    EXPECT_NE(by_variable, Effect(ReadBoth(c.with, {})));
+    EXPECT_EQ(Effect(ReadBoth(c.with, {std::string(c.option) + "=" + c.value})), by_variable);
+    EXPECT_EQ(Effect(ReadBoth(c.with, {c.option, c.value})), by_variable);
   }
   EXPECT_EQ(ReadBoth({}, {"--video=terminal"}).view.chosen_by, "--video");
   EXPECT_EQ(ReadBoth({"FLOW_VIDEO=terminal"}, {}).view.chosen_by, "FLOW_VIDEO");
@@ -213,6 +216,8 @@ TEST(CommandLine, AsAScreensaverItTakesXScreenSaversSpellingsAndLoops) {
   EXPECT_EQ(ReadBoth({}, {"-window-id", "31457287"}).view.window_id, 0x1e00007u);
   EXPECT_EQ(ReadBoth({}, {"-window-id=0X1E00007"}).view.window_id, 0x1e00007u);
   EXPECT_TRUE(ReadBoth({}, {"--window-id=7", "--video=window"}).loop);
+  EXPECT_EQ(root.loop_bound_seconds, pc::DefaultLoopBoundSeconds);
+  EXPECT_EQ(ReadBoth({}, {"-root", "--loop-bound=120"}).loop_bound_seconds, 120u);
   // XScreenSaver's settings run their preview so.
   EXPECT_EQ(ReadBoth({}, {"-root", "-window-id", "0x203153"}).view.window_id, 0x203153u);
 }
@@ -271,6 +276,9 @@ TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
        "--root draws into an X window, so it cannot go with "
        "--video=terminal"},
       {{"FLOW_LOOP=no"}, {"-root"}, "cannot go with FLOW_LOOP=no"},
+      {{}, {"--loop-bound=60"}, "--loop-bound bounds a cycle of --loop, which is off; give"},
+      {{}, {"--loop", "--loop-bound=0"}, "--loop-bound must be a number of seconds from 1 to"},
+      {{}, {"--loop", "--loop-bound=2m"}, "or none, not \"2m\""},
   };
   for (const Case& c : cases) {
     const std::string line = ErrorOf(c.variables, c.arguments);
