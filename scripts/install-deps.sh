@@ -19,6 +19,7 @@ test_packages=(
   xvfb xdotool x11-apps imagemagick tmux libx11-dev libxdamage-dev time openbox xscreensaver
   lintian desktop-file-utils appstream bash-completion man-db debootstrap
   emscripten node-acorn chromium python3 ffmpeg
+  sway xwayland grim wtype foot kitty xterm libgl1-mesa-dri libegl-mesa0 libglx-mesa0
 )
 # The page's tests run under Node with npm; a Node installed otherwise brings its own npm.
 command -v npm >/dev/null || test_packages+=(nodejs npm)
