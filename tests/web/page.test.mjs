@@ -1,5 +1,6 @@
-// The page in headless Chromium: both programs built for the browser, against the native
-// programs' captures. Needs build-web/site (scripts/web.sh --build-only) and the native build.
+// The page in headless Chromium or Firefox (PAGE_BROWSER): both programs built for the browser,
+// against the native programs' captures. Needs build-web/site (scripts/web.sh --build-only) and
+// the native build.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -8,7 +9,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { devices } from 'playwright-core';
-import { nextFrameShown, openSite, untilRunning, untilStatus } from './browser.mjs';
+import {
+  browserName, nextFrameShown, onlyIn, openSite, untilRunning, untilStatus,
+} from './browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const siteFolder = path.join(root, 'build-web/site');
@@ -263,7 +266,9 @@ test('save picture downloads the Screen as a 320x200 PNG named by its frame, sha
     const png = readFileSync(file);
     assert.equal(png.readUInt32BE(16), 320);
     assert.equal(png.readUInt32BE(20), 200);
-    assert.ok([2, 3].includes(png[25]), `colour type ${png[25]}: not RGB or indexed`);
+    // RGB or indexed as Chromium writes it; RGBA, all opaque, as Firefox does.
+    assert.ok([2, 3, 6].includes(png[25]), `colour type ${png[25]}: not RGB, indexed or RGBA`);
+    assert.equal(execFileSync('identify', ['-format', '%[opaque]', file]).toString().toLowerCase(), 'true');
     // The pixels' shape as the captures carry it, which ImageMagick reads back.
     const shape = execFileSync('identify', ['-format', '%x %y', file]).toString();
     assert.match(shape, /^6(\.0+)? 5(\.0+)?$/, shape);
@@ -307,9 +312,12 @@ test('the site is an app that starts offline after one visit', async () => {
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(own.address);
     await untilRunning(page, 2, EndTimeoutMs);
-    const cdp = await own.context.newCDPSession(page);
-    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-    assert.deepEqual(installabilityErrors, []);
+    // Only Chromium tells whether it would install the site as an app.
+    if (browserName === 'chromium') {
+      const cdp = await own.context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+    }
     await page.evaluate(() => navigator.serviceWorker.ready);
     // The network gone: the browser offline and the site no longer served.
     await own.context.setOffline(true);
@@ -324,7 +332,7 @@ test('the site is an app that starts offline after one visit', async () => {
 });
 
 test('on a phone the picture is as wide as the screen, and taps take it full screen and end it',
-  async () => {
+  onlyIn('chromium', "Firefox's WebDriver BiDi cannot make the page a touch screen"), async () => {
     const phone = await openSite(siteFolder, devices['Pixel 7']);
     try {
       for (const program of ['flow32', 'flow16']) {
