@@ -59,15 +59,17 @@ async function untilServed(url) {
   throw new Error(`${url} was not served`);
 }
 
-// Serves `site` as scripts/web.sh does, and opens the browser with a profile of its own, a 1000x800
-// desktop unless `device` (one of playwright's descriptors, in Chromium) says otherwise. Returns
-// the site's address, the browser context, how to stop serving and how to stop both.
-export async function openSite(site, device = { viewport: { width: 1000, height: 800 } }) {
+// Serves `site` as scripts/web.sh does, and opens `browser` (chromium or firefox) with a profile
+// of its own, a 1000x800 desktop unless `device` (one of playwright's descriptors, in Chromium)
+// says otherwise. Returns the site's address, the browser context, how to stop serving and how to
+// stop both.
+export async function openSite(site, device = { viewport: { width: 1000, height: 800 } },
+  browser = browserName) {
   const port = await freePort();
   const address = `http://127.0.0.1:${port}/`;
   const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
     '--directory', site], { stdio: 'ignore' });
-  const profile = mkdtempSync(path.join(tmpdir(), `flow-${browserName}-`));
+  const profile = mkdtempSync(path.join(tmpdir(), `flow-${browser}-`));
   const stop = async (context) => {
     await context?.close();
     server.kill();
@@ -75,7 +77,7 @@ export async function openSite(site, device = { viewport: { width: 1000, height:
   };
   try {
     await untilServed(address);
-    const context = browserName === 'chromium' ? await launchChromium(profile, device)
+    const context = browser === 'chromium' ? await launchChromium(profile, device)
       : await launchFirefox(executable(Browsers.firefox), profile, device);
     const stopServing = () => new Promise((resolve) => {
       if (server.exitCode !== null || server.signalCode !== null) resolve();
