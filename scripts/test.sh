@@ -30,12 +30,22 @@ part() {
   echo "== $name $result" >&2
 }
 
+# ctest names a skipped test but not why: after the suite, each skipped test with its reason, the
+# line after GoogleTest's "Skipped" in the log.
+suite() {
+  local status=0
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" || status=$?
+  awk '/: Skipped$/ { getline reason } /^\[  SKIPPED \] / && reason { print "skipped: " $4 ": " reason; reason = "" }' \
+    "$1/Testing/Temporary/LastTest.log"
+  return "$status"
+}
+
 # The code follows .clang-format.
 format() { git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror; }
 tests() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLOW_WARNINGS_AS_ERRORS=ON
   cmake --build build
-  ctest --test-dir build --output-on-failure -j "$jobs"
+  suite build
 }
 # Building for the browser also keeps the shared code within what emscripten's C++ library has.
 page_build() {
@@ -47,7 +57,7 @@ sanitizers() {
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFLOW_WARNINGS_AS_ERRORS=ON -DFLOW_SANITIZE=ON
   cmake --build build-sanitize
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+  suite build-sanitize
 }
 
 part format format
