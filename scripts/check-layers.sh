@@ -10,6 +10,7 @@ declare -A allowed=(
   [base]="base"
   [pc]="pc base"
   [backend]="backend pc base"
+  [picture]="picture backend pc base"
   [settings]="settings backend pc base"
   [outputs]="outputs settings backend pc base"
   [machine]="machine outputs settings backend pc base"
@@ -23,7 +24,7 @@ for folder in platform/*/; do
   [[ -v allowed[$folder] ]] || backends+=("$folder")
 done
 for backend in "${backends[@]}"; do
-  allowed[$backend]="$backend backend pc base"
+  allowed[$backend]="$backend picture backend pc base"
 done
 
 failed=0

@@ -70,7 +70,7 @@ icon() {
 looks() {
   local program=$1 frame=$2 pictures=()
   for look in pixels sharp crt; do
-    build/tests/window/look_picture "$work/$program-$frame.png" "$look" 1067x800 \
+    build/tests/picture/look_picture "$work/$program-$frame.png" "$look" 1067x800 \
       "$work/$program-$look.png"
     pictures+=("$work/$program-$look.png")
   done

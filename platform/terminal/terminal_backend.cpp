@@ -165,16 +165,12 @@ bool TerminalBackend::Show(const Display& display) {
     return false;
   if (resize_pending.exchange(false) || !picture_) {
     picture_ = std::make_unique<TerminalPicture>(abilities_, MeasureSize(), aspect_);
-  } else if (display.palette_generation == palette_generation_drawn_ &&
-             display.paused == paused_drawn_ &&
-             std::equal(screen_drawn_.begin(), screen_drawn_.end(), display.screen)) {
-    return false;
+    record_.Forget();
   }
+  if (!record_.Take(display).Any())
+    return false;
   const Clock::duration processor_before = ThreadProcessorTime();
   queued_ = picture_->Draw(display.screen, display.palette, display.paused ? PausedNote : "");
-  screen_drawn_.assign(display.screen, display.screen + ScreenBytes);
-  palette_generation_drawn_ = display.palette_generation;
-  paused_drawn_ = display.paused;
   // Counted from when this picture was due rather than from now: pictures are drawn at the
   // program's frames, so counting from now would wait for every third frame of 70 a second (23
   // pictures a second) where 30 are allowed. A picture long overdue (nothing changed for a

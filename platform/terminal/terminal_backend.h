@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
+#include "platform/picture/screen_record.h"
 #include "platform/terminal/terminal_abilities.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_picture.h"
@@ -51,10 +51,8 @@ class TerminalBackend final : public Backend {
   TerminalKeyDecoder decoder_;
   std::unique_ptr<TerminalPicture> picture_;  // for the terminal's size when last drawn
   std::string queued_;                        // drawn but not yet taken by the terminal
-  std::vector<uint8_t> screen_drawn_;
-  uint64_t palette_generation_drawn_ = 0;
-  bool paused_drawn_ = false;
-  Clock::time_point next_draw_{};  // no picture before this
+  ScreenRecord record_;                       // of the last picture drawn
+  Clock::time_point next_draw_{};             // no picture before this
   bool input_open_ = true;
   bool closed_ = false;
   uint64_t pictures_shown_ = 0;

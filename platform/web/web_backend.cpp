@@ -6,10 +6,12 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "platform/backend/held_keys.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
+#include "platform/picture/screen_record.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 
@@ -23,7 +25,6 @@ constexpr double TurnIntervalMs = 1000.0 / 60;
 // The longest turn: a wait looks at the picture again after it.
 constexpr double KeyWaitMs = 50;
 constexpr int MaxCodeBytes = 32;
-constexpr uint64_t NoGeneration = UINT64_MAX;
 
 using RgbaPixels = std::array<uint32_t, ScreenBytes>;
 
@@ -72,11 +73,7 @@ class WebBackend final : public Backend {
   }
 
   bool Show(const Display& display) override {
-    screen_ = display.screen;
-    palette_ = &display.palette;
-    latest_generation_ = display.palette_generation;
-    latest_frame_ = display.frame;
-    latest_paused_ = display.paused;
+    latest_.emplace(display);
     const bool drawn = DrawIfWanted(display);
     if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
       GiveTurn(0);
@@ -85,7 +82,7 @@ class WebBackend final : public Backend {
 
   void WaitUntil(KeySink& keys, const Display& display,
                  std::optional<Clock::time_point> deadline) override {
-    if (display.frame != drawn_frame_ || display.paused != drawn_paused_)
+    if (record_.Changes(display).Any())
       DrawIfWanted(display);
     double milliseconds = KeyWaitMs;
     if (deadline) {
@@ -98,18 +95,17 @@ class WebBackend final : public Backend {
 
   // The canvas keeps the Screen as the program left it: its last picture.
   void Close() override {
-    if (screen_ == nullptr)
+    if (!latest_)
       return;
-    palette_generation_ = NoGeneration;  // the palette may have changed since the last poll
-    Draw(screen_, *palette_, latest_generation_, latest_frame_, latest_paused_);
+    record_.Forget();  // the palette may have changed since the last poll
+    Draw(*latest_);
   }
 
  private:
   bool DrawIfWanted(const Display& display) {
     if (display.video_mode != GraphicsMode13h || !web_picture_wanted())
       return false;
-    Draw(display.screen, display.palette, display.palette_generation, display.frame,
-         display.paused);
+    Draw(display);
     return true;
   }
 
@@ -118,36 +114,31 @@ class WebBackend final : public Backend {
     last_turn_ = emscripten_get_now();
   }
 
-  void Draw(const uint8_t* screen, const DacPalette& palette, uint64_t generation, uint64_t frame,
-            bool paused) {
-    if (generation != palette_generation_) {
+  void Draw(const Display& display) {
+    const ScreenChanges changes = record_.Take(display);
+    if (changes.whole) {
       for (int i = 0; i < DacEntries; ++i) {
         // RGBA in memory order, as canvas image data holds it.
-        colours_[i] = Dac6To8(palette[i].red) | Dac6To8(palette[i].green) << 8 |
-                      Dac6To8(palette[i].blue) << 16 | 0xFFu << 24;
+        colours_[i] = Dac6To8(display.palette[i].red) | Dac6To8(display.palette[i].green) << 8 |
+                      Dac6To8(display.palette[i].blue) << 16 | 0xFFu << 24;
       }
-      palette_generation_ = generation;
     }
-    for (int i = 0; i < ScreenBytes; ++i)
-      pixels_[i] = colours_[screen[i]];
-    drawn_frame_ = frame;
-    drawn_paused_ = paused;
-    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), static_cast<double>(frame),
-             paused ? 1 : 0);
+    for (int y = 0; y < ScreenHeight; ++y) {
+      if (!changes.whole && !changes.rows[y])
+        continue;
+      for (int i = y * ScreenWidth; i < (y + 1) * ScreenWidth; ++i)
+        pixels_[i] = colours_[display.screen[i]];
+    }
+    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), static_cast<double>(display.frame),
+             display.paused ? 1 : 0);
   }
 
   HeldKeys held_;
-  std::array<uint32_t, DacEntries> colours_{};
-  uint64_t palette_generation_ = NoGeneration;  // of the colours_ made
+  std::array<uint32_t, DacEntries> colours_{};  // of the palette last drawn in
   RgbaPixels pixels_{};
+  ScreenRecord record_;  // of the last picture drawn
   // What the last poll showed, for the picture left at the end.
-  const uint8_t* screen_ = nullptr;
-  const DacPalette* palette_ = nullptr;
-  uint64_t latest_generation_ = 0;
-  uint64_t latest_frame_ = 0;
-  bool latest_paused_ = false;
-  uint64_t drawn_frame_ = 0;
-  bool drawn_paused_ = false;
+  std::optional<Display> latest_;
   double last_turn_ = 0;
 };
 

@@ -8,18 +8,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/backend/host_wake.h"
-#include "platform/base/argb_palette.h"
 #include "platform/base/clock.h"
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"
-#include "platform/window/scaled_picture.h"
+#include "platform/picture/surface_picture.h"
 #include "platform/window/window_layout.h"
 #include "platform/window/x11_presenter.h"
 
@@ -72,12 +69,9 @@ class ForeignWindowBackend final : public Backend {
   xcb_connection_t* connection_ = nullptr;
   uint32_t window_ = 0;
   std::unique_ptr<X11Presenter> presenter_;
-  ScaledPicture picture_;
+  SurfacePicture picture_;
   PixelSize window_size_{};
   PixelSize drawn_size_{};
-  ArgbPalette colours_{};
-  std::optional<uint64_t> colours_generation_;
-  std::optional<uint8_t> drawn_mode_;
   bool whole_ = true;         // all of the window is to be drawn again
   bool picture_due_ = false;  // a picture was left until the last one has been shown
   KeySink* keys_ = nullptr;   // the last given, for a window that cannot be drawn any more
@@ -157,6 +151,7 @@ void ForeignWindowBackend::HandleEvents(KeySink& keys) {
         break;
       }
       case XCB_EXPOSE:
+        picture_.Forget();
         whole_ = true;
         break;
       case XCB_DESTROY_NOTIFY:
@@ -198,39 +193,9 @@ bool ForeignWindowBackend::Draw(const Display& display) {
     }
     drawn_size_ = window_size_;
     picture_.Place(PictureRect(aspect_, scaling_, drawn_size_));
-    whole_ = true;
   }
-  if (display.palette_generation != colours_generation_) {
-    colours_ = ArgbColours(display.palette);
-    colours_generation_ = display.palette_generation;
-    whole_ = true;
-  }
-  if (display.video_mode != drawn_mode_) {
-    drawn_mode_ = display.video_mode;
-    whole_ = true;
-  }
-  uint8_t* pixels = presenter_->pixels();
-  const int pitch = presenter_->pitch();
-  const bool whole = whole_;
-  if (whole)
-    std::memset(pixels, 0, static_cast<std::size_t>(pitch) * drawn_size_.height);
-  std::vector<RowSpan> spans;
-  // In the text mode there is no picture of video memory to show.
-  if (display.video_mode == GraphicsMode13h)
-    spans = picture_.Draw(display.screen, colours_, whole, pixels, pitch);
   whole_ = false;
-  if (!whole && spans.empty())
-    return false;
-  std::vector<PixelRect> rects;
-  if (whole) {
-    rects.push_back({0, 0, drawn_size_.width, drawn_size_.height});
-  } else {
-    const PixelRect& rect = picture_.rect();
-    for (const RowSpan& span : spans)
-      rects.push_back({rect.x, span.y, rect.width, span.height});
-  }
-  presenter_->Present(rects);
-  return true;
+  return picture_.Draw(display, *presenter_);
 }
 
 void ForeignWindowBackend::WaitUntil(KeySink& keys, const Display& display,

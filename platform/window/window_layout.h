@@ -2,18 +2,9 @@
 #pragma once
 
 #include "platform/backend/view_options.h"
+#include "platform/picture/pixel_rect.h"
 
 namespace pc {
-
-struct PixelSize {
-  int width, height;
-  bool operator==(const PixelSize&) const = default;
-};
-
-struct PixelRect {
-  int x, y, width, height;
-  bool operator==(const PixelRect&) const = default;
-};
 
 // 320x240 for 4:3 (as a VGA monitor stretched 200 lines to the height of 240), else 320x200.
 PixelSize PictureShape(Aspect aspect);

@@ -8,16 +8,15 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"
 #include "platform/window/captured_stderr.h"
 #include "platform/window/frame_extents.h"
 #include "platform/window/window_layout.h"
+#include "platform/window/window_surface.h"
 
 namespace pc {
 
@@ -51,15 +50,13 @@ std::string VisibleDrivers() {
 
 // The room for a window on the screen: the usable area less the window manager's frame, when
 // known; none when the screen's size is not known.
-std::optional<PixelSize> WindowRoom(SDL_Window* window) {
+std::optional<PixelSize> WindowRoom(const std::optional<SDL_SysWMinfo>& x11) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
     return std::nullopt;
   PixelSize room{usable.w, usable.h};
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    if (const auto frame = AskFrameExtents(info.info.x11.display, info.info.x11.window)) {
+  if (x11) {
+    if (const auto frame = AskFrameExtents(x11->info.x11.display, x11->info.x11.window)) {
       room.width -= frame->left + frame->right;
       room.height -= frame->top + frame->bottom;
     }
@@ -95,20 +92,21 @@ bool NoDisplayNamed() {
          (wayland_display == nullptr || *wayland_display == '\0');
 }
 
-// The window surface's own pixels when they are the 32-bit pixels the picture is drawn in.
-bool TakesArgbPixels(const SDL_Surface& surface) {
-  return surface.format->format == SDL_PIXELFORMAT_ARGB8888 ||
-         surface.format->format == SDL_PIXELFORMAT_RGB888;
-}
-
-// The window's X display, when it has one that presents at vertical blanks.
-std::unique_ptr<X11Presenter> OpenPresenter(SDL_Window* window) {
+// The window's X display and X window, when SDL opened it under X11.
+std::optional<SDL_SysWMinfo> X11Info(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return std::nullopt;
+  return info;
+}
+
+// The window's X display, when it has one that presents at vertical blanks.
+std::unique_ptr<X11Presenter> OpenPresenter(const std::optional<SDL_SysWMinfo>& x11) {
+  if (!x11)
     return nullptr;
-  return X11Presenter::Open(DisplayString(info.info.x11.display),
-                            static_cast<uint32_t>(info.info.x11.window));
+  return X11Presenter::Open(DisplayString(x11->info.x11.display),
+                            static_cast<uint32_t>(x11->info.x11.window));
 }
 
 constexpr int IconStep = 4;  // every fourth pixel, of even rows only: flow16 lights those
@@ -139,18 +137,26 @@ WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLo
                              first.height, flags);
   if (window_ == nullptr)
     FailToOpen(*library_messages);
+  const std::optional<SDL_SysWMinfo> x11 = X11Info(window_);
+  if (x11) {
+    x11_descriptor_ = ConnectionNumber(x11->info.x11.display);
+    x11_window_ = x11->info.x11.window;
+  }
   std::string scale_note;
-  const PixelSize size = StartSize(settings, WindowRoom(window_), title, scale_note);
+  const PixelSize size = StartSize(settings, WindowRoom(x11), title, scale_note);
   SDL_SetWindowSize(window_, size.width, size.height);
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   if (settings.fullscreen)
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowWindow(window_);
-  presenter_ = OpenPresenter(window_);
+  presenter_ = OpenPresenter(x11);
   // Otherwise the picture is drawn into the window's own surface: under software rendering that
   // is the cheapest way to the screen, and it leaves the scaling exact.
-  if (!presenter_ && SDL_GetWindowSurface(window_) == nullptr)
-    FailToOpen(*library_messages);
+  if (!presenter_) {
+    if (SDL_GetWindowSurface(window_) == nullptr)
+      FailToOpen(*library_messages);
+    surface_ = std::make_unique<WindowSurface>(window_);
+  }
   library_messages.reset();
   if (!scale_note.empty())
     std::fprintf(stderr, "%s\n", scale_note.c_str());
@@ -176,8 +182,7 @@ void WindowView::Release() {
   if (abandoned_)
     return;
   presenter_.reset();
-  if (canvas_ != nullptr)
-    SDL_FreeSurface(canvas_);
+  surface_.reset();
   if (window_ != nullptr)
     SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -187,51 +192,13 @@ bool WindowView::Draw(const Display& display, bool whole) {
   const std::optional<PixelSize> size = OutputSize();
   if (!size)
     return false;
-  if (*size != output_size_) {
-    if (!Reshape(*size))
-      return false;
-    whole = true;
-  }
-  if (display.palette_generation != colours_generation_) {
-    colours_ = ArgbColours(display.palette);
-    colours_generation_ = display.palette_generation;
-    whole = true;
-  }
-  if (display.video_mode != drawn_mode_) {
-    drawn_mode_ = display.video_mode;
-    whole = true;
-  }
-  SDL_Surface* surface = presenter_           ? nullptr
-                         : canvas_ != nullptr ? canvas_
-                                              : SDL_GetWindowSurface(window_);
-  if (surface != nullptr && SDL_LockSurface(surface) != 0)
+  if (*size != output_size_ && !Reshape(*size))
     return false;
-  uint8_t* pixels =
-      surface != nullptr ? static_cast<uint8_t*>(surface->pixels) : presenter_->pixels();
-  const int pitch = surface != nullptr ? surface->pitch : presenter_->pitch();
-  if (whole) {
-    for (int y = 0; y < size->height; ++y)
-      std::memset(pixels + static_cast<std::ptrdiff_t>(y) * pitch, 0,
-                  static_cast<std::size_t>(size->width) * 4);
-  }
-  std::vector<RowSpan> spans;
-  // In the text mode there is no picture of video memory to show.
-  if (display.video_mode == GraphicsMode13h)
-    spans = picture_.Draw(display.screen, colours_, whole, pixels, pitch);
-  if (surface != nullptr)
-    SDL_UnlockSurface(surface);
-  if (!whole && spans.empty())
-    return false;
-  std::vector<PixelRect> rects;
-  if (whole) {
-    rects.push_back({0, 0, size->width, size->height});
-  } else {
-    const PixelRect& rect = picture_.rect();
-    for (const RowSpan& span : spans)
-      rects.push_back({rect.x, span.y, rect.width, span.height});
-  }
-  Update(rects);
-  return true;
+  if (whole)
+    picture_.Forget();
+  if (presenter_)
+    return picture_.Draw(display, *presenter_);
+  return picture_.Draw(display, *surface_);
 }
 
 std::optional<PixelSize> WindowView::OutputSize() {
@@ -250,6 +217,7 @@ bool WindowView::Reshape(PixelSize size) {
   if (presenter_ && !presenter_->Resize(size)) {
     // The server would not share pixels this large: they go through the window's surface.
     presenter_.reset();
+    surface_ = std::make_unique<WindowSurface>(window_);
     const std::optional<PixelSize> surface_size = OutputSize();
     if (!surface_size)
       return false;
@@ -257,29 +225,9 @@ bool WindowView::Reshape(PixelSize size) {
   }
   output_size_ = size;
   picture_.Place(PictureRect(aspect_, scaling_, size));
-  if (canvas_ != nullptr)
-    SDL_FreeSurface(canvas_);
-  canvas_ = nullptr;
-  if (!presenter_ && !TakesArgbPixels(*SDL_GetWindowSurface(window_)))
-    canvas_ =
-        SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (surface_)
+    surface_->Reshape();
   return true;
-}
-
-void WindowView::Update(const std::vector<PixelRect>& rects) {
-  if (presenter_) {
-    presenter_->Present(rects);
-    return;
-  }
-  std::vector<SDL_Rect> sdl_rects;
-  for (const PixelRect& rect : rects)
-    sdl_rects.push_back({rect.x, rect.y, rect.width, rect.height});
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (canvas_ != nullptr) {
-    for (SDL_Rect& rect : sdl_rects)
-      SDL_BlitSurface(canvas_, &rect, surface, &rect);
-  }
-  SDL_UpdateWindowSurfaceRects(window_, sdl_rects.data(), static_cast<int>(sdl_rects.size()));
 }
 
 bool WindowView::StillShowing() {
@@ -302,20 +250,12 @@ bool WindowView::DestroyedBy(const SDL_Event& event) const {
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11)
     return false;
   const XEvent& x_event = event.syswm.msg->msg.x11.event;
-  if (x_event.type != DestroyNotify)
-    return false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  return SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE &&
-         x_event.xdestroywindow.window == info.info.x11.window;
+  return x_event.type == DestroyNotify && x11_descriptor_ >= 0 &&
+         x_event.xdestroywindow.window == x11_window_;
 }
 
 int WindowView::EventDescriptor() const {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return -1;
-  return ConnectionNumber(info.info.x11.display);
+  return x11_descriptor_;
 }
 
 void WindowView::SetTitle(const std::string& title) {

@@ -8,22 +8,20 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
-#include "platform/base/argb_palette.h"
-#include "platform/window/scaled_picture.h"
+#include "platform/picture/surface_picture.h"
 #include "platform/window/x11_errors.h"
 #include "platform/window/x11_presenter.h"
 
 struct SDL_Window;
-struct SDL_Surface;
 union SDL_Event;
 
 namespace pc {
 
 class CapturedStderr;
+class WindowSurface;
 
 class WindowView {
  public:
@@ -69,20 +67,18 @@ class WindowView {
   std::optional<PixelSize> OutputSize();
   // Makes what is drawn into `size` large; false when it could not be had.
   bool Reshape(PixelSize size);
-  // Shows the parts `rects` of what was drawn.
-  void Update(const std::vector<PixelRect>& rects);
 
   Aspect aspect_;
   Scaling scaling_;
   DisplayLostHandler lost_;
   SDL_Window* window_ = nullptr;
+  // Under X11: the display's connection, -1 under another video driver; the window.
+  int x11_descriptor_ = -1;
+  unsigned long x11_window_ = 0;
   std::unique_ptr<X11Presenter> presenter_;  // none: drawn into the window's surface
-  SDL_Surface* canvas_ = nullptr;  // for a window whose pixels are not 32 bits, drawn then blitted
+  std::unique_ptr<WindowSurface> surface_;   // when there is no presenter
   PixelSize output_size_{};
-  ScaledPicture picture_;
-  ArgbPalette colours_{};  // in the pixel format of what is drawn into
-  std::optional<uint64_t> colours_generation_;
-  std::optional<uint8_t> drawn_mode_;
+  SurfacePicture picture_;
   bool abandoned_ = false;
 };
 

@@ -7,33 +7,35 @@
 #include <memory>
 #include <span>
 
-#include "platform/window/window_layout.h"
+#include "platform/picture/picture_surface.h"
+#include "platform/picture/pixel_rect.h"
 
 struct xcb_connection_t;
 struct xcb_special_event;
 
 namespace pc {
 
-class X11Presenter {
+class X11Presenter final : public PictureSurface {
  public:
   // For the window `window` of the X display `display_name` (null: DISPLAY); null when that server
   // cannot present shared pixels to it: no Present or shared memory extension (a remote display,
   // say), or a window whose pixels are not 32-bit RGB.
   static std::unique_ptr<X11Presenter> Open(const char* display_name, uint32_t window);
-  ~X11Presenter();
+  ~X11Presenter() override;
   X11Presenter(const X11Presenter&) = delete;
   X11Presenter& operator=(const X11Presenter&) = delete;
 
   // The pixels become `size` large, all black; false when the server refuses them.
   bool Resize(PixelSize size);
-  uint8_t* pixels() { return pixels_; }
-  int pitch() const { return size_.width * 4; }
+  uint8_t* Lock() override { return pixels_; }
+  int pitch() const override { return size_.width * 4; }
+  PixelSize size() const override { return size_; }
 
   // The server may still read the pixels for a picture it has not shown: nothing may be drawn
   // into them until it has. Takes the server's news first.
   bool Showing();
   // Has the server show `rects` of the pixels at the next vertical blank.
-  void Present(std::span<const PixelRect> rects);
+  void Present(std::span<const PixelRect> rects) override;
   // Readable when the server has news of the picture it is to show, for a wait to poll beside
   // other descriptors; -1 when there is none to show.
   int Descriptor() const;

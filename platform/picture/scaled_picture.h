@@ -1,5 +1,5 @@
-// The Screen scaled into a window's 32-bit pixels in one of the looks, drawing again only the
-// rows that changed since the last draw.
+// The Screen scaled into a surface's 32-bit pixels in one of the looks, drawing again only the
+// rows whose Screen rows changed.
 #pragma once
 
 #include <array>
@@ -9,12 +9,13 @@
 #include "platform/backend/view_options.h"
 #include "platform/base/argb_palette.h"
 #include "platform/base/screen.h"
-#include "platform/window/picture_looks.h"
-#include "platform/window/window_layout.h"
+#include "platform/picture/picture_looks.h"
+#include "platform/picture/pixel_rect.h"
+#include "platform/picture/screen_record.h"
 
 namespace pc {
 
-// Window rows [y, y + height) that were drawn.
+// Surface rows [y, y + height) that were drawn.
 struct RowSpan {
   int y, height;
   bool operator==(const RowSpan&) const = default;
@@ -24,16 +25,15 @@ class ScaledPicture {
  public:
   explicit ScaledPicture(Look look = Look::Sharp) : look_(look), encoded_(EncodedLevels()) {}
 
-  // Where the picture goes in the window; everything is drawn at the next Draw.
+  // Where the picture goes in the surface; the next Draw must be whole.
   void Place(PixelRect rect);
   const PixelRect& rect() const { return rect_; }
 
-  // Writes the picture's rows whose Screen rows changed since the last Draw (all of them when
-  // `whole`) into `pixels`, the window's rows `pitch` bytes apart, in `colours` (one 32-bit pixel
-  // per palette entry, red in bits 16 to 23). Returns the spans of window rows written, top to
-  // bottom.
-  std::vector<RowSpan> Draw(const uint8_t* screen, const ArgbPalette& colours, bool whole,
-                            uint8_t* pixels, int pitch);
+  // Writes the picture's rows whose Screen rows are among `changes` into `pixels`, the surface's
+  // rows `pitch` bytes apart, in `colours` (one 32-bit pixel per palette entry, red in bits 16 to
+  // 23). Returns the spans of surface rows written, top to bottom.
+  std::vector<RowSpan> Draw(const uint8_t* screen, const ArgbPalette& colours,
+                            const ScreenChanges& changes, uint8_t* pixels, int pitch);
 
  private:
   // One Screen row across the picture's width, its columns mixed as the look mixes them.
@@ -72,8 +72,6 @@ class ScaledPicture {
   ArgbPalette colours_{};  // those the tables below were made for
   bool colours_valid_ = false;
   std::array<std::array<uint16_t, 3>, DacEntries> linear_{};  // red, green, blue
-  std::array<uint8_t, ScreenBytes> drawn_{};
-  bool drawn_valid_ = false;
 };
 
 }  // namespace pc

@@ -1,5 +1,5 @@
-// The Screen scaled into window pixels, and only its changed rows drawn again.
-#include "platform/window/scaled_picture.h"
+// The Screen scaled into a surface's pixels in each look.
+#include "platform/picture/scaled_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/window/picture_looks.h"
+#include "platform/picture/picture_looks.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ class ScaledPictureTest : public ::testing::Test {
       screen[i] = static_cast<uint8_t>(i % pc::ScreenWidth + i / pc::ScreenWidth);
   }
 
-  std::vector<pc::RowSpan> Draw(bool whole) {
-    return picture.Draw(screen.data(), colours, whole, reinterpret_cast<uint8_t*>(pixels.data()),
-                        WindowWidth * 4);
+  std::vector<pc::RowSpan> Draw() {
+    return picture.Draw(screen.data(), colours, pc::ScreenChanges{},
+                        reinterpret_cast<uint8_t*>(pixels.data()), WindowWidth * 4);
   }
   uint32_t At(int x, int y) const { return pixels[y * WindowWidth + x]; }
 
@@ -37,7 +37,7 @@ class ScaledPictureTest : public ::testing::Test {
 TEST_F(ScaledPictureTest, AWholeMultipleGivesEveryScreenRowTheSameNumberOfWindowRows) {
   const pc::PixelRect rect{80, 60, 800, 600};
   picture.Place(rect);
-  EXPECT_EQ(Draw(false), (std::vector<pc::RowSpan>{{60, 600}}));
+  EXPECT_EQ(Draw(), (std::vector<pc::RowSpan>{{60, 600}}));
   for (int y = 0; y < WindowHeight; ++y) {
     for (int x = 0; x < WindowWidth; ++x) {
       const bool inside =
@@ -54,22 +54,6 @@ TEST_F(ScaledPictureTest, AWholeMultipleGivesEveryScreenRowTheSameNumberOfWindow
   }
 }
 
-TEST_F(ScaledPictureTest, OnlyTheRowsOfAChangedScreenRowAreDrawnAgain) {
-  picture.Place({80, 60, 800, 600});
-  Draw(false);
-  EXPECT_TRUE(Draw(false).empty());
-  screen[10 * pc::ScreenWidth + 5] ^= 1;
-  screen[11 * pc::ScreenWidth] ^= 1;
-  screen[199 * pc::ScreenWidth + 319] ^= 1;
-  EXPECT_EQ(Draw(false), (std::vector<pc::RowSpan>{{90, 6}, {657, 3}}));
-  EXPECT_EQ(At(95, 90), colours[screen[10 * pc::ScreenWidth + 6]]);
-  EXPECT_TRUE(Draw(false).empty());  // the changed rows were taken as drawn
-  EXPECT_EQ(Draw(true), (std::vector<pc::RowSpan>{{60, 600}}));
-  // A new place draws everything again.
-  picture.Place({0, 0, 320, 200});
-  EXPECT_EQ(Draw(false), (std::vector<pc::RowSpan>{{0, 200}}));
-}
-
 // A look drawn into a picture of its own size, with a grey palette: entry i is level i.
 class LookTest : public ::testing::Test {
  protected:
@@ -82,8 +66,8 @@ class LookTest : public ::testing::Test {
     std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
     pc::ScaledPicture picture(look);
     picture.Place({0, 0, width, height});
-    picture.Draw(screen.data(), colours, false, reinterpret_cast<uint8_t*>(pixels.data()),
-                 width * 4);
+    picture.Draw(screen.data(), colours, pc::ScreenChanges{},
+                 reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
     return pixels;
   }
 
@@ -172,8 +156,8 @@ TEST_F(LookTest, EveryLookWritesEveryPixelOfThePictureAndNothingPastIt) {
       std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height + 8, Untouched);
       pc::ScaledPicture picture(look);
       picture.Place({0, 0, width, height});
-      picture.Draw(screen.data(), colours, true, reinterpret_cast<uint8_t*>(pixels.data()),
-                   width * 4);
+      picture.Draw(screen.data(), colours, pc::ScreenChanges{},
+                   reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
       const auto end = pixels.begin() + static_cast<std::ptrdiff_t>(width) * height;
       EXPECT_EQ(std::count(pixels.begin(), end, Untouched), 0)
           << static_cast<int>(look) << " at " << width;

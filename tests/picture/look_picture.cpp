@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "images.h"
-#include "platform/window/scaled_picture.h"
+#include "platform/picture/scaled_picture.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
     pc::ScaledPicture picture(LookNamed(argv[2]));
     picture.Place({0, 0, width, height});
-    picture.Draw(capture.pixels.data(), colours, true, reinterpret_cast<uint8_t*>(pixels.data()),
-                 width * 4);
+    picture.Draw(capture.pixels.data(), colours, pc::ScreenChanges{},
+                 reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

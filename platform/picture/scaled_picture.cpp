@@ -1,4 +1,4 @@
-#include "platform/window/scaled_picture.h"
+#include "platform/picture/scaled_picture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,7 +83,6 @@ void ScaledPicture::Place(PixelRect rect) {
     source_y_ = SourceRows(rect.height);
   }
   colours_valid_ = false;
-  drawn_valid_ = false;
 }
 
 void ScaledPicture::TakeColours(const ArgbPalette& colours) {
@@ -183,30 +182,17 @@ void ScaledPicture::FillRuns(const uint8_t* in, const ArgbPalette& colours, uint
 }
 
 std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalette& colours,
-                                         bool whole, uint8_t* pixels, int pitch) {
-  // A still picture costs one comparison of the whole Screen, the case to keep cheapest.
-  const bool redraw = whole || !drawn_valid_;
-  if (!redraw && std::memcmp(screen, drawn_.data(), ScreenBytes) == 0)
+                                         const ScreenChanges& changes, uint8_t* pixels, int pitch) {
+  if (!changes.Any())
     return {};
   TakeColours(colours);
-  // Only the rows that changed are copied.
-  std::array<bool, ScreenHeight> changed{};
-  for (int y = 0; y < ScreenHeight; ++y) {
-    const uint8_t* row = screen + y * ScreenWidth;
-    uint8_t* drawn_row = drawn_.data() + y * ScreenWidth;
-    changed[y] = redraw || std::memcmp(row, drawn_row, ScreenWidth) != 0;
-    if (changed[y])
-      std::memcpy(drawn_row, row, ScreenWidth);
-  }
-  drawn_valid_ = true;
-
   edges_source_ = -1;
   std::vector<RowSpan> spans;
   const std::size_t row_bytes = static_cast<std::size_t>(rect_.width) * sizeof(uint32_t);
   const uint32_t* previous = nullptr;  // the picture row above, when it shows the same Screen row
   for (int row = 0; row < rect_.height; ++row) {
     const int source = source_y_[row];
-    if (!changed[source]) {
+    if (!changes.whole && !changes.rows[source]) {
       previous = nullptr;
       continue;
     }

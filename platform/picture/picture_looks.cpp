@@ -1,4 +1,4 @@
-#include "platform/window/picture_looks.h"
+#include "platform/picture/picture_looks.h"
 
 #include <algorithm>
 #include <cmath>
