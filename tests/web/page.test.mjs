@@ -1,4 +1,4 @@
-// The page in headless Chromium or Firefox (PAGE_BROWSER): both programs built for the browser,
+// The page in Chromium or Firefox (PAGE_BROWSER): both programs built for the browser,
 // against the native programs' captures. Needs build-web/site (scripts/web.sh --build-only) and
 // the native build.
 import { after, before, test } from 'node:test';
@@ -268,7 +268,8 @@ test('save picture downloads the Screen as a 320x200 PNG named by its frame, sha
     assert.equal(png.readUInt32BE(20), 200);
     // RGB or indexed as Chromium writes it; RGBA, all opaque, as Firefox does.
     assert.ok([2, 3, 6].includes(png[25]), `colour type ${png[25]}: not RGB, indexed or RGBA`);
-    assert.equal(execFileSync('identify', ['-format', '%[opaque]', file]).toString().toLowerCase(), 'true');
+    const opaque = execFileSync('identify', ['-format', '%[opaque]', file]).toString();
+    assert.equal(opaque.toLowerCase(), 'true');
     // The pixels' shape as the captures carry it, which ImageMagick reads back.
     const shape = execFileSync('identify', ['-format', '%x %y', file]).toString();
     assert.match(shape, /^6(\.0+)? 5(\.0+)?$/, shape);
