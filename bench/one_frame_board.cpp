@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "platform/base/exit_codes.h"
+#include "platform/base/keys.h"
 #include "platform/pc/board.h"
 #include "platform/pc/devices.h"
-#include "platform/pc/keys.h"
 
 namespace flowbench {
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks that the platform's folders keep to their layers: each folder includes only the folders
-# below it, only the machine's back-end choice and table include a back end, and only the programs
-# and the machine include the services a program calls (which end the program or read its ports).
+# Checks that the platform's folders keep to their layers: each folder includes and links only the
+# folders below it, the settings link only base (the rest they take as headers), only the
+# machine's table of back ends includes a back end, and only the programs and the machine include
+# the services a program calls (which end the program or read its ports).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,4 +47,25 @@ while IFS=: read -r file _ included; do
   failed=1
 done < <(git ls-files 'platform/*.cpp' 'platform/*.h' 'flow32/*.cpp' 'flow32/*.h' 'flow16/*.cpp' \
   'flow16/*.h' | xargs grep -Hn '#include "platform/')
+# The links each folder's libraries make, as its CMakeLists.txt writes them: a folder's libraries
+# are those it adds. Links through variables (the machine's ${backends}) are not read.
+declare -A links_allowed
+for folder in "${!allowed[@]}"; do
+  links_allowed[$folder]=${allowed[$folder]}
+done
+links_allowed[settings]="settings base"
+declare -A folder_of
+while read -r list library; do
+  folder_of[$library]=$(cut -d/ -f2 <<<"$list")
+done < <(grep -Ho 'add_library(platform_[a-z_]*' platform/*/CMakeLists.txt | sed 's/:add_library(/ /')
+while read -r list library linked; do
+  folder=$(cut -d/ -f2 <<<"$list")
+  layer=${folder_of[$linked]:-}
+  [[ -z $layer || " ${links_allowed[$folder]:-} " == *" $layer "* ]] && continue
+  echo "$list links $library to $linked (platform/$layer/), which its layer may not" >&2
+  failed=1
+done < <(perl -0777 -ne 'while (/target_link_libraries\(\s*(\S+)([^)]*)\)/g) {
+    my ($library, $linked) = ($1, $2);
+    print "$ARGV $library $_\n" for grep { /^platform_/ } split /\s+/, $linked; }' \
+  platform/*/CMakeLists.txt)
 exit $failed

@@ -1,14 +1,18 @@
-// The boundary between the stand-in PC and the host it is shown on.
+// The contract between the machine and a back end, the one boundary between the stand-in PC and
+// the host it is shown on: what the machine gives a back end when it opens it (the view asked
+// for, and the host events the back end may raise), and what a back end gives back.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/backend/view_options.h"
 #include "platform/base/clock.h"
+#include "platform/base/keys.h"
 #include "platform/base/palette.h"
-#include "platform/pc/keys.h"
 
 namespace pc {
 
@@ -18,28 +22,33 @@ class BackendUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Where a back end sends the keys a person presses on the host.
-class KeySink {
+// What a back end tells the machine of the host, at any of its calls while it is open.
+class HostEvents {
  public:
+  // A key pressed (again, for an auto-repeat) or released on the host. The machine keeps the one
+  // record of the keys held: a release of a key the PC does not hold is not passed on.
   virtual void HostKey(const PcKey& key, KeyAction action) = 0;
+  // The host will send no release of the keys held now (its window lost the focus, or closed):
+  // the machine releases each of them.
+  virtual void KeysLost() = 0;
   // Closing the window or Ctrl+C: the program is asked to end through its own exit.
-  virtual void StopRequested() = 0;
+  virtual void StopAsked() = 0;
   // The back end put a new picture of the Screen on the display while it waited (a picture Show
   // puts there, its answer tells), so that a recording holds it.
   virtual void PictureShown() = 0;
   // A person asked for a capture of the Screen (F12). Returns the file written; throws
   // std::runtime_error with the reason when it cannot be written.
-  virtual std::string SnapshotRequested() = 0;
-  // The host's display went away: the run ends with this reason as its one line, what it writes
-  // still written, and exit code 1.
+  virtual std::string SnapshotAsked() = 0;
+  // The host's display went away: the machine's one fatal path ends the run with this reason as
+  // its one line, what it writes still written, and exit code 1. A back end never exits itself.
   [[noreturn]] virtual void HostLost(const std::string& reason) = 0;
 
  protected:
-  ~KeySink() = default;
+  ~HostEvents() = default;
 };
 
 // What the PC shows at a service point.
-struct Display {
+struct ScreenState {
   const uint8_t* screen;
   const DacPalette& palette;
   uint64_t palette_generation;  // changes whenever an entry of the palette changes
@@ -60,22 +69,31 @@ class Backend {
   virtual bool ShowsPictures() const = 0;
 
   // Host events since the last call, without waiting.
-  virtual void Pump(KeySink& keys) = 0;
+  virtual void Pump() = 0;
   // Called at every keyboard poll; shows the Screen when a new picture is due. True when this
   // call put a new picture on the host's display (so a recording can hold what was seen).
-  virtual bool Show(const Display& display) = 0;
+  virtual bool Show(const ScreenState& state) = 0;
   // Waits on the host until `deadline` (none: as long as nothing happens), handling its events
-  // as they come, keys to `keys` as they are pressed, and redrawing the picture when the host
-  // asks. Returns at the deadline or earlier: when the host wake descriptor (host_wake.h) is
-  // readable, after host events, or after a short while; the caller checks what it waits for
-  // and calls again. A picture drawn meanwhile is told to `keys` (PictureShown).
-  virtual void WaitUntil(KeySink& keys, const Display& display,
-                         std::optional<Clock::time_point> deadline) = 0;
+  // as they come and redrawing the picture when the host asks. Returns at the deadline or
+  // earlier: when the host wake descriptor (host_wake.h) is readable, after host events, or
+  // after a short while; the caller checks what it waits for and calls again. A picture drawn
+  // meanwhile is told (PictureShown).
+  virtual void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) = 0;
   // How many pictures the back end has put on the display, from Show and from its waits alike;
   // the report tells it, beside the frames a recording holds.
   virtual uint64_t PicturesShown() const { return 0; }
   // Gives the host back what the back end took (the window, the terminal's modes).
   virtual void Close() = 0;
 };
+
+// What the machine gives a back end when it opens it.
+struct BackendOpening {
+  const ViewOptions& view;   // how the person asked to see the Screen
+  const char* program_name;  // for the window's title and the back end's messages
+  HostEvents& events;        // where the back end raises the host's events until it is closed
+};
+
+// Opens a back end; throws BackendUnavailable with the one line to show when it cannot open here.
+using BackendOpener = std::unique_ptr<Backend> (*)(const BackendOpening& opening);
 
 }  // namespace pc

@@ -3,8 +3,12 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
+
+#include "platform/base/module_file.h"
+#include "platform/base/quoted.h"
 
 namespace pc {
 
@@ -23,19 +27,24 @@ std::filesystem::path ModuleFolder() {
 }  // namespace
 
 const void* LoadModule(const char* name) {
+  static std::map<std::string, const void*, std::less<>> loaded;  // each module's entry
+  if (const auto found = loaded.find(name); found != loaded.end())
+    return found->second;
   const std::string path =
       (ModuleFolder() / (std::string("flow-") + name + ".so")).lexically_normal();
+  CheckModuleFile(path, name, FLOW_BUILD_ID);
   // A module's own copies of the program's code give way to the program's, which is exported.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
-    throw ModuleMissing(std::string("cannot load the ") + name + " module: " + dlerror() +
+    throw ModuleMissing(std::string("cannot load the ") + name + " module: " + Escaped(dlerror()) +
                         " (install the package again, or build the target flow-" + name + ")");
   }
   const auto entry = reinterpret_cast<const void* (*)()>(dlsym(module, "flow_module"));
-  if (entry == nullptr)
-    throw ModuleMissing(std::string("cannot load the ") + name + " module: " + path +
-                        " has no flow_module (install the package again)");
-  return entry();
+  if (entry == nullptr) {
+    throw ModuleRefused(std::string("cannot load the ") + name + " module: " + Quoted(path) +
+                        " has no flow_module; install the package again");
+  }
+  return loaded.emplace(name, entry()).first->second;
 }
 
 }  // namespace pc

@@ -9,12 +9,11 @@
 
 namespace pc {
 
-std::unique_ptr<Backend> OpenHeadlessBackend(const ViewOptions&, const char*) {
+std::unique_ptr<Backend> OpenHeadlessBackend(const BackendOpening&) {
   return std::make_unique<HeadlessBackend>();
 }
 
-void HeadlessBackend::WaitUntil(KeySink&, const Display&,
-                                std::optional<Clock::time_point> deadline) {
+void HeadlessBackend::WaitUntil(const ScreenState&, std::optional<Clock::time_point> deadline) {
   if (!deadline)
     return;  // no key can come: the caller never waits for one here
   const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Now()).count();

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/view_options.h"
 
 namespace pc {
 
@@ -13,15 +12,14 @@ class HeadlessBackend final : public Backend {
   std::optional<double> DefaultSpeed() const override { return std::nullopt; }
   bool HasLiveKeys() const override { return false; }
   bool ShowsPictures() const override { return false; }
-  void Pump(KeySink&) override {}
-  bool Show(const Display&) override { return false; }
+  void Pump() override {}
+  bool Show(const ScreenState&) override { return false; }
   // Only a signal can end the wait early.
-  void WaitUntil(KeySink& keys, const Display& display,
-                 std::optional<Clock::time_point> deadline) override;
+  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
   void Close() override {}
 };
 
 // FLOW_VIDEO=headless: always opens.
-std::unique_ptr<Backend> OpenHeadlessBackend(const ViewOptions& view, const char* program_name);
+std::unique_ptr<Backend> OpenHeadlessBackend(const BackendOpening& opening);
 
 }  // namespace pc

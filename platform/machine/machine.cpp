@@ -1,12 +1,15 @@
 #include "platform/machine/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
+#include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
 #include "platform/base/clock.h"
-#include "platform/machine/backend_choice.h"
+#include "platform/machine/backend_table.h"
 #include "platform/machine/stop_signals.h"
 
 namespace pc {
@@ -33,10 +36,16 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   finishing_ = false;
   dos_memory_bytes_ = dos_memory_bytes;
   loop_ = false;
-  still_ = StillScreen{};
-  keys_down_.clear();
+  loop_bound_frames_.reset();
+  settled_ = SettledPicture{};
+  held_keys_.clear();
   key_since_poll_ = false;
-  restarted_after_.clear();
+  keys_spent_at_.reset();
+  restarts_.clear();
+}
+
+void Machine::Name(const Program& program) {
+  program_name_ = program.name;
 }
 
 void Machine::Start(const Program& program, const Settings& settings,
@@ -44,6 +53,8 @@ void Machine::Start(const Program& program, const Settings& settings,
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
   loop_ = settings.loop;
+  if (settings.loop_bound_seconds)
+    loop_bound_frames_ = *settings.loop_bound_seconds * PollsPerSecond;
   pacer_ = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
   backend_ = std::move(backend);
   script_ = settings.keys;
@@ -57,7 +68,9 @@ void Machine::Start(const Program& program, const Settings& settings,
 namespace {
 
 // Thrown at a poll to leave the program for a start again; caught in Machine::Run.
-struct StartAgain {};
+struct StartAgain {
+  const char* rule;
+};
 
 }  // namespace
 
@@ -65,34 +78,56 @@ void Machine::Run(const Program& program) {
   for (;;) {
     try {
       EnterProgram(program);
-    } catch (const StartAgain&) {
+    } catch (const StartAgain& again) {
       // The session goes on (the frames, the key script, the outputs); the PC is a fresh one.
-      restarted_after_.push_back(frames_);
+      restarts_.push_back({frames_, again.rule});
       devices_.Reset(dos_memory_bytes_);
-      still_.Forget();
+      settled_.Forget();
     }
   }
 }
 
-bool Machine::ShouldStartAgain() const {
+const char* Machine::StartAgainRule() const {
   // A key the program has not yet read, or one held down, would be lost to the fresh PC, which
   // would then never see it released.
-  return still_.LongEnough() && keys_down_.empty() && !key_since_poll_ && stop_keys_due_ == 0;
+  if (!held_keys_.empty() || key_since_poll_ || stop_keys_due_ != 0)
+    return nullptr;
+  if (settled_.Settled())
+    return "settled";
+  const uint64_t cycle_frames = frames_ - (restarts_.empty() ? 0 : restarts_.back().after_frame);
+  if (loop_bound_frames_ && cycle_frames >= *loop_bound_frames_)
+    return "bound";
+  return nullptr;
 }
 
-void Machine::HostKey(const PcKey& key, KeyAction action) {
+bool Machine::Holds(const PcKey& key) const {
+  return std::find(held_keys_.begin(), held_keys_.end(), &key) != held_keys_.end();
+}
+
+void Machine::Key(const PcKey& key, KeyAction action) {
   key_since_poll_ = true;
-  // Print Screen and Pause send their whole sequence at the press.
-  if (key.sequence == nullptr) {
-    if (action == KeyAction::Press)
-      keys_down_.insert(key.name);
-    else
-      keys_down_.erase(key.name);
-  }
+  // Pause sends its whole sequence at the press, and nothing when it is let go.
+  const bool can_be_held = key.sequence == nullptr || !key.sequence->release.empty();
+  if (action == KeyAction::Release)
+    std::erase(held_keys_, &key);
+  else if (can_be_held && !Holds(key))
+    held_keys_.push_back(&key);
   devices_.KeyEvent(key, action);
 }
 
-void Machine::StopRequested() {
+void Machine::HostKey(const PcKey& key, KeyAction action) {
+  // A release the PC never saw pressed (the focus came back with the key down) is not passed on.
+  if (action == KeyAction::Release && !Holds(key))
+    return;
+  Key(key, action);
+}
+
+void Machine::KeysLost() {
+  while (!held_keys_.empty())
+    Key(*held_keys_.back(), KeyAction::Release);
+}
+
+void Machine::StopAsked() {
   pacer_.Stop();
   devices_.bios.EndHold();  // so that the Esc press reaches the program
   if (stop_keys_due_ == 0) {
@@ -106,7 +141,7 @@ void Machine::DeliverStopKey() {
   // host sends with the stop (the Alt release of an Alt+F4) is what the program reads instead.
   if (stop_keys_due_ == 0 || last_stop_key_frame_ == frames_)
     return;
-  HostKey(*FindKey("Esc"), stop_keys_due_ == 2 ? KeyAction::Press : KeyAction::Release);
+  Key(*FindKey("Esc"), stop_keys_due_ == 2 ? KeyAction::Press : KeyAction::Release);
   --stop_keys_due_;
   last_stop_key_frame_ = frames_;
 }
@@ -115,7 +150,7 @@ void Machine::PictureShown() {
   outputs_.PictureShown(devices_.video.screen(), devices_.dac.palette());
 }
 
-std::string Machine::SnapshotRequested() {
+std::string Machine::SnapshotAsked() {
   return outputs_.Snapshot(frames_, devices_.video.screen(), devices_.dac.palette());
 }
 
@@ -125,7 +160,7 @@ void Machine::HostLost(const std::string& reason) {
 
 void Machine::DeliverEntry(const ScriptEntry& entry) {
   for (const ScriptEvent& event : entry.events) {
-    HostKey(*event.key, event.action);
+    Key(*event.key, event.action);
   }
 }
 
@@ -137,9 +172,9 @@ void Machine::DeliverDueEntries() {
 
 void Machine::PumpHost() {
   ClearHostWake();  // before the back end and the stop check look at the signals' flags
-  backend_->Pump(*this);
+  backend_->Pump();
   if (TakeStopSignal())
-    StopRequested();
+    StopAsked();
 }
 
 void Machine::ServicePoint() {
@@ -163,9 +198,9 @@ void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
       DeliverEntry(script_[next_entry_++]);
     } else if (backend_->HasLiveKeys()) {
       // The Screen as it stands, as a monitor shows video memory; drawn when a picture is due.
-      if (backend_->Show(CurrentDisplay()))
+      if (backend_->Show(CurrentScreen()))
         PictureShown();
-      backend_->WaitUntil(*this, CurrentDisplay(), std::nullopt);
+      backend_->WaitUntil(CurrentScreen(), std::nullopt);
       PumpHost();
       DeliverStopKey();
     } else {
@@ -176,21 +211,40 @@ void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
 
 void Machine::KeyboardPoll() {
   // Before the frame counts, so that the program has read what the last poll delivered.
-  if (loop_ && ShouldStartAgain())
-    throw StartAgain{};
+  if (loop_) {
+    if (const char* rule = StartAgainRule())
+      throw StartAgain{rule};
+  }
   ++frames_;
   if (!AwaitPoll())
     ServicePoint();
   DeliverStopKey();
-  const bool shown = backend_->Show(CurrentDisplay());
+  EndIfNoKeysLeft();
+  const bool shown = backend_->Show(CurrentScreen());
   try {
     outputs_.Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
   } catch (const std::runtime_error& error) {
     Fatal(ExitOutputFailed, error.what());
   }
   if (loop_)
-    still_.Poll(devices_.video.screen(), devices_.dac.palette());
+    settled_.Poll(devices_.video.screen(), devices_.dac.palette());
   key_since_poll_ = false;
+}
+
+void Machine::EndIfNoKeysLeft() {
+  // With no script at all the board is driven by code (a test, a benchmark), not by a run.
+  if (script_.empty() || backend_->HasLiveKeys() || next_entry_ < script_.size() ||
+      stop_keys_due_ != 0) {
+    keys_spent_at_.reset();
+    return;
+  }
+  // The poll at which the last keys came gave the program its chance to read them.
+  if (keys_spent_at_) {
+    Fatal(ExitScriptOutOfKeys, "the key script ended at frame " + std::to_string(*keys_spent_at_) +
+                                   " and the program had not ended; end the key script with a key "
+                                   "that ends the program, such as \"Esc\"");
+  }
+  keys_spent_at_ = frames_;
 }
 
 bool Machine::AwaitPoll() {
@@ -198,7 +252,7 @@ bool Machine::AwaitPoll() {
   bool serviced = false;
   std::optional<Clock::time_point> due;
   while ((due = pacer_.DueTime(frames_)) && Now() < *due) {
-    backend_->WaitUntil(*this, CurrentDisplay(), *due);
+    backend_->WaitUntil(CurrentScreen(), *due);
     ServicePoint();
     serviced = true;
   }
@@ -222,7 +276,7 @@ void Machine::TextModeSet() {
   }
 }
 
-Display Machine::CurrentDisplay() const {
+ScreenState Machine::CurrentScreen() const {
   return {devices_.video.screen(),
           devices_.dac.palette(),
           devices_.dac.generation(),
@@ -231,28 +285,34 @@ Display Machine::CurrentDisplay() const {
           devices_.bios.Held()};
 }
 
+// The one place the process ends, but for a second stop signal's end at once.
 void Machine::Finish(int code) {
+  if (finishing_) {
+    // Ending failed on the way (the display went away as the window closed): what a second stop
+    // signal would keep is kept, and the host given back as from a crash.
+    RunOutputs::CloseAtSignal();
+    RunEmergencyRestore();
+    std::fflush(stderr);
+    std::_Exit(code);
+  }
   finishing_ = true;
   backend_->Close();  // so that what the outputs say is seen on the terminal given back
-  const int exit_code =
-      outputs_.Finish(devices_.video.screen(),
-                      {program_name_, code, frames_, backend_->PicturesShown(),
-                       devices_.video.mode(), devices_.keyboard.port60(),
-                       devices_.bios.Keystrokes(), devices_.dac.palette(), restarted_after_});
+  const int exit_code = outputs_.Finish(
+      devices_.video.screen(),
+      {program_name_, code, frames_, backend_->PicturesShown(), devices_.video.mode(),
+       devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette(), restarts_});
   std::fflush(stdout);
   std::exit(exit_code);
 }
 
 void Machine::Exit(int code) {
-  if (finishing_)
-    std::_Exit(code);
   Finish(code);
 }
 
 void Machine::Fatal(int code, const std::string& line) {
   outputs_.MakeWayForALine();
   std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
-  Exit(code);
+  Finish(code);
 }
 
 }  // namespace pc

@@ -1,20 +1,19 @@
 // The stand-in PC: its devices, the session with the host at its service points (pacing, the key
-// script, stop keys, Pause), and its exit. What the run writes is its RunOutputs'.
+// script, stop keys, Pause, the one record of the keys held), and the one way the process ends,
+// whether the program exits or the run fails. What the run writes is its RunOutputs'.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/backend/backend.h"
 #include "platform/base/exit_codes.h"
 #include "platform/machine/pacer.h"
-#include "platform/machine/still_screen.h"
+#include "platform/machine/settled_picture.h"
 #include "platform/outputs/run_outputs.h"
 #include "platform/pc/board.h"
 #include "platform/pc/devices.h"
@@ -24,7 +23,7 @@
 
 namespace pc {
 
-class Machine final : public Board, private KeySink {
+class Machine final : public Board, private HostEvents {
  public:
   Machine();
 
@@ -33,13 +32,18 @@ class Machine final : public Board, private KeySink {
 
   // The state a program finds when it is loaded, with no back end and no settings.
   void Reset(std::size_t dos_memory_bytes);
+  // The program that runs, as every line the machine says names it; before it starts.
+  void Name(const Program& program);
+  // What a back end opened for this machine raises its host's events to.
+  HostEvents& Events() { return *this; }
   void Start(const Program& program, const Settings& settings, std::unique_ptr<Backend> backend);
   // Enters the started program, which ends through Exit; with FLOW_LOOP, enters it again on a
-  // fresh PC whenever the Screen has stayed still for StillFramesBeforeStartAgain polls.
+  // fresh PC whenever its picture has settled or its cycle has lasted FLOW_LOOP_BOUND.
   [[noreturn]] void Run(const Program& program);
 
-  // A key event from the host or the key script: the bytes the keyboard sends for it.
-  void HostKey(const PcKey& key, KeyAction action) override;
+  // A key event of the key script: the bytes the keyboard sends for it, a release of a key not
+  // held included (as a keyboard can send after a focus change).
+  void Key(const PcKey& key, KeyAction action);
 
   // Host events, requested stops and due script entries; at every service point.
   void ServicePoint() override;
@@ -51,15 +55,20 @@ class Machine final : public Board, private KeySink {
   void TextModeSet()
       override;  // the moment of the `last` capture; a run that never sets it has none
 
+  // The program's exit: the host given back, the outputs closed, the process ended.
   [[noreturn]] void Exit(int code) override;
-  // The one fatal path: one line on standard error, the host given back, the exit code.
+  // The one fatal path, from the machine, before the start or from a back end's HostLost: one line
+  // on standard error, then as Exit with `code`, one of exit_codes.h.
   [[noreturn]] void Fatal(int code, const std::string& line);
 
  private:
-  void StopRequested() override;
+  void HostKey(const PcKey& key, KeyAction action) override;
+  void KeysLost() override;
+  void StopAsked() override;
   void PictureShown() override;
-  std::string SnapshotRequested() override;
+  std::string SnapshotAsked() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
+  bool Holds(const PcKey& key) const;
   void DeliverStopKey();
   // Until the poll just counted is due, handling the host as it goes. True when it waited, and so
   // served the host as the poll became due.
@@ -74,9 +83,11 @@ class Machine final : public Board, private KeySink {
   // waits), else the host's keys as they come; with neither, the run ends with code 3 and the
   // program "`waiting`" said.
   void WaitFor(const std::function<bool()>& done, const char* waiting);
-  Display CurrentDisplay() const;
-  // FLOW_LOOP: the Screen has stayed still long enough to start again, and no key is in flight.
-  bool ShouldStartAgain() const;
+  ScreenState CurrentScreen() const;
+  // FLOW_LOOP: the rule that starts the program again now, if one does and no key is in flight.
+  const char* StartAgainRule() const;
+  // Headless, a whole poll gone by with no keys left to give: nothing can end the program now.
+  void EndIfNoKeysLeft();
   [[noreturn]] void Finish(int code);
 
   Devices devices_;
@@ -93,10 +104,14 @@ class Machine final : public Board, private KeySink {
 
   std::size_t dos_memory_bytes_ = DefaultDosMemoryBytes;
   bool loop_ = false;
-  StillScreen still_;
-  std::set<std::string_view> keys_down_;  // pressed and not yet released
-  bool key_since_poll_ = false;           // a key event since the last poll ended
-  std::vector<uint64_t> restarted_after_;
+  std::optional<uint64_t> loop_bound_frames_;
+  SettledPicture settled_;
+  // Pressed and not yet released, from the host and the key script alike, oldest first.
+  std::vector<const PcKey*> held_keys_;
+  bool key_since_poll_ = false;  // a key event since the last poll ended
+  // Headless: the poll by which the key script and the stop's keys were all delivered.
+  std::optional<uint64_t> keys_spent_at_;
+  std::vector<Restart> restarts_;
 };
 
 Machine& TheMachine();

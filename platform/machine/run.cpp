@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/backend_choice.h"
+#include "platform/base/module.h"
+#include "platform/machine/backend_table.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/stop_signals.h"
 #include "platform/machine/usage.h"
@@ -19,11 +20,6 @@
 namespace pc {
 
 namespace {
-
-[[noreturn]] void FailBeforeStart(const char* program_name, int code, const char* line) {
-  std::fprintf(stderr, "%s: %s\n", program_name, line);
-  std::exit(code);
-}
 
 #ifdef __EMSCRIPTEN__
 
@@ -38,20 +34,20 @@ constexpr const char* SeeHelp = "";
 #else
 
 // The usage or the version on standard output, and exit.
-[[noreturn]] void Answer(const char* program_name, const std::string& text) {
+[[noreturn]] void Answer(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    FailBeforeStart(program_name, ExitOutputFailed, "cannot write to standard output");
-  std::exit(0);
+    TheMachine().Fatal(ExitOutputFailed, "cannot write to standard output");
+  TheMachine().Exit(0);
 }
 
 // The environment's variables, then the options, which therefore win.
 std::vector<NamedValue> AllValues(const Program& program, int argc, const char* const* argv) {
   const CommandLine line = ReadCommandLine(argc, argv);
   if (line.request == Request::Help)
-    Answer(program.name, UsageText(program));
+    Answer(UsageText(program));
   if (line.request == Request::Version)
-    Answer(program.name, VersionText(program));
+    Answer(VersionText(program));
   std::vector<NamedValue> values = EnvironmentValues(environ);
   values.insert(values.end(), line.options.begin(), line.options.end());
   return values;
@@ -77,24 +73,27 @@ void Run(const Program& program, int argc, const char* const* argv) {
   // the process with no word.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  Machine& machine = TheMachine();
+  machine.Name(program);
   Settings settings;
   try {
     const std::vector<NamedValue> values = AllValues(program, argc, argv);
-    settings = ReadSettings(values);
+    settings = ReadSettings(values, BackendAbilitiesOfBuild());
     RunOutputs::Check(settings, program.name,
                       {GivenName(values, "FLOW_CAPTURE"), GivenName(values, "FLOW_RECORD"),
                        GivenName(values, "FLOW_REPORT")});
   } catch (const SettingError& error) {
-    FailBeforeStart(program.name, ExitBadSetting, (error.what() + std::string(SeeHelp)).c_str());
+    machine.Fatal(ExitBadSetting, error.what() + std::string(SeeHelp));
   }
   InstallStopSignals();  // before a back end takes the terminal, which they give back
   std::unique_ptr<Backend> backend;
   try {
-    backend = OpenBackend(settings, program.name);
+    backend = OpenBackend(settings, program.name, machine.Events());
   } catch (const BackendUnavailable& error) {
-    FailBeforeStart(program.name, ExitNoWindow, error.what());
+    machine.Fatal(ExitNoWindow, error.what());
+  } catch (const ModuleRefused& error) {
+    machine.Fatal(ExitNoWindow, error.what());
   }
-  Machine& machine = TheMachine();
   machine.Start(program, settings, std::move(backend));
   machine.Run(program);
 }

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/backend/backend_table.h"
 #include "platform/base/text.h"
-#include "platform/machine/backend_choice.h"
+#include "platform/machine/backend_table.h"
 #include "platform/outputs/library_versions.h"
 #include "platform/outputs/recording_formats.h"
 #include "platform/settings/settings.h"
@@ -50,8 +49,8 @@ constexpr ExitCode ExitCodes[] = {
     {"1", "no window could be opened, or the display went away"},
     {"2", "an option or a setting is wrong"},
     {"3",
-     "headless, the program waits for a key, or is held by Pause, and the key script has no "
-     "more"},
+     "headless, the key script has no more and the program waits for a key, is held by Pause "
+     "or runs on"},
     {"4", "a capture, the recording or the report could not be written"},
     {"203", "its run-time ran out of DOS memory (--memory)", true},
     {"129, 130, 143", "a second SIGHUP, Ctrl+C (SIGINT) or SIGTERM ended the run at once"},
@@ -84,18 +83,24 @@ std::string UsageText(const Program& program) {
       "Usage: " + name + " [OPTION]...\n" + program.summary +
       "\nWritten as for a PC with a VGA card under DOS, it runs on a stand-in PC.\n\n";
   text += "Options, each also a variable of the environment, which the option beats:\n";
+  // FLOW_VIDEO's words are the table's names, which the settings are given only when they read.
+  std::string video_values = "auto";
+  for (const BackendRow& row : Backends())
+    video_values += "|" + std::string(row.is.name);
   for (const SettingInfo& setting : AllSettings()) {
     if (setting.variable == "FLOW_MEMORY" && !program.uses_dos_memory)
       continue;
-    text += "  " + std::string(setting.option) + (setting.values.starts_with("[") ? "" : "=") +
-            std::string(setting.values) + "  (" + std::string(setting.variable) + ")\n" +
-            Wrapped(setting.meaning);
+    const std::string values =
+        setting.variable == "FLOW_VIDEO" ? video_values : std::string(setting.values);
+    text += "  " + std::string(setting.option) + (values.starts_with("[") ? "" : "=") + values +
+            "  (" + std::string(setting.variable) + ")\n" + Wrapped(setting.meaning);
   }
   text += "  -h, --help\n      show this and exit\n";
   text += "  -V, --version\n      show the version, and the libraries', and exit\n";
   text += "\nBack ends (--video), and what each needs:\n";
   for (const BackendRow& row : Backends())
-    text += Listed(row.name, row.needs);
+    text +=
+        Listed(row.is.name, std::string(row.needs) + (row.is.automatic ? "; auto tries it" : ""));
   if (!RecordingFormats().empty()) {
     text += "\nRecording formats (--record), by the file's ending:\n";
     for (const RecordingFormat& format : RecordingFormats())

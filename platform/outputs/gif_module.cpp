@@ -5,6 +5,8 @@
 #include "platform/outputs/gif_recorder.h"
 #include "platform/outputs/output_modules.h"
 
+FLOW_MODULE_NOTE("gif");
+
 extern "C" const void* flow_module() {
   static constexpr pc::GifModule entry{
       [](const std::string& path) -> std::unique_ptr<pc::Recorder> {

@@ -7,20 +7,6 @@
 
 namespace pc {
 
-namespace {
-
-// A module's libraries, or that it is missing.
-template <typename Entry>
-std::string ModuleVersion(const char* name) {
-  try {
-    return ModuleEntry<Entry>(name).version();
-  } catch (const ModuleMissing&) {
-    return std::string("no ") + name + " module";
-  }
-}
-
-}  // namespace
-
 std::string OutputLibraryVersions() {
   return ModuleVersion<PngModule>("png") + ", " + ModuleVersion<GifModule>("gif") +
          ", nlohmann-json " + std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +

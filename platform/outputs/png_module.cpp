@@ -4,6 +4,8 @@
 #include "platform/base/module.h"
 #include "platform/outputs/output_modules.h"
 
+FLOW_MODULE_NOTE("png");
+
 extern "C" const void* flow_module() {
   static constexpr pc::PngModule entry{
       pc::EncodeIndexedPng, [] { return std::string("libpng ") + png_get_libpng_ver(nullptr); }};

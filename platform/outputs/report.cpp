@@ -14,6 +14,12 @@ void WriteReport(const std::string& path, const ExitReport& report) {
   for (const DacEntry& entry : report.palette) {
     palette.push_back({entry.red, entry.green, entry.blue});
   }
+  nlohmann::json restarted_after = nlohmann::json::array();
+  nlohmann::json restarted_by = nlohmann::json::array();
+  for (const Restart& restart : report.restarts) {
+    restarted_after.push_back(restart.after_frame);
+    restarted_by.push_back(restart.rule);
+  }
   const nlohmann::json json = {
       {"program", report.program},
       {"exit_code", report.exit_code},
@@ -23,8 +29,9 @@ void WriteReport(const std::string& path, const ExitReport& report) {
       {"port60", report.port60},
       {"keyboard_buffer", report.keyboard_buffer},
       {"palette", palette},
-      {"restarts", report.restarted_after.size()},
-      {"restarted_after", report.restarted_after},
+      {"restarts", report.restarts.size()},
+      {"restarted_after", restarted_after},
+      {"restarted_by", restarted_by},
   };
   const std::string text = json.dump(2) + '\n';
   OutputFile out(path);

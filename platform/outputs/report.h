@@ -9,6 +9,12 @@
 
 namespace pc {
 
+// A start again of FLOW_LOOP: after which frame, and by which rule ("settled" or "bound").
+struct Restart {
+  uint64_t after_frame = 0;
+  std::string rule;
+};
+
 struct ExitReport {
   std::string program;
   int exit_code = 0;
@@ -18,7 +24,7 @@ struct ExitReport {
   uint8_t port60 = 0;
   std::vector<uint16_t> keyboard_buffer;  // oldest first
   DacPalette palette{};
-  std::vector<uint64_t> restarted_after;  // the frames after which FLOW_LOOP started it again
+  std::vector<Restart> restarts;
 };
 
 // Throws std::runtime_error naming the file and the reason when it cannot be written.

@@ -8,6 +8,8 @@ extern "C" {
 #include "platform/base/module.h"
 #include "platform/outputs/output_modules.h"
 
+FLOW_MODULE_NOTE("video");
+
 extern "C" const void* flow_module() {
   static constexpr pc::VideoModule entry{
       [](const std::string& path, pc::VideoFormat format) -> std::unique_ptr<pc::Recorder> {

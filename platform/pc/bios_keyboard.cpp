@@ -1,6 +1,6 @@
 #include "platform/pc/bios_keyboard.h"
 
-#include "platform/pc/keys.h"
+#include "platform/base/keys.h"
 #include "platform/pc/pc.h"
 
 namespace pc {

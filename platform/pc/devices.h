@@ -3,11 +3,11 @@
 
 #include <cstddef>
 
+#include "platform/base/keys.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/dac.h"
 #include "platform/pc/dos_memory.h"
 #include "platform/pc/keyboard_controller.h"
-#include "platform/pc/keys.h"
 #include "platform/pc/random.h"
 #include "platform/pc/video.h"
 

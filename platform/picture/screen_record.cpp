@@ -9,27 +9,27 @@ bool ScreenChanges::Any() const {
   return whole || std::find(rows.begin(), rows.end(), true) != rows.end();
 }
 
-ScreenChanges ScreenRecord::Changes(const Display& display) const {
+ScreenChanges ScreenRecord::Changes(const ScreenState& state) const {
   ScreenChanges changes;
-  changes.whole = !valid_ || display.palette_generation != palette_generation_ ||
-                  display.video_mode != video_mode_ || display.paused != paused_;
+  changes.whole = !valid_ || state.palette_generation != palette_generation_ ||
+                  state.video_mode != video_mode_ || state.paused != paused_;
   // A still picture costs one comparison of the whole Screen, the case to keep cheapest.
-  if (changes.whole || std::memcmp(display.screen, screen_.data(), ScreenBytes) == 0)
+  if (changes.whole || std::memcmp(state.screen, screen_.data(), ScreenBytes) == 0)
     return changes;
   for (int y = 0; y < ScreenHeight; ++y) {
-    changes.rows[y] = std::memcmp(display.screen + y * ScreenWidth,
-                                  screen_.data() + y * ScreenWidth, ScreenWidth) != 0;
+    changes.rows[y] = std::memcmp(state.screen + y * ScreenWidth, screen_.data() + y * ScreenWidth,
+                                  ScreenWidth) != 0;
   }
   return changes;
 }
 
-ScreenChanges ScreenRecord::Take(const Display& display) {
-  const ScreenChanges changes = Changes(display);
+ScreenChanges ScreenRecord::Take(const ScreenState& state) {
+  const ScreenChanges changes = Changes(state);
   if (changes.Any())
-    std::memcpy(screen_.data(), display.screen, ScreenBytes);
-  palette_generation_ = display.palette_generation;
-  video_mode_ = display.video_mode;
-  paused_ = display.paused;
+    std::memcpy(screen_.data(), state.screen, ScreenBytes);
+  palette_generation_ = state.palette_generation;
+  video_mode_ = state.video_mode;
+  paused_ = state.paused;
   valid_ = true;
   return changes;
 }

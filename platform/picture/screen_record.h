@@ -21,9 +21,9 @@ struct ScreenChanges {
 class ScreenRecord {
  public:
   // What differs in `display` from the picture last made.
-  ScreenChanges Changes(const Display& display) const;
+  ScreenChanges Changes(const ScreenState& state) const;
   // A picture is made of `display`: what differs from the last one, which it now is.
-  ScreenChanges Take(const Display& display);
+  ScreenChanges Take(const ScreenState& state);
   // What was drawn is gone (a new size, an uncovered window): the next picture is whole.
   void Forget() { valid_ = false; }
 

@@ -13,23 +13,23 @@ void SurfacePicture::Place(PixelRect rect) {
   record_.Forget();
 }
 
-bool SurfacePicture::Draw(const Display& display, PictureSurface& surface) {
+bool SurfacePicture::Draw(const ScreenState& state, PictureSurface& surface) {
   uint8_t* pixels = surface.Lock();
   if (pixels == nullptr)
     return false;
-  const ScreenChanges changes = record_.Take(display);
+  const ScreenChanges changes = record_.Take(state);
   const PixelSize size = surface.size();
   const int pitch = surface.pitch();
   if (changes.whole) {
-    colours_ = ArgbColours(display.palette);
+    colours_ = ArgbColours(state.palette);
     for (int y = 0; y < size.height; ++y)
       std::memset(pixels + static_cast<std::ptrdiff_t>(y) * pitch, 0,
                   static_cast<std::size_t>(size.width) * 4);
   }
   std::vector<RowSpan> spans;
   // In the text mode there is no picture of video memory to show.
-  if (display.video_mode == GraphicsMode13h)
-    spans = picture_.Draw(display.screen, colours_, changes, pixels, pitch);
+  if (state.video_mode == GraphicsMode13h)
+    spans = picture_.Draw(state.screen, colours_, changes, pixels, pitch);
   surface.Unlock();
   if (!changes.whole && spans.empty())
     return false;

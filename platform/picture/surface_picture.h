@@ -22,7 +22,7 @@ class SurfacePicture {
   void Forget() { record_.Forget(); }
   // Draws into `surface` what changed of `display` since the last Draw, and shows it; false when
   // nothing had, or the surface's pixels could not be had.
-  bool Draw(const Display& display, PictureSurface& surface);
+  bool Draw(const ScreenState& state, PictureSurface& surface);
 
  private:
   ScaledPicture picture_;

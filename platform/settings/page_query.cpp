@@ -13,9 +13,9 @@ namespace pc {
 namespace {
 
 // The settings the page takes; the others (files, the window) mean nothing in a browser.
-constexpr std::string_view PageVariables[] = {"FLOW_SPEED",   "FLOW_KEYS",   "FLOW_MEMORY",
-                                              "FLOW_SCALING", "FLOW_ASPECT", "FLOW_LOOK",
-                                              "FLOW_LOOP"};
+constexpr std::string_view PageVariables[] = {"FLOW_SPEED",   "FLOW_KEYS",      "FLOW_MEMORY",
+                                              "FLOW_SCALING", "FLOW_ASPECT",    "FLOW_LOOK",
+                                              "FLOW_LOOP",    "FLOW_LOOP_BOUND"};
 
 const SettingInfo* PageSetting(std::string_view name) {
   for (std::string_view variable : PageVariables) {

@@ -27,6 +27,7 @@ namespace {
 
 constexpr double MaxSpeed = 1e6;
 constexpr int MaxScale = 16;
+constexpr uint64_t MaxLoopBoundSeconds = 86400;
 
 [[noreturn]] void Reject(std::string_view name, std::string_view accepts, std::string_view got) {
   throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not " +
@@ -83,32 +84,26 @@ bool IsWritableFolder(const std::string& path) {
   return std::filesystem::is_directory(path, error) && access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-// auto, then the back ends of this build.
-const std::vector<Word<const BackendRow*>>& VideoWords() {
-  static const std::vector<Word<const BackendRow*>> words = [] {
-    std::vector<Word<const BackendRow*>> all = {{"auto", nullptr}};
-    for (const BackendRow& row : Backends())
-      all.push_back({row.name, &row});
-    return all;
-  }();
-  return words;
-}
-
+// The name is checked against the back ends once all settings are read.
 void ReadVideo(Settings& s, std::string_view name, std::string_view value) {
-  s.video = ReadWord<const BackendRow*>(name, value, VideoWords());
+  s.video = EqualsIgnoringCase(value, "auto") ? "" : std::string(value);
   s.view.chosen_by = name.starts_with("--") ? "--video" : "FLOW_VIDEO";
 }
 
-// "auto: a window, else the terminal": the back ends auto tries, in order.
-std::string AutoMeaning() {
-  std::string text = "where the Screen is shown; auto: ";
-  std::string_view between;
-  for (const BackendRow& row : Backends()) {
-    if (!row.automatic)
-      continue;
-    text += std::string(between) + std::string(row.name);
-    between = ", else ";
+const BackendAbilities* BackendNamed(std::span<const BackendAbilities> backends,
+                                     std::string_view name) {
+  for (const BackendAbilities& backend : backends) {
+    if (EqualsIgnoringCase(backend.name, name))
+      return &backend;
   }
+  return nullptr;
+}
+
+// "auto, window, terminal or headless", as FLOW_VIDEO takes them.
+std::string VideoWords(std::span<const BackendAbilities> backends) {
+  std::string text = "auto";
+  for (std::size_t i = 0; i < backends.size(); ++i)
+    text += (i + 1 == backends.size() ? " or " : ", ") + std::string(backends[i].name);
   return text;
 }
 
@@ -254,6 +249,17 @@ void ReadLoop(Settings& s, std::string_view name, std::string_view value) {
   s.loop = ReadWord<bool>(name, value, YesNoWords);
 }
 
+void ReadLoopBound(Settings& s, std::string_view name, std::string_view value) {
+  if (EqualsIgnoringCase(value, "none")) {
+    s.loop_bound_seconds.reset();
+    return;
+  }
+  const std::optional<uint64_t> seconds = ParseCount(value);
+  if (!seconds || *seconds < 1 || *seconds > MaxLoopBoundSeconds)
+    Reject(name, "a number of seconds from 1 to 86400, or none", value);
+  s.loop_bound_seconds = *seconds;
+}
+
 constexpr Word<Aspect> AspectWords[] = {{"4:3", Aspect::FourThree}, {"square", Aspect::Square}};
 
 void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
@@ -300,8 +306,8 @@ void ReadWindowId(Settings& s, std::string_view name, std::string_view value) {
 }
 
 // Settings that would do nothing, or a run that could never end.
-void CheckTogether(const Settings& settings,
-                   const std::map<const SettingInfo*, NamedValue>& given) {
+void CheckTogether(const Settings& settings, const std::map<const SettingInfo*, NamedValue>& given,
+                   const BackendAbilities* backend) {
   const SettingInfo* frames = &SettingNamed("FLOW_CAPTURE_FRAMES");
   if (given.contains(frames) && !settings.capture_folder) {
     throw SettingError(given.at(frames).name +
@@ -311,8 +317,7 @@ void CheckTogether(const Settings& settings,
   const SettingInfo* root = &SettingNamed("FLOW_ROOT");
   const SettingInfo* window_id = &SettingNamed("FLOW_WINDOW_ID");
   const SettingInfo* video = &SettingNamed("FLOW_VIDEO");
-  if (settings.view.IntoOtherWindow() && settings.video != nullptr &&
-      settings.video->name != "window") {
+  if (settings.view.IntoOtherWindow() && backend != nullptr && !backend->into_other_window) {
     throw SettingError(given.at(settings.view.root ? root : window_id).name +
                        " draws into an X window, so it cannot go with " + given.at(video).name +
                        "=" + given.at(video).value + "; leave that out or make it window");
@@ -320,12 +325,18 @@ void CheckTogether(const Settings& settings,
   const SettingInfo* loop = &SettingNamed("FLOW_LOOP");
   if (settings.view.IntoOtherWindow() && given.contains(loop) && !settings.loop) {
     throw SettingError(given.at(settings.view.root ? root : window_id).name +
-                       " starts the program again whenever its picture stands still, so it "
+                       " starts the program again whenever its picture settles, so it "
                        "cannot go with " +
                        given.at(loop).name + "=" + given.at(loop).value + "; leave that out");
   }
-  if (settings.video != nullptr && !settings.video->live_keys && settings.keys.empty()) {
-    throw SettingError("a " + std::string(settings.video->name) +
+  const SettingInfo* bound = &SettingNamed("FLOW_LOOP_BOUND");
+  if (given.contains(bound) && !settings.loop && !settings.view.IntoOtherWindow()) {
+    throw SettingError(given.at(bound).name +
+                       " bounds a cycle of --loop, which is off; give --loop or FLOW_LOOP=yes "
+                       "too, or leave it out");
+  }
+  if (backend != nullptr && !backend->live_keys && settings.keys.empty()) {
+    throw SettingError("a " + settings.video +
                        " run has no keys but a key script's, so with none it could never end; "
                        "give one such as --keys=100:Esc or FLOW_KEYS=100:Esc");
   }
@@ -334,14 +345,15 @@ void CheckTogether(const Settings& settings,
 }  // namespace
 
 const std::vector<SettingInfo>& AllSettings() {
-  static const std::string video_values = Usage<const BackendRow*>(VideoWords());
-  static const std::string video_meaning = AutoMeaning();
   static const std::string aspect_values = Usage<Aspect>(AspectWords);
   static const std::string scaling_values = Usage<Scaling>(ScalingWords);
   static const std::string look_values = Usage<Look>(LookWords);
   static const std::string colour_values = Usage<TerminalColours>(ColourWords);
   static const std::vector<SettingInfo> settings = {
-      {"FLOW_VIDEO", "--video", video_values, video_meaning, "", ReadVideo},
+      {"FLOW_VIDEO", "--video", "auto|NAME",
+       "where the Screen is shown: one of the back ends below, by its name; auto: the first "
+       "that opens of those it tries; default auto",
+       "", ReadVideo},
       {"FLOW_SPEED", "--speed", "FPS|max",
        "frames per second; default 70 in a window or the terminal, max headless", "", ReadSpeed},
       {"FLOW_KEYS", "--keys", "SCRIPT|@FILE",
@@ -389,9 +401,13 @@ const std::vector<SettingInfo>& AllSettings() {
        "-window-id ID; default none",
        "", ReadWindowId},
       {"FLOW_LOOP", "--loop", "[=yes|no]",
-       "when the Screen has not changed for 210 frames (3 seconds at 70 a second), start the "
-       "program again on a fresh PC; default no",
+       "start the program again on a fresh PC when its picture has settled (over the last "
+       "second, fewer than one pixel in five changed from one frame to the next), or when a "
+       "cycle reaches --loop-bound; default no",
        "yes", ReadLoop},
+      {"FLOW_LOOP_BOUND", "--loop-bound", "SECONDS|none",
+       "with --loop, the longest a cycle lasts, in seconds of 70 frames, 1 to 86400; default 180",
+       "", ReadLoopBound},
   };
   return settings;
 }
@@ -432,7 +448,8 @@ std::vector<NamedValue> EnvironmentValues(const char* const* environment) {
   return values;
 }
 
-Settings ReadSettings(const std::vector<NamedValue>& values) {
+Settings ReadSettings(const std::vector<NamedValue>& values,
+                      std::span<const BackendAbilities> backends) {
   std::map<const SettingInfo*, NamedValue> given;
   for (const NamedValue& value : values) {
     const SettingInfo* setting = &SettingNamed(value.name);
@@ -444,17 +461,29 @@ Settings ReadSettings(const std::vector<NamedValue>& values) {
   Settings settings;
   for (const auto& [setting, value] : given)
     setting->read(settings, value.name, value.value);
-  CheckTogether(settings, given);
-  // A screensaver's picture never stands still for long.
+  const BackendAbilities* backend = nullptr;
+  if (!settings.video.empty()) {
+    backend = BackendNamed(backends, settings.video);
+    if (backend == nullptr) {
+      const NamedValue& video = given.at(&SettingNamed("FLOW_VIDEO"));
+      Reject(video.name, VideoWords(backends), video.value);
+    }
+    settings.video = backend->name;
+  }
+  CheckTogether(settings, given, backend);
   if (settings.view.IntoOtherWindow()) {
+    // A screensaver's picture never stands still for long.
     settings.loop = true;
-    settings.video = BackendNamed("window");
+    for (const BackendAbilities& into_other_window : backends) {
+      if (settings.video.empty() && into_other_window.into_other_window)
+        settings.video = into_other_window.name;
+    }
   }
   return settings;
 }
 
-Settings ReadSettings(const char* const* environment) {
-  return ReadSettings(EnvironmentValues(environment));
+Settings ReadSettings(const char* const* environment, std::span<const BackendAbilities> backends) {
+  return ReadSettings(EnvironmentValues(environment), backends);
 }
 
 }  // namespace pc

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/backend/backend_table.h"
 #include "platform/backend/view_options.h"
 #include "platform/pc/dos_memory.h"
 #include "platform/settings/key_script.h"
@@ -24,10 +24,21 @@ struct CaptureFrames {
   bool operator==(const CaptureFrames&) const = default;
 };
 
+// What the settings know of a back end: the machine passes in those of its build.
+struct BackendAbilities {
+  std::string_view name;   // FLOW_VIDEO's word for it
+  bool automatic;          // tried by FLOW_VIDEO=auto, in the order given
+  bool live_keys;          // a person can type keys; without, a run needs a key script to end
+  bool into_other_window;  // draws into a window another program made (screensaver mode)
+};
+
+// A few minutes: the longest a screensaver's picture keeps one cycle by default.
+inline constexpr uint64_t DefaultLoopBoundSeconds = 180;
+
 struct Settings {
-  const BackendRow* video = nullptr;  // none: FLOW_VIDEO=auto, the first that opens
-  std::optional<double> speed;        // frames per second; none for unlimited
-  bool speed_given = false;           // otherwise each back end chooses its own default
+  std::string video;            // a back end's name as its row spells it; empty: auto
+  std::optional<double> speed;  // frames per second; none for unlimited
+  bool speed_given = false;     // otherwise each back end chooses its own default
   KeyScript keys;
   std::optional<std::string> capture_folder;
   CaptureFrames capture_frames;
@@ -35,7 +46,9 @@ struct Settings {
   std::optional<std::string> report_path;
   std::size_t dos_memory_bytes = DefaultDosMemoryBytes;
   ViewOptions view;
-  bool loop = false;  // start again from a fresh PC when the Screen stays still
+  bool loop = false;  // start again from a fresh PC when the picture has settled
+  // With loop, the longest a cycle lasts, in seconds of 70 polls; none: until it settles.
+  std::optional<uint64_t> loop_bound_seconds = DefaultLoopBoundSeconds;
   bool operator==(const Settings&) const = default;
 };
 
@@ -72,12 +85,13 @@ struct NamedValue {
 // The FLOW_ variables of `environment` (as environ holds it), in its order.
 std::vector<NamedValue> EnvironmentValues(const char* const* environment);
 
-// Checks `values` and makes the settings. For each setting the last value given wins, so
-// options placed after variables beat them; an empty variable is unset. Unknown names and bad
-// values throw a SettingError, as do settings that could do nothing.
-Settings ReadSettings(const std::vector<NamedValue>& values);
+// Checks `values` and makes the settings, FLOW_VIDEO naming one of `backends`. For each setting
+// the last value given wins, so options placed after variables beat them; an empty variable is
+// unset. Unknown names and bad values throw a SettingError, as do settings that could do nothing.
+Settings ReadSettings(const std::vector<NamedValue>& values,
+                      std::span<const BackendAbilities> backends);
 
 // Reads every FLOW_ variable of `environment` and checks it.
-Settings ReadSettings(const char* const* environment);
+Settings ReadSettings(const char* const* environment, std::span<const BackendAbilities> backends);
 
 }  // namespace pc

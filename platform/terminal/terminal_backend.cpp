@@ -96,8 +96,12 @@ std::string Sequences(const ChafaTermInfo* info, std::initializer_list<EmitFunct
 }  // namespace
 
 TerminalBackend::TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities,
-                                 Aspect aspect)
-    : fd_(fd), modes_found_(modes_found), abilities_(std::move(abilities)), aspect_(aspect) {
+                                 Aspect aspect, HostEvents& events)
+    : fd_(fd),
+      events_(events),
+      modes_found_(modes_found),
+      abilities_(std::move(abilities)),
+      aspect_(aspect) {
   // chafa's threads cost more processor time than they save for pictures this small.
   chafa_set_n_threads(1);
   const ChafaTermInfo* info = abilities_.term_info.get();
@@ -127,7 +131,7 @@ std::optional<double> TerminalBackend::DefaultSpeed() const {
   return Mode13hRefreshHz;  // one frame per refresh
 }
 
-void TerminalBackend::Pump(KeySink& keys) {
+void TerminalBackend::Pump() {
   if (suspend_pending.exchange(false))
     Suspend();
   if (resume_pending.exchange(false))
@@ -135,14 +139,14 @@ void TerminalBackend::Pump(KeySink& keys) {
   std::string bytes;
   std::array<char, 256> buffer;
   while (input_open_) {
-    const ssize_t n = read(fd_, buffer.data(), buffer.size());
+    const ssize_t n = write_failed_ ? 0 : read(fd_, buffer.data(), buffer.size());
     if (n > 0) {
       bytes.append(buffer.data(), static_cast<std::size_t>(n));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal is gone (hung up, or EIO): nobody watches any more, so the run ends as
       // asked to, with its outputs.
       input_open_ = false;
-      keys.StopRequested();
+      events_.StopAsked();
     } else if (errno == EAGAIN) {
       break;
     }
@@ -153,12 +157,12 @@ void TerminalBackend::Pump(KeySink& keys) {
     if (input.key == nullptr)
       std::raise(input.signal_number);  // what the terminal would have sent but for raw mode
     else
-      keys.HostKey(*input.key, input.action);
+      events_.HostKey(*input.key, input.action);
   }
 }
 
-bool TerminalBackend::Show(const Display& display) {
-  if (closed_ || !SendQueued() || display.video_mode != GraphicsMode13h)
+bool TerminalBackend::Show(const ScreenState& state) {
+  if (closed_ || !SendQueued() || state.video_mode != GraphicsMode13h)
     return false;
   const Clock::time_point now = Now();
   if (now < next_draw_)
@@ -167,10 +171,10 @@ bool TerminalBackend::Show(const Display& display) {
     picture_ = std::make_unique<TerminalPicture>(abilities_, MeasureSize(), aspect_);
     record_.Forget();
   }
-  if (!record_.Take(display).Any())
+  if (!record_.Take(state).Any())
     return false;
   const Clock::duration processor_before = ThreadProcessorTime();
-  queued_ = picture_->Draw(display.screen, display.palette, display.paused ? PausedNote : "");
+  queued_ = picture_->Draw(state.screen, state.palette, state.paused ? PausedNote : "");
   // Counted from when this picture was due rather than from now: pictures are drawn at the
   // program's frames, so counting from now would wait for every third frame of 70 a second (23
   // pictures a second) where 30 are allowed. A picture long overdue (nothing changed for a
@@ -184,7 +188,7 @@ bool TerminalBackend::Show(const Display& display) {
   return true;
 }
 
-void TerminalBackend::WaitUntil(KeySink& keys, const Display& display,
+void TerminalBackend::WaitUntil(const ScreenState& state,
                                 std::optional<Clock::time_point> deadline) {
   // At most a draw interval, so that a resize is drawn in time even if its wake was missed.
   Clock::time_point until = Now() + MinDrawInterval;
@@ -198,9 +202,9 @@ void TerminalBackend::WaitUntil(KeySink& keys, const Display& display,
       {HostWakeDescriptor(), POLLIN, 0},
   }};
   poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(timeout, 0)));
-  Pump(keys);
-  if (Show(display))
-    keys.PictureShown();
+  Pump();
+  if (Show(state))
+    events_.PictureShown();
 }
 
 void TerminalBackend::Close() {
@@ -270,14 +274,16 @@ bool TerminalBackend::SendQueued() {
       queued_.erase(0, static_cast<std::size_t>(n));
     else if (n < 0 && errno == EAGAIN)
       return false;
-    else if (n == 0 || errno != EINTR)
+    else if (n == 0 || errno != EINTR) {
       queued_.clear();  // the terminal is gone
+      write_failed_ = true;
+    }
   }
   return true;
 }
 
-std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
-                                             const char* /*program_name*/) {
+std::unique_ptr<Backend> OpenTerminalBackend(const BackendOpening& opening) {
+  const ViewOptions& view = opening.view;
   const char* path = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr;
   const std::string chosen_by(view.chosen_by);
   if (path == nullptr) {
@@ -295,7 +301,8 @@ std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view,
     throw BackendUnavailable("the terminal " + Quoted(path) + " cannot be opened (" + reason +
                              "); " + chosen_by + "=headless runs without a display");
   }
-  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view), view.aspect);
+  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view), view.aspect,
+                                           opening.events);
 }
 
 }  // namespace pc

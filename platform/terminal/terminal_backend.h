@@ -20,16 +20,16 @@ namespace pc {
 class TerminalBackend final : public Backend {
  public:
   // Takes over the terminal on `fd`: raw modes, the alternate screen, no cursor.
-  TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities, Aspect aspect);
+  TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities, Aspect aspect,
+                  HostEvents& events);
   ~TerminalBackend() override;
 
   std::optional<double> DefaultSpeed() const override;
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
-  void Pump(KeySink& keys) override;
-  bool Show(const Display& display) override;
-  void WaitUntil(KeySink& keys, const Display& display,
-                 std::optional<Clock::time_point> deadline) override;
+  void Pump() override;
+  bool Show(const ScreenState& state) override;
+  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
   uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override;
 
@@ -45,6 +45,7 @@ class TerminalBackend final : public Backend {
   bool SendQueued();
 
   int fd_;
+  HostEvents& events_;
   termios modes_found_;
   TerminalAbilities abilities_;
   Aspect aspect_;
@@ -54,12 +55,13 @@ class TerminalBackend final : public Backend {
   ScreenRecord record_;                       // of the last picture drawn
   Clock::time_point next_draw_{};             // no picture before this
   bool input_open_ = true;
+  bool write_failed_ = false;  // the terminal took no more: gone, as a read of its end would say
   bool closed_ = false;
   uint64_t pictures_shown_ = 0;
 };
 
 // FLOW_VIDEO=terminal: the terminal on standard output, or BackendUnavailable.
-std::unique_ptr<Backend> OpenTerminalBackend(const ViewOptions& view, const char* program_name);
+std::unique_ptr<Backend> OpenTerminalBackend(const BackendOpening& opening);
 
 std::string TerminalLibraryVersion();  // the chafa built against, for --version
 

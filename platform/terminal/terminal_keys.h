@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/keys.h"
+#include "platform/base/keys.h"
 
 namespace pc {
 

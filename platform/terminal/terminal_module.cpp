@@ -3,6 +3,8 @@
 #include "platform/base/module.h"
 #include "platform/terminal/terminal_backend.h"
 
+FLOW_MODULE_NOTE("terminal");
+
 extern "C" const void* flow_module() {
   static constexpr pc::BackendModule entry{pc::OpenTerminalBackend, pc::TerminalLibraryVersion};
   return &entry;

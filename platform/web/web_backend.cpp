@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/backend/held_keys.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 #include "platform/picture/screen_record.h"
@@ -42,7 +41,7 @@ const char* LookName(Look look) {
 
 class WebBackend final : public Backend {
  public:
-  explicit WebBackend(const ViewOptions& view) {
+  WebBackend(const ViewOptions& view, HostEvents& events) : events_(events) {
     web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0,
              LookName(view.look));
   }
@@ -51,46 +50,41 @@ class WebBackend final : public Backend {
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
 
-  void Pump(KeySink& keys) override {
+  void Pump() override {
     std::array<char, MaxCodeBytes> code{};
     for (;;) {
       const auto event = static_cast<WebKeyEvent>(web_next_key_event(code.data(), code.size()));
       if (event == WebKeyEvent::None)
         return;
       if (event == WebKeyEvent::FocusLost) {
-        held_.ReleaseAll(keys);
+        events_.KeysLost();
         continue;
       }
       const PcKey* key = PcKeyForCode(code.data());
       if (key == nullptr)
         continue;
-      if (event == WebKeyEvent::Press) {
-        held_.Press(keys, *key);
-      } else {
-        held_.Release(keys, *key);
-      }
+      events_.HostKey(*key, event == WebKeyEvent::Press ? KeyAction::Press : KeyAction::Release);
     }
   }
 
-  bool Show(const Display& display) override {
-    latest_.emplace(display);
-    const bool drawn = DrawIfWanted(display);
+  bool Show(const ScreenState& state) override {
+    latest_.emplace(state);
+    const bool drawn = DrawIfWanted(state);
     if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
       GiveTurn(0);
     return drawn;
   }
 
-  void WaitUntil(KeySink& keys, const Display& display,
-                 std::optional<Clock::time_point> deadline) override {
-    if (record_.Changes(display).Any())
-      DrawIfWanted(display);
+  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override {
+    if (record_.Changes(state).Any())
+      DrawIfWanted(state);
     double milliseconds = KeyWaitMs;
     if (deadline) {
       const std::chrono::duration<double, std::milli> left = *deadline - Now();
       milliseconds = std::clamp(left.count(), 0.0, KeyWaitMs);
     }
     GiveTurn(milliseconds);
-    Pump(keys);
+    Pump();
   }
 
   // The canvas keeps the Screen as the program left it: its last picture.
@@ -102,10 +96,10 @@ class WebBackend final : public Backend {
   }
 
  private:
-  bool DrawIfWanted(const Display& display) {
-    if (display.video_mode != GraphicsMode13h || !web_picture_wanted())
+  bool DrawIfWanted(const ScreenState& state) {
+    if (state.video_mode != GraphicsMode13h || !web_picture_wanted())
       return false;
-    Draw(display);
+    Draw(state);
     return true;
   }
 
@@ -114,38 +108,38 @@ class WebBackend final : public Backend {
     last_turn_ = emscripten_get_now();
   }
 
-  void Draw(const Display& display) {
-    const ScreenChanges changes = record_.Take(display);
+  void Draw(const ScreenState& state) {
+    const ScreenChanges changes = record_.Take(state);
     if (changes.whole) {
       for (int i = 0; i < DacEntries; ++i) {
         // RGBA in memory order, as canvas image data holds it.
-        colours_[i] = Dac6To8(display.palette[i].red) | Dac6To8(display.palette[i].green) << 8 |
-                      Dac6To8(display.palette[i].blue) << 16 | 0xFFu << 24;
+        colours_[i] = Dac6To8(state.palette[i].red) | Dac6To8(state.palette[i].green) << 8 |
+                      Dac6To8(state.palette[i].blue) << 16 | 0xFFu << 24;
       }
     }
     for (int y = 0; y < ScreenHeight; ++y) {
       if (!changes.whole && !changes.rows[y])
         continue;
       for (int i = y * ScreenWidth; i < (y + 1) * ScreenWidth; ++i)
-        pixels_[i] = colours_[display.screen[i]];
+        pixels_[i] = colours_[state.screen[i]];
     }
-    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), static_cast<double>(display.frame),
-             display.paused ? 1 : 0);
+    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), static_cast<double>(state.frame),
+             state.paused ? 1 : 0);
   }
 
-  HeldKeys held_;
+  HostEvents& events_;
   std::array<uint32_t, DacEntries> colours_{};  // of the palette last drawn in
   RgbaPixels pixels_{};
   ScreenRecord record_;  // of the last picture drawn
   // What the last poll showed, for the picture left at the end.
-  std::optional<Display> latest_;
+  std::optional<ScreenState> latest_;
   double last_turn_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenWebBackend(const ViewOptions& view, const char*) {
-  return std::make_unique<WebBackend>(view);
+std::unique_ptr<Backend> OpenWebBackend(const BackendOpening& opening) {
+  return std::make_unique<WebBackend>(opening.view, opening.events);
 }
 
 }  // namespace pc

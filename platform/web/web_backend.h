@@ -8,6 +8,6 @@
 
 namespace pc {
 
-std::unique_ptr<Backend> OpenWebBackend(const ViewOptions& view, const char* program_name);
+std::unique_ptr<Backend> OpenWebBackend(const BackendOpening& opening);
 
 }  // namespace pc

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/pc/keys.h"
+#include "platform/base/keys.h"
 
 namespace pc {
 

@@ -44,26 +44,25 @@ std::optional<uint32_t> ScreensaverWindow(std::string_view text) {
 
 class ForeignWindowBackend final : public Backend {
  public:
-  ForeignWindowBackend(const ViewOptions& view, const char* program_name);
+  explicit ForeignWindowBackend(const BackendOpening& opening);
   ~ForeignWindowBackend() override { Close(); }
 
   std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
   // Nobody types here, but a program waiting for a key waits until the screensaver ends it.
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
-  void Pump(KeySink& keys) override;
-  bool Show(const Display& display) override;
-  void WaitUntil(KeySink& keys, const Display& display,
-                 std::optional<Clock::time_point> deadline) override;
+  void Pump() override;
+  bool Show(const ScreenState& state) override;
+  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
   void Close() override;
 
  private:
   [[noreturn]] void Unavailable(const std::string& why);
   // The window's news: its size, its uncovering, its end.
-  void HandleEvents(KeySink& keys);
-  bool Draw(const Display& display);
+  void HandleEvents();
+  bool Draw(const ScreenState& state);
 
-  std::string program_name_;
+  HostEvents& events_;
   Aspect aspect_;
   Scaling scaling_;
   xcb_connection_t* connection_ = nullptr;
@@ -74,14 +73,14 @@ class ForeignWindowBackend final : public Backend {
   PixelSize drawn_size_{};
   bool whole_ = true;         // all of the window is to be drawn again
   bool picture_due_ = false;  // a picture was left until the last one has been shown
-  KeySink* keys_ = nullptr;   // the last given, for a window that cannot be drawn any more
 };
 
-ForeignWindowBackend::ForeignWindowBackend(const ViewOptions& view, const char* program_name)
-    : program_name_(program_name),
-      aspect_(view.aspect),
-      scaling_(view.scaling),
-      picture_(view.look) {
+ForeignWindowBackend::ForeignWindowBackend(const BackendOpening& opening)
+    : events_(opening.events),
+      aspect_(opening.view.aspect),
+      scaling_(opening.view.scaling),
+      picture_(opening.view.look) {
+  const ViewOptions& view = opening.view;
   const char* display_name = std::getenv("DISPLAY");
   if (display_name == nullptr || *display_name == '\0')
     Unavailable("no display: DISPLAY is not set");
@@ -97,9 +96,9 @@ ForeignWindowBackend::ForeignWindowBackend(const ViewOptions& view, const char* 
     const std::optional<uint32_t> window = ScreensaverWindow(screensaver);
     if (!window)
       Unavailable(
-          "XSCREENSAVER_WINDOW must be an X window's number, decimal or hexadecimal "
-          "after 0x, not \"" +
-          std::string(screensaver) + "\"");
+          "XSCREENSAVER_WINDOW must be an X window's number, decimal or hexadecimal after 0x, "
+          "not " +
+          Quoted(screensaver));
     window_ = *window;
   } else {
     auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
@@ -136,12 +135,11 @@ void ForeignWindowBackend::Close() {
   connection_ = nullptr;
 }
 
-void ForeignWindowBackend::Pump(KeySink& keys) {
-  HandleEvents(keys);
+void ForeignWindowBackend::Pump() {
+  HandleEvents();
 }
 
-void ForeignWindowBackend::HandleEvents(KeySink& keys) {
-  keys_ = &keys;
+void ForeignWindowBackend::HandleEvents() {
   while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
     switch (event->response_type & 0x7F) {
       case XCB_CONFIGURE_NOTIFY: {
@@ -157,7 +155,7 @@ void ForeignWindowBackend::HandleEvents(KeySink& keys) {
       case XCB_DESTROY_NOTIFY:
         // Whoever made the window is done with it: the run ends as a stop would end it.
         if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window_)
-          keys.StopRequested();
+          events_.StopAsked();
         break;
       default:
         break;
@@ -166,41 +164,37 @@ void ForeignWindowBackend::HandleEvents(KeySink& keys) {
   }
   if (xcb_connection_has_error(connection_) != 0 || presenter_->Lost()) {
     const char* name = std::getenv("DISPLAY");
-    keys.HostLost("the display " + Escaped(name != nullptr ? name : "") + " went away");
+    events_.HostLost("the display " + Escaped(name != nullptr ? name : "") + " went away");
   }
 }
 
-bool ForeignWindowBackend::Show(const Display& display) {
+bool ForeignWindowBackend::Show(const ScreenState& state) {
   if (presenter_->Showing()) {
     picture_due_ = true;
     return false;
   }
   picture_due_ = false;
-  return Draw(display);
+  return Draw(state);
 }
 
-bool ForeignWindowBackend::Draw(const Display& display) {
+bool ForeignWindowBackend::Draw(const ScreenState& state) {
   if (window_size_ != drawn_size_) {
     if (!presenter_->Resize(window_size_)) {
-      const std::string line = "the window " + Hex(window_) + " became " +
-                               std::to_string(window_size_.width) + "x" +
-                               std::to_string(window_size_.height) +
-                               ", larger than the X server would share with this program";
-      if (keys_ != nullptr)
-        keys_->HostLost(line);
-      std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
-      std::exit(1);
+      events_.HostLost("the window " + Hex(window_) + " became " +
+                       std::to_string(window_size_.width) + "x" +
+                       std::to_string(window_size_.height) +
+                       ", larger than the X server would share with this program");
     }
     drawn_size_ = window_size_;
     picture_.Place(PictureRect(aspect_, scaling_, drawn_size_));
   }
   whole_ = false;
-  return picture_.Draw(display, *presenter_);
+  return picture_.Draw(state, *presenter_);
 }
 
-void ForeignWindowBackend::WaitUntil(KeySink& keys, const Display& display,
+void ForeignWindowBackend::WaitUntil(const ScreenState& state,
                                      std::optional<Clock::time_point> deadline) {
-  HandleEvents(keys);
+  HandleEvents();
   const bool wanted = picture_due_ || whole_;
   // The server's news is taken first: a picture waiting for the last to be shown may go now.
   if (!(wanted && !presenter_->Showing())) {
@@ -212,17 +206,16 @@ void ForeignWindowBackend::WaitUntil(KeySink& keys, const Display& display,
                       {HostWakeDescriptor(), POLLIN, 0},
                       {presenter_->Descriptor(), POLLIN, 0}};
     poll(ready, 3, timeout);
-    HandleEvents(keys);
+    HandleEvents();
   }
   if ((picture_due_ || whole_) && !presenter_->Showing())
-    Show(display);
+    Show(state);
 }
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenForeignWindowBackend(const ViewOptions& view,
-                                                  const char* program_name) {
-  return std::make_unique<ForeignWindowBackend>(view, program_name);
+std::unique_ptr<Backend> OpenForeignWindowBackend(const BackendOpening& opening) {
+  return std::make_unique<ForeignWindowBackend>(opening);
 }
 
 }  // namespace pc

@@ -7,12 +7,10 @@
 #include <memory>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/view_options.h"
 
 namespace pc {
 
 // Throws BackendUnavailable, with the reason, when that window cannot be drawn into.
-std::unique_ptr<Backend> OpenForeignWindowBackend(const ViewOptions& view,
-                                                  const char* program_name);
+std::unique_ptr<Backend> OpenForeignWindowBackend(const BackendOpening& opening);
 
 }  // namespace pc

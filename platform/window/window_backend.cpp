@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/backend/held_keys.h"
 #include "platform/backend/host_wake.h"
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"
@@ -31,43 +30,41 @@ constexpr std::chrono::seconds NoteTime{2};
 constexpr std::chrono::seconds PointerTime{2};
 // The window's icon is the picture as it stands this far into the run, when it has taken shape.
 constexpr uint64_t IconFrame = 350;
-constexpr int ExitDisplayLost = 1;  // before the PC runs, as when no window opens
 
 class WindowBackend final : public Backend {
  public:
-  WindowBackend(const ViewOptions& view, const char* program_name);
+  explicit WindowBackend(const BackendOpening& opening);
 
   std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
-  void Pump(KeySink& keys) override;
-  bool Show(const Display& display) override;
-  void WaitUntil(KeySink& keys, const Display& display,
-                 std::optional<Clock::time_point> deadline) override;
+  void Pump() override;
+  bool Show(const ScreenState& state) override;
+  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
   uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override { view_.reset(); }
 
  private:
   // True when there were events: the caller's reason to wait may have gone with them.
-  bool HandleQueued(KeySink& keys);
+  bool HandleQueued();
   // Until there are events, the host wake descriptor is readable, or `until`; none: no end.
   // False when it is known that nothing came.
   bool WaitForEvents(std::optional<Clock::time_point> until);
   // A picture may be drawn now: the last one has been shown, or the refresh grid allows it.
   bool ReadyToDraw(Clock::time_point now);
-  void Handle(const SDL_Event& event, KeySink& keys);
-  void HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys);
-  void HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys);
-  void SaveSnapshot(KeySink& keys);
+  void Handle(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& event);
+  void HandleWindowEvent(const SDL_WindowEvent& event);
+  void SaveSnapshot();
   // What keeps time apart from the picture: the title, the pointer, the icon.
-  void Tend(const Display& display);
+  void Tend(const ScreenState& state);
   // The program's name, whether Pause holds it, and F12's note while it lasts.
   void ShowTitle(bool paused);
   [[noreturn]] static void DisplayLost();
 
   std::string program_name_;
+  HostEvents& events_;
   std::optional<WindowView> view_;
-  HeldKeys held_;
   Clock::duration refresh_interval_;
   Clock::time_point next_redraw_{};
   bool redraw_asked_ = false;  // the window was uncovered or resized since it was last drawn
@@ -81,57 +78,59 @@ class WindowBackend final : public Backend {
   bool pointer_shown_ = true;
   bool icon_set_ = false;
   uint64_t pictures_shown_ = 0;
-  int x_connection_;         // -1 when the video driver is not X11
-  KeySink* keys_ = nullptr;  // the last given, for a display that goes away at any moment
+  int x_connection_ = -1;  // -1 when the video driver is not X11
 };
 
-WindowBackend* shown_backend = nullptr;  // the one whose display Xlib may lose
+// The one whose display Xlib may lose: Xlib's handler is told of no back end.
+WindowBackend* shown_backend = nullptr;
 
-WindowBackend::WindowBackend(const ViewOptions& view, const char* program_name)
-    : program_name_(program_name),
-      view_(std::in_place, view, program_name, DisplayLost),
-      refresh_interval_(view_->RefreshInterval()),
-      x_connection_(view_->EventDescriptor()) {
-  title_ = program_name_;
+WindowBackend::WindowBackend(const BackendOpening& opening)
+    : program_name_(opening.program_name), events_(opening.events) {
+  // Before the window opens, as the display may go away while it does.
   shown_backend = this;
+  try {
+    view_.emplace(opening.view, opening.program_name, DisplayLost);
+  } catch (const BackendUnavailable&) {
+    shown_backend = nullptr;  // SDL has closed the display again
+    throw;
+  }
+  refresh_interval_ = view_->RefreshInterval();
+  x_connection_ = view_->EventDescriptor();
+  title_ = program_name_;
 }
 
 void WindowBackend::DisplayLost() {
   const char* name = std::getenv("DISPLAY");
-  const std::string line = "the display " + Escaped(name != nullptr ? name : "") + " went away";
-  WindowBackend* backend = shown_backend;
-  if (backend != nullptr && backend->view_)
-    backend->view_->Abandon();
-  if (backend != nullptr && backend->keys_ != nullptr)
-    backend->keys_->HostLost(line);
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::_Exit(ExitDisplayLost);
+  WindowBackend& backend = *shown_backend;
+  if (backend.view_)  // not while the window is still opening
+    backend.view_->Abandon();
+  backend.events_.HostLost("the display " + Escaped(name != nullptr ? name : "") + " went away");
+  std::abort();  // HostLost never returns; the compiler cannot see that through the interface
 }
 
-void WindowBackend::Pump(KeySink& keys) {
+void WindowBackend::Pump() {
   // The caller's pump right after a wait that ended with one finds nothing new: each pump of
   // SDL's X11 queue costs several reads of the connection.
   if (just_pumped_) {
     just_pumped_ = false;
     return;
   }
-  HandleQueued(keys);
+  HandleQueued();
 }
 
-bool WindowBackend::HandleQueued(KeySink& keys) {
-  keys_ = &keys;
+bool WindowBackend::HandleQueued() {
   bool any = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    Handle(event, keys);
+    Handle(event);
     any = true;
   }
   return any;
 }
 
-bool WindowBackend::Show(const Display& display) {
+bool WindowBackend::Show(const ScreenState& state) {
   just_pumped_ = false;
-  Tend(display);
+  Tend(state);
   const Clock::time_point now = Now();
   // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
   // second on a 60 Hz display one in seven is left out, evenly.
@@ -140,7 +139,7 @@ bool WindowBackend::Show(const Display& display) {
     return false;
   }
   picture_due_ = false;
-  const bool drawn = view_->Draw(display, redraw_asked_);
+  const bool drawn = view_->Draw(state, redraw_asked_);
   redraw_asked_ = false;
   if (!drawn)
     return false;  // the same picture: the next change may be shown at once
@@ -153,28 +152,27 @@ bool WindowBackend::Show(const Display& display) {
   return true;
 }
 
-void WindowBackend::Tend(const Display& display) {
+void WindowBackend::Tend(const ScreenState& state) {
   const Clock::time_point now = Now();
   if (note_until_ && now >= *note_until_) {
     note_.clear();
     note_until_.reset();
   }
-  ShowTitle(display.paused);
+  ShowTitle(state.paused);
   const bool pointer_wanted = !view_->Fullscreen() && now - last_motion_ < PointerTime;
   if (pointer_wanted != pointer_shown_) {
     SDL_ShowCursor(pointer_wanted ? SDL_ENABLE : SDL_DISABLE);
     pointer_shown_ = pointer_wanted;
   }
-  if (!icon_set_ && display.frame >= IconFrame && display.video_mode == GraphicsMode13h) {
-    view_->SetIcon(display);
+  if (!icon_set_ && state.frame >= IconFrame && state.video_mode == GraphicsMode13h) {
+    view_->SetIcon(state);
     icon_set_ = true;
   }
 }
 
-void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
-                              std::optional<Clock::time_point> deadline) {
+void WindowBackend::WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) {
   // Events that came before the wait may have ended the caller's reason to wait.
-  if (!HandleQueued(keys)) {
+  if (!HandleQueued()) {
     // A picture left for the next refresh, the title's note and the pointer have their own
     // moments.
     std::optional<Clock::time_point> until = deadline;
@@ -187,15 +185,15 @@ void WindowBackend::WaitUntil(KeySink& keys, const Display& display,
     // A wait that timed out on the X connection left SDL's and Xlib's queues as empty as the
     // pump before it did.
     if (WaitForEvents(until))
-      HandleQueued(keys);
+      HandleQueued();
   }
   if (!view_)
     return;
   just_pumped_ = true;
-  Tend(display);
+  Tend(state);
   // The last picture before a long wait is not left out; Show's drawing may bring events.
-  if ((picture_due_ || redraw_asked_) && ReadyToDraw(Now()) && Show(display))
-    keys.PictureShown();
+  if ((picture_due_ || redraw_asked_) && ReadyToDraw(Now()) && Show(state))
+    events_.PictureShown();
 }
 
 bool WindowBackend::ReadyToDraw(Clock::time_point now) {
@@ -225,22 +223,22 @@ bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
   return true;
 }
 
-void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
+void WindowBackend::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:  // the window was closed
       // The Alt of an Alt+F4 is still down on the PC: the stop's Esc must not come with it.
-      held_.ReleaseAll(keys);
-      keys.StopRequested();
+      events_.KeysLost();
+      events_.StopAsked();
       break;
     case SDL_KEYDOWN:
-      HandleKeyDown(event.key, keys);
+      HandleKeyDown(event.key);
       break;
     case SDL_KEYUP:
       if (const PcKey* key = PcKeyForScancode(event.key.keysym.scancode))
-        held_.Release(keys, *key);
+        events_.HostKey(*key, KeyAction::Release);
       break;
     case SDL_WINDOWEVENT:
-      HandleWindowEvent(event.window, keys);
+      HandleWindowEvent(event.window);
       break;
     case SDL_MOUSEMOTION:
       last_motion_ = Now();
@@ -248,7 +246,7 @@ void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
     case SDL_SYSWMEVENT:
       if (view_->DestroyedBy(event)) {
         view_->Abandon();
-        keys.HostLost("the window was destroyed by another program");
+        events_.HostLost("the window was destroyed by another program");
       }
       break;
     default:
@@ -256,7 +254,7 @@ void WindowBackend::Handle(const SDL_Event& event, KeySink& keys) {
   }
 }
 
-void WindowBackend::HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys) {
+void WindowBackend::HandleKeyDown(const SDL_KeyboardEvent& event) {
   const SDL_Scancode scancode = event.keysym.scancode;
   const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
   // The window's own keys never reach the program, so they cannot end it either.
@@ -267,18 +265,18 @@ void WindowBackend::HandleKeyDown(const SDL_KeyboardEvent& event, KeySink& keys)
   }
   if (scancode == SDL_SCANCODE_F12) {
     if (event.repeat == 0)
-      SaveSnapshot(keys);
+      SaveSnapshot();
     return;
   }
   if (const PcKey* key = PcKeyForScancode(scancode))
-    held_.Press(keys, *key);
+    events_.HostKey(*key, KeyAction::Press);
 }
 
-void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& keys) {
+void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // SDL 2 sends the releases itself as the focus goes; this holds whatever the driver does.
-      held_.ReleaseAll(keys);
+      events_.KeysLost();
       break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       refresh_interval_ = view_->RefreshInterval();
@@ -293,10 +291,10 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event, KeySink& key
   }
 }
 
-void WindowBackend::SaveSnapshot(KeySink& keys) {
+void WindowBackend::SaveSnapshot() {
   std::string note;
   try {
-    note = "saved " + keys.SnapshotRequested();
+    note = "saved " + events_.SnapshotAsked();
   } catch (const std::runtime_error& error) {
     // A failed snapshot is told, but does not end the run the person is watching.
     std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), error.what());
@@ -322,10 +320,10 @@ void WindowBackend::ShowTitle(bool paused) {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenWindowBackend(const ViewOptions& view, const char* program_name) {
-  if (view.IntoOtherWindow())
-    return OpenForeignWindowBackend(view, program_name);
-  return std::make_unique<WindowBackend>(view, program_name);
+std::unique_ptr<Backend> OpenWindowBackend(const BackendOpening& opening) {
+  if (opening.view.IntoOtherWindow())
+    return OpenForeignWindowBackend(opening);
+  return std::make_unique<WindowBackend>(opening);
 }
 
 }  // namespace pc

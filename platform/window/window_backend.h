@@ -5,12 +5,11 @@
 #include <string>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/view_options.h"
 
 namespace pc {
 
 // Throws BackendUnavailable, with SDL's reason, when no window can be opened here.
-std::unique_ptr<Backend> OpenWindowBackend(const ViewOptions& view, const char* program_name);
+std::unique_ptr<Backend> OpenWindowBackend(const BackendOpening& opening);
 
 std::string WindowLibraryVersion();  // the SDL in use, for --version
 

@@ -3,6 +3,8 @@
 #include "platform/base/module.h"
 #include "platform/window/window_backend.h"
 
+FLOW_MODULE_NOTE("window");
+
 extern "C" const void* flow_module() {
   static constexpr pc::BackendModule entry{pc::OpenWindowBackend, pc::WindowLibraryVersion};
   return &entry;

@@ -3,7 +3,7 @@
 
 #include <SDL_scancode.h>
 
-#include "platform/pc/keys.h"
+#include "platform/base/keys.h"
 
 namespace pc {
 

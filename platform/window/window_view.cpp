@@ -188,7 +188,7 @@ void WindowView::Release() {
   SDL_Quit();
 }
 
-bool WindowView::Draw(const Display& display, bool whole) {
+bool WindowView::Draw(const ScreenState& state, bool whole) {
   const std::optional<PixelSize> size = OutputSize();
   if (!size)
     return false;
@@ -197,8 +197,8 @@ bool WindowView::Draw(const Display& display, bool whole) {
   if (whole)
     picture_.Forget();
   if (presenter_)
-    return picture_.Draw(display, *presenter_);
-  return picture_.Draw(display, *surface_);
+    return picture_.Draw(state, *presenter_);
+  return picture_.Draw(state, *surface_);
 }
 
 std::optional<PixelSize> WindowView::OutputSize() {
@@ -262,14 +262,14 @@ void WindowView::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void WindowView::SetIcon(const Display& display) {
-  const ArgbPalette colours = ArgbColours(display.palette);
+void WindowView::SetIcon(const ScreenState& state) {
+  const ArgbPalette colours = ArgbColours(state.palette);
   std::array<uint32_t, IconSize * IconSize> pixels{};
   const int left = (ScreenWidth - ScreenHeight) / 2;
   for (int y = 0; y < IconSize; ++y) {
     for (int x = 0; x < IconSize; ++x)
       pixels[y * IconSize + x] =
-          colours[display.screen[y * IconStep * ScreenWidth + left + x * IconStep]];
+          colours[state.screen[y * IconStep * ScreenWidth + left + x * IconStep]];
   }
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), IconSize, IconSize, 32,
                                                          IconSize * 4, SDL_PIXELFORMAT_ARGB8888);

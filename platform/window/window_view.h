@@ -35,7 +35,7 @@ class WindowView {
 
   // Draws what changed since the last draw, everything when `whole`; false when nothing had.
   // Not while StillShowing(): the server may still be reading the last picture.
-  bool Draw(const Display& display, bool whole);
+  bool Draw(const ScreenState& state, bool whole);
   // Pictures are shown at the display's vertical blanks, and the server says when it has shown
   // one; otherwise they are shown as soon as they are drawn.
   bool InStepWithDisplay() const { return presenter_ != nullptr; }
@@ -48,7 +48,7 @@ class WindowView {
   bool Fullscreen() const;
   void SetTitle(const std::string& title);
   // The window's icon: the middle of the picture, small.
-  void SetIcon(const Display& display);
+  void SetIcon(const ScreenState& state);
   // The X display's connection, for a wait to poll beside other descriptors; -1 under another
   // video driver.
   int EventDescriptor() const;

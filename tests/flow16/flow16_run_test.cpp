@@ -15,11 +15,11 @@
 #include "flow16/frame_step.h"
 #include "flow16/sparks.h"
 #include "flow16/terrain.h"
+#include "golden_frame.h"
 #include "images.h"
 #include "platform/machine/testing.h"
 #include "platform/pc/pc.h"
 #include "run_program.h"
-#include "screen_digest.h"
 
 namespace {
 
@@ -215,28 +215,40 @@ TEST(Flow16Run, NineBlocksAreAllTheMemoryItNeeds) {
   EXPECT_EQ(result.out, "");
 }
 
-struct FrameDigest {
-  const char* frame;
-  const char* sha256;  // of the Screen, checked once by eye and against a replay of its steps
-};
-
 // A fault that builds up over the passes (the sparks against the flickers, the bias switch, the
 // fixed point of the sparks' paths) changes one of these.
 TEST(Flow16Run, LaterFramesAreTheOnesCheckedOnce) {
-  const FrameDigest frames[] = {
-      {"2", "7afcf8c54c7880c5916912cb146f58c84dfb347fdbb2854bfdb64bb44a2c239c"},
-      {"100", "1c3ea818e4870fb571af4cb4ea4b41acf43ca8943d944b9499da20fdaf983f9d"},
-      {"1000", "476c56789e1bb6b1958638751cde59d3d9582f716f0984f6cc73a06ff07bb121"},
-  };
+  // In golden/, checked once by eye and against a replay of its steps.
+  const char* const frames[] = {"2", "100", "1000"};
   const std::string dir = flowtest::MakeTempDir();
   const flowtest::RunResult result = RunFlow16(
       {{"FLOW_KEYS", "1000:A"}, {"FLOW_CAPTURE", dir}, {"FLOW_CAPTURE_FRAMES", "2,100,1000"}});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  for (const FrameDigest& f : frames) {
-    const flowtest::IndexedImage image =
-        flowtest::ReadIndexedPng(dir + "/flow16-" + f.frame + ".png");
-    EXPECT_EQ(flowtest::Sha256Hex(image.pixels), f.sha256) << "frame " << f.frame;
+  for (const char* frame : frames) {
+    const std::string name = std::string("flow16-") + frame + ".png";
+    EXPECT_TRUE(
+        flowtest::MatchesGoldenFrame(dir + "/" + name, std::string(GOLDEN_DIR) + "/" + name));
   }
+}
+
+// Its picture never settles, so --loop starts it again at the bound a cycle reaches.
+TEST(Flow16Run, LoopStartsAgainWhenACycleReachesItsBound) {
+  const std::string dir = flowtest::MakeTempDir();
+  const flowtest::RunResult result = RunFlow16({{"FLOW_LOOP", "yes"},
+                                                {"FLOW_LOOP_BOUND", "5"},
+                                                {"FLOW_KEYS", "1200:A"},
+                                                {"FLOW_CAPTURE", dir},
+                                                {"FLOW_CAPTURE_FRAMES", "1,351,701"},
+                                                {"FLOW_REPORT", dir + "/report.json"}});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const nlohmann::json report = flowtest::ReadJson(dir + "/report.json");
+  EXPECT_EQ(report["restarted_after"], nlohmann::json({350, 700, 1050}));
+  EXPECT_EQ(report["restarted_by"], nlohmann::json({"bound", "bound", "bound"}));
+  const auto pixels = [&](const char* frame) {
+    return flowtest::ReadIndexedPng(dir + "/flow16-" + frame + ".png").pixels;
+  };
+  EXPECT_EQ(pixels("351"), pixels("1"));
+  EXPECT_EQ(pixels("701"), pixels("1"));
 }
 
 TEST(Flow16Run, TenThousandPassesFinish) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "flow32/grid.h"
+#include "golden_frame.h"
 #include "images.h"
 #include "run_program.h"
-#include "screen_digest.h"
 #include "tests/flow32/started_program.h"
 
 namespace {
@@ -123,24 +123,22 @@ TEST_F(Flow32RunTest, FirstTwoFramesRiseFromBlack) {
   EXPECT_EQ(frame2, expected2);
 }
 
-struct FrameDigest {
+struct GoldenFrame {
   const char* frame;
-  const char* sha256;  // of the Screen, checked once by eye and against the closed formula
+  const char* golden;  // in golden/, checked once by eye and against the closed formula
 };
 
 // A fault that builds up over the frames changes one of these; from frame 634 on the picture no
 // longer changes.
 TEST_F(Flow32RunTest, LaterFramesAreTheOnesCheckedOnce) {
-  const FrameDigest frames[] = {
-      {"64", "0238c5d8d97e17a82a7d1b3f8f951250c5b853acdb077b0d350df072a9b9a9dc"},
-      {"200", "c6a7dc3a1492ca8cd798c6dfd72a52274d81677967ee1b9b6c5064f8e27df22c"},
-      {"633", "c060e5a79621a076ac8ef7337a36688724ca6b1587c5023563b1886c79a9ba6d"},
-      {"634", "71abbb75bdf16cd971887ca04523f1cd6f74f33c28b24d24a9a0860c06827f73"},
-      {"1000", "71abbb75bdf16cd971887ca04523f1cd6f74f33c28b24d24a9a0860c06827f73"},
+  const GoldenFrame frames[] = {
+      {"64", "flow32-64.png"},   {"200", "flow32-200.png"},  {"633", "flow32-633.png"},
+      {"634", "flow32-634.png"}, {"1000", "flow32-634.png"},
   };
   Run("1000:Esc", "64,200,633,634,1000");
-  for (const FrameDigest& f : frames) {
-    EXPECT_EQ(flowtest::Sha256Hex(Capture(f.frame)), f.sha256) << "frame " << f.frame;
+  for (const GoldenFrame& f : frames) {
+    EXPECT_TRUE(flowtest::MatchesGoldenFrame(dir + "/flow32-" + f.frame + ".png",
+                                             std::string(GOLDEN_DIR) + "/" + f.golden));
   }
 }
 
@@ -153,9 +151,9 @@ TEST_F(Flow32RunTest, TenThousandFramesKeepABlackBorder) {
 
 }  // namespace
 
-// --loop: from the frame the Screen goes still, 210 polls later the program starts again on a
+// --loop: soon after the picture has turned white and settled, the program starts again on a
 // fresh PC, its first frame again the first of a fresh run; keys still end it.
-TEST_F(Flow32RunTest, LoopStartsAgainFromAFreshPcWhenTheScreenStaysStill) {
+TEST_F(Flow32RunTest, LoopStartsAgainFromAFreshPcWhenThePictureHasSettled) {
   const auto run = [&](const std::string& keys, const std::string& frames) {
     std::filesystem::remove(report);
     const flowtest::RunResult result =
@@ -173,20 +171,24 @@ TEST_F(Flow32RunTest, LoopStartsAgainFromAFreshPcWhenTheScreenStaysStill) {
   ASSERT_GE(looped["restarts"], 2);
   const std::vector<uint64_t> after = looped["restarted_after"];
   ASSERT_EQ(after.size(), looped["restarts"]);
+  EXPECT_EQ(looped["restarted_by"][0], "settled");
+  // Within a second of the picture's turning white (its 309th frame), not seconds later.
+  EXPECT_GT(after[0], 309u);
+  EXPECT_LT(after[0], 309u + 70);
 
   const std::string first = std::to_string(after[0] + 1);
   const std::string second = std::to_string(after[1] + 1);
-  const std::string still = std::to_string(after[0]);
-  run("2000:+Esc,2001:-Esc", "1," + still + "," + first + "," + second);
+  const std::string settled = std::to_string(after[0]);
+  run("2000:+Esc,2001:-Esc", "1," + settled + "," + first + "," + second);
   EXPECT_EQ(Capture(first), Capture("1"));
   EXPECT_EQ(Capture(second), Capture("1"));
-  EXPECT_NE(Capture(still), Capture("1"));
-  // The still frames before: 210 polls of the same Screen.
+  EXPECT_NE(Capture(settled), Capture("1"));
+  // Every cycle the same.
   EXPECT_EQ(after[1] - after[0], after[0]);
 
   // Esc held down where it would start again: the start waits, and the release ends the run.
   const nlohmann::json held =
-      run(still + ":+Esc," + std::to_string(after[0] + 2) + ":-Esc", "last");
+      run(settled + ":+Esc," + std::to_string(after[0] + 2) + ":-Esc", "last");
   EXPECT_EQ(held["frames"], after[0] + 2);
   EXPECT_EQ(held["restarts"], 0);
 }

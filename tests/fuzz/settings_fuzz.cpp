@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/backend_table.h"
 #include "platform/settings/command_line.h"
 #include "platform/settings/settings.h"
 
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         pc::ReadCommandLine(static_cast<int>(argv.size()), argv.data());
     std::vector<pc::NamedValue> values = pc::EnvironmentValues(environment.data());
     values.insert(values.end(), command_line.options.begin(), command_line.options.end());
-    pc::ReadSettings(values);
+    pc::ReadSettings(values, pc::BackendAbilitiesOfBuild());
   } catch (const pc::SettingError&) {
   }
   return 0;

@@ -23,7 +23,7 @@ run() {
   while kill -0 "$pid" 2>/dev/null; do
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
     [[ -n "$rss" && -e "$thousandth" ]] && samples+=("$rss")
-    sleep 0.5
+    sleep 0.5  # a sample twice a second, until the run ends
   done
   wait "$pid" || { echo "$name: exit code $?"; exit 1; }
   grep -q "\"frames\": $frames" "$work/$name/report.json" || { echo "$name: wrong frame count"; exit 1; }

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "manual_clock.h"
+#include "platform/base/keys.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/testing.h"
-#include "platform/pc/keys.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/settings.h"
 
@@ -46,32 +46,33 @@ TEST(Pacer, PacesNothingWithoutASpeed) {
 // by `hold` and then a key press.
 class ClockedHost final : public pc::Backend {
  public:
-  ClockedHost(ManualClock& clock, pc::Clock::duration hold) : clock_(clock), hold_(hold) {}
+  ClockedHost(ManualClock& clock, pc::Clock::duration hold)
+      : events_(pc::TheMachine().Events()), clock_(clock), hold_(hold) {}
 
   std::optional<double> DefaultSpeed() const override { return 70.0; }
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return false; }
-  void Pump(pc::KeySink& keys) override {
+  void Pump() override {
     if (stop_asked) {
       stop_asked = false;
-      keys.StopRequested();
+      events_.StopAsked();
     }
   }
-  bool Show(const pc::Display&) override { return false; }
-  void WaitUntil(pc::KeySink& keys, const pc::Display&,
-                 std::optional<pc::Clock::time_point> deadline) override {
+  bool Show(const pc::ScreenState&) override { return false; }
+  void WaitUntil(const pc::ScreenState&, std::optional<pc::Clock::time_point> deadline) override {
     if (deadline) {
       clock_.AdvanceTo(*deadline);
       return;
     }
     clock_.Advance(hold_);
-    keys.HostKey(*pc::FindKey("Enter"), pc::KeyAction::Press);
+    events_.HostKey(*pc::FindKey("Enter"), pc::KeyAction::Press);
   }
   void Close() override {}
 
   bool stop_asked = false;
 
  private:
+  pc::HostEvents& events_;
   ManualClock& clock_;
   const pc::Clock::duration hold_;
 };
@@ -127,7 +128,7 @@ TEST_F(MachinePacing, TheTimeHeldByPauseMovesTheLaterPolls) {
   Start(10.0);
   Poll();
   EXPECT_EQ(Elapsed(), 100);
-  pc::TheMachine().HostKey(*pc::FindKey("Pause"), pc::KeyAction::Press);
+  pc::TheMachine().Key(*pc::FindKey("Pause"), pc::KeyAction::Press);
   Poll();  // due at 200 ms, then held 3 s until the host's key
   EXPECT_EQ(Elapsed(), 3200);
   Poll();

@@ -61,6 +61,27 @@ TEST_F(PcDemoTest, AWaitForAKeyTheScriptCannotGiveEndsWithCode3) {
   EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 3);
 }
 
+TEST_F(PcDemoTest, AScriptSpentWhileTheProgramRunsOnEndsWithCode3AtTheNextPoll) {
+  // A key the program ignores, then none: the poll after the last keys is the end.
+  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "5:A"}, {"FLOW_REPORT", report}});
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.err,
+            "pc_demo: the key script ended at frame 5 and the program had not ended; end the key "
+            "script with a key that ends the program, such as \"Esc\"\n");
+  const nlohmann::json r = flowtest::ReadJson(report);
+  EXPECT_EQ(r["exit_code"], 3);
+  EXPECT_EQ(r["frames"], 6);
+}
+
+TEST_F(PcDemoTest, AScriptSpentAtTheKeyThatEndsTheProgramIsNoFault) {
+  // The Esc release read at the last entry's poll, then the exit's wait, served by what the
+  // buffer holds or by the script's next entry: the program ends by itself.
+  for (const char* keys : {"5:Esc", "0:Esc", "5:-Esc,6:A", "5:+Esc,6:-Esc,900:A"}) {
+    const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", keys}});
+    EXPECT_EQ(result.exit_code, 0) << keys << ": " << result.err;
+  }
+}
+
 TEST_F(PcDemoTest, AWaitingProgramGetsTheScriptsLaterKeys) {
   const auto result =
       RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "2:-Esc,900:Enter"}, {"FLOW_REPORT", report}});

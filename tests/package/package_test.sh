@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package that CPack makes from the build: lintian finds no error or warning in it,
 # both desktop entries and the software centre's metadata of both are valid, XScreenSaver's
-# settings find a description of each that runs it with --root, its dependencies come from the
-# binaries, and the programs in it run, with each of its modules.
+# settings find a description of each that runs it with --root and whose every setting runs, its
+# dependencies come from the binaries, and the programs in it run, with each of its modules.
 # Usage: package_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -33,6 +33,15 @@ for program in flow32 flow16; do
   grep -q "<screensaver name=\"$program\"" "$hack" && grep -q '<command arg="--root"/>' "$hack" ||
     { echo "$hack does not describe $program --root"; exit 1; }
   "$work/root/usr/bin/$program" --video=headless --keys=3:Esc
+  # Each argument its Settings dialog can add runs, with the --loop that --root turns on.
+  arguments=$(python3 "$(dirname "$0")/hack_arguments.py" "$hack")
+  grep -q -- '--look crt' <<<"$arguments" && grep -q -- '--scaling' <<<"$arguments" ||
+    { echo "$hack offers no look or no scaling"; exit 1; }
+  while read -r argument; do
+    # shellcheck disable=SC2086 # split into option and value, as XScreenSaver's command line is
+    "$work/root/usr/bin/$program" --video=headless --keys=3:Esc --loop $argument ||
+      { echo "$program $argument from $hack fails"; exit 1; }
+  done <<<"$arguments"
 done
 # The modules beside the programs: a window, the terminal, a capture and each recording.
 bin=$work/root/usr/bin

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/keys.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/testing.h"
 #include "platform/pc/bios_keyboard.h"
-#include "platform/pc/keys.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/key_script.h"
 #include "platform/settings/settings.h"
@@ -20,10 +20,10 @@ class KeyboardTest : public ::testing::Test {
   void SetUp() override { pc::testing::ResetMachine(); }
 
   static void Press(const char* name) {
-    pc::TheMachine().HostKey(*pc::FindKey(name), pc::KeyAction::Press);
+    pc::TheMachine().Key(*pc::FindKey(name), pc::KeyAction::Press);
   }
   static void Release(const char* name) {
-    pc::TheMachine().HostKey(*pc::FindKey(name), pc::KeyAction::Release);
+    pc::TheMachine().Key(*pc::FindKey(name), pc::KeyAction::Release);
   }
   static void Tap(const char* name) {
     Press(name);
@@ -148,7 +148,7 @@ TEST_F(KeyboardTest, LockKeysToggleAndTheAddedKeysStoreWhatAPcStores) {
     pc::testing::ResetMachine();
     const pc::KeyScript script = pc::ParseKeyScript(std::string("0:") + c.events);
     for (const pc::ScriptEvent& event : script.at(0).events)
-      pc::TheMachine().HostKey(*event.key, event.action);
+      pc::TheMachine().Key(*event.key, event.action);
     EXPECT_EQ(Buffer(), c.buffer) << c.events;
     EXPECT_EQ(pc::TheMachine().devices().bios.Held(), c.held) << c.events;
   }
@@ -164,25 +164,49 @@ TEST_F(KeyboardTest, KeysWaitInTheKeyboardWhileInterruptsAreDisabled) {
   EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x011B}));
 }
 
+TEST_F(KeyboardTest, TheHostsKeysLostReleasesEachHeldKeyOnceAndLaterReleasesAreDropped) {
+  pc::HostEvents& host = pc::TheMachine().Events();
+  const pc::PcKey& shift = *pc::FindKey("LShift");
+  const pc::PcKey& a = *pc::FindKey("A");
+  host.HostKey(shift, pc::KeyAction::Press);
+  host.HostKey(a, pc::KeyAction::Press);
+  host.HostKey(a, pc::KeyAction::Press);  // auto-repeat
+  host.KeysLost();
+  EXPECT_EQ(Port60(), 0xAA);                // A's release, then LShift's, the first pressed
+  host.HostKey(a, pc::KeyAction::Release);  // the window's own release, after focus came back
+  host.HostKey(shift, pc::KeyAction::Release);
+  host.KeysLost();
+  EXPECT_EQ(Port60(), 0xAA);
+  host.HostKey(a, pc::KeyAction::Press);
+  EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x1E41, 0x1E41, 0x1E61}));  // Shift was let go
+  Release("A");
+  Release("A");  // the key script's release of a key not held is sent, as a keyboard can
+  EXPECT_EQ(Port60(), 0x9E);
+}
+
 // A host that asks for a stop at one poll and sends a key of its own at every poll, as a window
 // manager's Alt+F4 brings the Alt release with the close.
 class StoppingHost final : public pc::Backend {
  public:
-  StoppingHost(uint64_t stop_at, const char* other_key) : stop_at_(stop_at), other_(other_key) {}
+  StoppingHost(uint64_t stop_at, const char* other_key)
+      : events_(pc::TheMachine().Events()), stop_at_(stop_at), other_(other_key) {}
 
   std::optional<double> DefaultSpeed() const override { return std::nullopt; }
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return false; }
-  void Pump(pc::KeySink& keys) override {
+  void Pump() override {
     if (++pumps_ == stop_at_)
-      keys.StopRequested();
-    keys.HostKey(*pc::FindKey(other_), pc::KeyAction::Release);
+      events_.StopAsked();
+    // Pressed first, as the machine passes on only the release of a key held.
+    events_.HostKey(*pc::FindKey(other_), pc::KeyAction::Press);
+    events_.HostKey(*pc::FindKey(other_), pc::KeyAction::Release);
   }
-  bool Show(const pc::Display&) override { return false; }
-  void WaitUntil(pc::KeySink&, const pc::Display&, std::optional<pc::Clock::time_point>) override {}
+  bool Show(const pc::ScreenState&) override { return false; }
+  void WaitUntil(const pc::ScreenState&, std::optional<pc::Clock::time_point>) override {}
   void Close() override {}
 
  private:
+  pc::HostEvents& events_;
   uint64_t pumps_ = 0;
   const uint64_t stop_at_;
   const char* other_;
@@ -191,7 +215,8 @@ class StoppingHost final : public pc::Backend {
 TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends) {
   const pc::Program program{"test", "", "", pc::InterruptsAtEntry::Enabled, nullptr};
   for (const bool reads_the_bios : {false, true}) {
-    for (const char* other : {"LAlt", "A"}) {
+    // Keys that give no keystroke, so that the BIOS buffer holds only the stop's.
+    for (const char* other : {"LAlt", "LShift"}) {
       SCOPED_TRACE(std::string(other) + (reads_the_bios ? ", the Esc taken from the BIOS" : ""));
       pc::TheMachine().Start(program, pc::Settings{}, std::make_unique<StoppingHost>(3, other));
       std::vector<uint8_t> reads;

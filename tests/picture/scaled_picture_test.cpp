@@ -44,13 +44,26 @@ TEST_F(ScaledPictureTest, AWholeMultipleGivesEveryScreenRowTheSameNumberOfWindow
           x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
       if (!inside) {
         ASSERT_EQ(At(x, y), 0u) << x << "," << y;  // the bars are not the picture's to draw
-        continue;
       }
-      // Three window rows per Screen row; columns nearest-neighbour, 2 or 3 wide.
-      const int source_y = (y - rect.y) / 3;
-      const int source_x = (2 * (x - rect.x) + 1) * pc::ScreenWidth / (2 * rect.width);
-      ASSERT_EQ(At(x, y), colours[screen[source_y * pc::ScreenWidth + source_x]]) << x << "," << y;
     }
+  }
+  // Three window rows per Screen row; along a row, each Screen column in turn, 2 or 3 window
+  // columns wide (800 for 320 is 2.5 a column). Neighbouring columns differ in every row.
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    const uint8_t* row = &screen[(y - rect.y) / 3 * pc::ScreenWidth];
+    int column = 0, width = 0;
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+      if (At(x, y) != colours[row[column]]) {
+        ASSERT_TRUE(width == 2 || width == 3) << "column " << column << " of row " << y;
+        ++column;
+        width = 0;
+        ASSERT_LT(column, pc::ScreenWidth) << x << "," << y;
+      }
+      ASSERT_EQ(At(x, y), colours[row[column]]) << x << "," << y;
+      ++width;
+    }
+    ASSERT_EQ(column, pc::ScreenWidth - 1) << "row " << y;
+    ASSERT_TRUE(width == 2 || width == 3) << "the last column of row " << y;
   }
 }
 

@@ -314,6 +314,20 @@ TEST(Faults, EveryEchoedValueIsEscapedAndCut) {
   }
 }
 
+TEST(Faults, AKeyScriptSpentWhileTheProgramRunsEndsWithCode3AndOneLine) {
+  // A key flow32 does not end on, and a lock key, which puts nothing in flow16's buffer.
+  const std::pair<std::string, std::string> runs[] = {{FLOW32_PATH, "5:A"},
+                                                      {FLOW16_PATH, "5:NumLock"}};
+  for (const auto& [program, keys] : runs) {
+    const auto result = flowtest::RunProgram(program, {{"FLOW_KEYS", keys}});
+    EXPECT_EQ(result.exit_code, 3) << program;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find("the key script ended at frame 5 and the program had not ended"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
 TEST(Faults, TwoNamesOfOneFileInTheCurrentFolderAreOneOutput) {
   const std::string dir = flowtest::MakeTempDir();
   const fs::path before = fs::current_path();
@@ -334,19 +348,20 @@ TEST(Faults, AClosedPipeLeavesTheExitCodeAlone) {
   const struct {
     std::string program;
     std::string settings;
-    const char* stream;
     int exit_code;
   } cases[] = {
-      {FLOW32_PATH, "FLOW_SPEED=fast", "2", 2},
-      {FLOW16_PATH, "FLOW_MEMORY=0 FLOW_KEYS=9:Esc FLOW_REPORT=$dir/report.json", "1", 203},
+      {FLOW32_PATH, "FLOW_SPEED=fast", 2},  // its line on standard error
+      {FLOW16_PATH, "FLOW_MEMORY=0 FLOW_KEYS=9:Esc FLOW_REPORT=$dir/report.json", 203},  // output
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program + " " + c.settings);
     const std::string dir = flowtest::MakeTempDir();
-    // The reader has long gone when the program writes.
-    const std::string command = "dir=" + dir + "; { sleep 0.2; FLOW_VIDEO=headless " + c.settings +
-                                " " + c.program + " 2>&" + c.stream + " >&" + c.stream +
-                                "; echo $? >$dir/code; } " + c.stream + ">&1 | true";
+    // A pipe whose one reader (3, opened so that the writer's open does not wait) is closed
+    // before the program starts writing to it.
+    const std::string command = "dir=" + dir +
+                                "; mkfifo $dir/pipe; exec 3<>$dir/pipe 4>$dir/pipe 3<&-; "
+                                "FLOW_VIDEO=headless " +
+                                c.settings + " " + c.program + " >&4 2>&4; echo $? >$dir/code";
     ASSERT_EQ(std::system(("sh -c '" + command + "'").c_str()), 0);
     std::string code;
     std::ifstream(dir + "/code") >> code;

@@ -31,7 +31,7 @@ struct PlaceCase {
   std::string holds;
 };
 
-// The wait for the program to have shown its first frames, which write this capture.
+// The wait for the program to have shown its first frames, until they write this capture.
 constexpr char AfterFirstCapture[] = "until [ -e flow32-1.png ]; do sleep 0.01; done; ";
 
 TEST(OutputPlaces, NothingButARegularFileOrNothingIsEverReplaced) {

@@ -12,13 +12,15 @@
 
 #include "platform/settings/settings.h"
 #include "run_program.h"
+#include "test_backends.h"
+#include "wait_for.h"
 
 namespace {
 
 pc::Settings ReadKeys(const std::string& value) {
   const std::string variable = "FLOW_KEYS=" + value;
   const char* environment[] = {variable.c_str(), nullptr};
-  return pc::ReadSettings(environment);
+  return pc::ReadSettings(environment, TestBackends);
 }
 
 // A named pipe with a writer is read as a file, to the writer's end.
@@ -31,9 +33,10 @@ TEST(KeyScriptFile, ANamedPipeWithAWriterIsReadToItsEnd) {
   ASSERT_EQ(write(writer, script.data(), script.size()), static_cast<ssize_t>(script.size()));
   // The writer ends once the reader has taken what it wrote.
   std::thread ending([writer] {
-    int unread = 1;
-    while (ioctl(writer, FIONREAD, &unread) == 0 && unread > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(flowtest::WaitFor("the reader to take the script", [writer] {
+      int unread = 0;
+      return ioctl(writer, FIONREAD, &unread) != 0 || unread == 0;
+    }));
     close(writer);
   });
   const pc::Settings settings = ReadKeys("@" + path);

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "test_backends.h"
+
 namespace {
 
 TEST(PageQuery, TakesThePagesSettingsNamedAsTheAddressWritesThem) {
@@ -13,7 +15,7 @@ TEST(PageQuery, TakesThePagesSettingsNamedAsTheAddressWritesThem) {
   ASSERT_EQ(values.size(), 5u);
   EXPECT_EQ(values[0].name, "speed");
   EXPECT_EQ(values[1].value, "5:+A");  // a "+" stays a "+"
-  const pc::Settings settings = pc::ReadSettings(values);
+  const pc::Settings settings = pc::ReadSettings(values, TestBackends);
   EXPECT_FALSE(settings.speed);
   EXPECT_EQ(settings.view.look, pc::Look::Crt);
   EXPECT_EQ(settings.view.aspect, pc::Aspect::Square);
@@ -45,7 +47,7 @@ TEST(PageQuery, RefusesInOneEscapedLine) {
 
 TEST(PageQuery, MessagesOfValuesNameTheParameter) {
   try {
-    pc::ReadSettings(pc::PageQueryValues("speed=fast", "flow32"));
+    pc::ReadSettings(pc::PageQueryValues("speed=fast", "flow32"), TestBackends);
     ADD_FAILURE() << "speed=fast was taken";
   } catch (const pc::SettingError& error) {
     EXPECT_TRUE(std::string(error.what()).starts_with("speed must be ")) << error.what();

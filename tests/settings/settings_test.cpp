@@ -10,6 +10,7 @@
 
 #include "platform/settings/command_line.h"
 #include "run_program.h"
+#include "test_backends.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ pc::Settings Read(std::vector<std::string> variables) {
   for (const std::string& variable : variables)
     environment.push_back(variable.c_str());
   environment.push_back(nullptr);
-  return pc::ReadSettings(environment.data());
+  return pc::ReadSettings(environment.data(), TestBackends);
 }
 
 TEST(Settings, DefaultsWhenNothingIsSet) {
   const pc::Settings s = Read({"HOME=/root", "PATH=/bin"});
-  EXPECT_EQ(s.video, nullptr);
+  EXPECT_EQ(s.video, "");
   EXPECT_FALSE(s.speed_given);
   EXPECT_TRUE(s.keys.empty());
   EXPECT_FALSE(s.capture_folder);
@@ -41,7 +42,7 @@ TEST(Settings, ReadsGoodValues) {
             "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
             "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit",
             "FLOW_LOOK=CRT", "FLOW_COLORS=256"});
-  EXPECT_EQ(s.video, pc::BackendNamed("headless"));
+  EXPECT_EQ(s.video, "headless");
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
   EXPECT_EQ(s.capture_folder, "/tmp");
@@ -138,7 +139,7 @@ pc::Settings ReadBoth(const std::vector<std::string>& variables,
     values.push_back({variable.substr(0, equals), variable.substr(equals + 1)});
   }
   values.insert(values.end(), line.options.begin(), line.options.end());
-  return pc::ReadSettings(values);
+  return pc::ReadSettings(values, TestBackends);
 }
 
 std::string ErrorOf(const std::vector<std::string>& variables,
@@ -162,6 +163,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
     const char* variable;
     const char* option;
     std::string value;
+    std::vector<std::string> with = {};  // the variables it needs beside it
   };
   const std::string script = flowtest::MakeTempDir() + "/keys.txt";
   std::ofstream(script) << "3:A B,\n5:+LShift -LShift Esc\n";
@@ -181,17 +183,19 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_LOOK", "--look", "pixels"},
       {"FLOW_COLORS", "--colors", "16"},
       {"FLOW_LOOP", "--loop", "yes"},
+      {"FLOW_LOOP_BOUND", "--loop-bound", "none", {"FLOW_LOOP=yes"}},
       {"FLOW_ROOT", "--root", "yes"},
       {"FLOW_WINDOW_ID", "--window-id", "0x1e00007"},
   };
   ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    const pc::Settings by_variable =
-        Effect(ReadBoth({std::string(c.variable) + "=" + c.value}, {}));
-    EXPECT_NE(by_variable, Effect(pc::Settings{}));
-    EXPECT_EQ(Effect(ReadBoth({}, {std::string(c.option) + "=" + c.value})), by_variable);
-    EXPECT_EQ(Effect(ReadBoth({}, {c.option, c.value})), by_variable);
+    std::vector<std::string> variables = c.with;
+    variables.push_back(std::string(c.variable) + "=" + c.value);
+    const pc::Settings by_variable = Effect(ReadBoth(variables, {}));
+    EXPECT_NE(by_variable, Effect(ReadBoth(c.with, {})));
+    EXPECT_EQ(Effect(ReadBoth(c.with, {std::string(c.option) + "=" + c.value})), by_variable);
+    EXPECT_EQ(Effect(ReadBoth(c.with, {c.option, c.value})), by_variable);
   }
   EXPECT_EQ(ReadBoth({}, {"--video=terminal"}).view.chosen_by, "--video");
   EXPECT_EQ(ReadBoth({"FLOW_VIDEO=terminal"}, {}).view.chosen_by, "FLOW_VIDEO");
@@ -208,18 +212,19 @@ TEST(CommandLine, AsAScreensaverItTakesXScreenSaversSpellingsAndLoops) {
   const pc::Settings root = ReadBoth({}, {"-root"});
   EXPECT_TRUE(root.view.root);
   EXPECT_TRUE(root.loop);
-  EXPECT_EQ(root.video, pc::BackendNamed("window"));
+  EXPECT_EQ(root.video, "window");
   EXPECT_EQ(ReadBoth({}, {"-window-id", "31457287"}).view.window_id, 0x1e00007u);
   EXPECT_EQ(ReadBoth({}, {"-window-id=0X1E00007"}).view.window_id, 0x1e00007u);
   EXPECT_TRUE(ReadBoth({}, {"--window-id=7", "--video=window"}).loop);
+  EXPECT_EQ(root.loop_bound_seconds, pc::DefaultLoopBoundSeconds);
+  EXPECT_EQ(ReadBoth({}, {"-root", "--loop-bound=120"}).loop_bound_seconds, 120u);
   // XScreenSaver's settings run their preview so.
   EXPECT_EQ(ReadBoth({}, {"-root", "-window-id", "0x203153"}).view.window_id, 0x203153u);
 }
 
 TEST(CommandLine, AnOptionBeatsItsVariableEvenABadOne) {
   EXPECT_EQ(ReadBoth({"FLOW_SPEED=abc"}, {"--speed=35"}).speed, 35);
-  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=headless"}, {"--video=window"}).video,
-            pc::BackendNamed("window"));
+  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=headless"}, {"--video=window"}).video, "window");
   EXPECT_EQ(ReadBoth({}, {"--scale=2", "--scale=5"}).view.scale, 5);  // the last one given
 }
 
@@ -271,6 +276,9 @@ TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
        "--root draws into an X window, so it cannot go with "
        "--video=terminal"},
       {{"FLOW_LOOP=no"}, {"-root"}, "cannot go with FLOW_LOOP=no"},
+      {{}, {"--loop-bound=60"}, "--loop-bound bounds a cycle of --loop, which is off; give"},
+      {{}, {"--loop", "--loop-bound=0"}, "--loop-bound must be a number of seconds from 1 to"},
+      {{}, {"--loop", "--loop-bound=2m"}, "or none, not \"2m\""},
   };
   for (const Case& c : cases) {
     const std::string line = ErrorOf(c.variables, c.arguments);
@@ -283,7 +291,7 @@ TEST(Settings, WordsAreReadInAnyCaseAndAnEmptyVariableIsUnset) {
   const pc::Settings s =
       Read({"FLOW_VIDEO=HeadLess", "FLOW_SPEED=MAX", "FLOW_KEYS=5:esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=3,LAST", "FLOW_FULLSCREEN=Yes", "FLOW_ASPECT=SQUARE"});
-  EXPECT_EQ(s.video, pc::BackendNamed("headless"));
+  EXPECT_EQ(s.video, "headless");
   EXPECT_TRUE(s.speed_given);
   EXPECT_FALSE(s.speed);
   EXPECT_EQ(s.keys, Read({"FLOW_KEYS=5:Esc"}).keys);

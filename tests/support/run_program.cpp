@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "child_streams.h"
+#include "wait_for.h"
 
 namespace flowtest {
 
@@ -159,14 +160,9 @@ std::vector<SignalOnFile> TwoStopSignalsAtOnce(const std::string& written) {
   return {{written, SIGSTOP}, {written, SIGINT}, {written, SIGTERM}, {written, SIGCONT}};
 }
 
-bool WaitForFile(const std::string& path, std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return false;
-    std::this_thread::sleep_for(FilePollInterval);
-  }
-  return true;
+::testing::AssertionResult WaitForFile(const std::string& path, std::chrono::seconds timeout) {
+  return WaitFor(
+      path + " to be written", [&] { return std::filesystem::exists(path); }, timeout);
 }
 
 std::string MakeTempDir() {

@@ -1,6 +1,8 @@
 // Runs a built program as a child process with chosen settings, for end-to-end tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <utility>
@@ -38,8 +40,10 @@ RunResult RunProgram(const std::string& executable, const SettingList& settings,
                      std::vector<SignalOnFile> signals = {},
                      const std::vector<std::string>& arguments = {});
 
-// Waits until `path` exists (what a program writes at a moment of its run); false after `timeout`.
-bool WaitForFile(const std::string& path, std::chrono::seconds timeout = std::chrono::seconds(30));
+// Waits until `path` exists (what a program writes at a moment of its run); fails after `timeout`,
+// naming the file.
+::testing::AssertionResult WaitForFile(const std::string& path,
+                                       std::chrono::seconds timeout = std::chrono::seconds(30));
 
 std::string MakeTempDir();  // a fresh empty folder, removed when the test process ends
 

@@ -27,6 +27,7 @@ ShellRun::ShellRun(const std::string& program, const std::string& settings, int 
     : folder_(MakeTempDir()) {
   const std::string f = folder_;
   std::ofstream script(f + "/run.sh");
+  // After the program the pane stays for the test to read, until the test ends its tmux server.
   script << "stty -g > " << f << "/modes-before\n"
          << "echo " << ShellScreenMarker << "\n"
          << "sh -c 'echo $$ > " << f << "/pid; exec env " << settings << " " << program << "'\n"
@@ -45,7 +46,7 @@ pid_t ShellRun::ProgramPid() const {
   return static_cast<pid_t>(std::stol(ReadText(folder_ + "/pid")));
 }
 
-bool ShellRun::Finished() const {
+::testing::AssertionResult ShellRun::Finished() const {
   return WaitForFile(folder_ + "/exit");
 }
 

@@ -25,8 +25,9 @@ class ShellRun {
   const std::string& folder() const { return folder_; }
 
   pid_t ProgramPid() const;  // once it has started
-  bool Finished() const;     // waits for the program's end, false if it does not come
-  int ExitCode() const;      // once finished
+  // Waits for the program's end; fails when it does not come.
+  ::testing::AssertionResult Finished() const;
+  int ExitCode() const;  // once finished
   // The terminal's modes (stty -g) before the program and after it.
   std::string ModesBefore() const;
   std::string ModesAfter() const;

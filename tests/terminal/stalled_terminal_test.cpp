@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "child_streams.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -39,16 +40,15 @@ TEST(StalledTerminal, TheExitGivesUpTheRestOfThePictureAfterAShortWait) {
   close(program_side);
   // Nothing is ever read from `terminal`.
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const bool ended = std::chrono::steady_clock::now() < deadline;
+  const ::testing::AssertionResult ended =
+      flowtest::WaitFor("the program to end without the terminal reading what it wrote",
+                        [&] { return waitpid(child, &status, WNOHANG) != 0; });
   if (!ended) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
   }
   close(terminal);
-  ASSERT_TRUE(ended) << "the exit waits for the terminal";
+  ASSERT_TRUE(ended);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -17,6 +17,7 @@
 #include "run_program.h"
 #include "shell_run.h"
 #include "tmux_pane.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -161,9 +162,8 @@ TEST(TerminalEffects, EveryPictureIsShownWhole) {
   run.pane().CopyOutputTo(output);
   ASSERT_TRUE(ShowsPicture(run.pane()));
   // Ended once ten pictures have been copied, however long they take.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (Count(ReadText(output), Begin) < 10 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(flowtest::WaitFor("ten pictures in the terminal's output",
+                                [&] { return Count(ReadText(output), Begin) >= 10; }));
   run.pane().SendKeys({"Escape"});
   ASSERT_TRUE(run.Finished());
 

@@ -1,6 +1,9 @@
 // The terminal back end end to end: a small program run from a shell in a tmux pane.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include "platform/terminal/terminal_picture.h"
 #include "run_program.h"
 #include "shell_run.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -115,12 +119,9 @@ TEST(TerminalRun, ASuspendGivesTheTerminalBackAndTheResumeTakesItAgainWithAWhole
   ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
   const std::string tty = run.pane().Format("#{pane_tty}");
   kill(run.ProgramPid(), SIGTSTP);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (run.pane().Format("#{cursor_flag}#{alternate_on}#{wrap_flag}") != "101" &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(run.pane().Format("#{cursor_flag}#{alternate_on}#{wrap_flag}"), "101");
+  EXPECT_TRUE(flowtest::WaitFor("the cursor, the main screen and wrapping back", [&] {
+    return run.pane().Format("#{cursor_flag}#{alternate_on}#{wrap_flag}") == "101";
+  }));
   EXPECT_EQ(ModesOf(tty), run.ModesBefore());
 
   // As fg does: the whole group the program stopped, its shell included.
@@ -199,14 +200,33 @@ TEST(TerminalRun, AClosedTerminalIsOneStopThatWritesTheOutputs) {
       }
     }  // the tmux server ends, and with it the terminal
     // The report is the last thing a run writes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(dir + "/report.json") &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(std::filesystem::exists(dir + "/report.json")) << "no report";
+    ASSERT_TRUE(flowtest::WaitForFile(dir + "/report.json"));
     EXPECT_EQ(flowtest::ReadJson(dir + "/report.json")["exit_code"], 0);
     EXPECT_GT(flowtest::ReadGif(dir + "/run.gif").frames.size(), 0u);
+  }
+}
+
+// However the end of its terminal catches the program (at a frame, drawing, waiting for the
+// next), it is gone within a second, its report written: every time.
+TEST(TerminalRun, KillingTheTmuxServerEndsTheRunWithinASecondEveryTime) {
+  constexpr int Tries = 10;
+  constexpr int EndLimitMs = 1000;
+  for (int i = 0; i < Tries; ++i) {
+    SCOPED_TRACE("try " + std::to_string(i + 1));
+    const std::string report = flowtest::MakeTempDir() + "/report.json";
+    int process = -1;
+    {
+      const ShellRun run(FLOW16_PATH, "FLOW_VIDEO=terminal FLOW_REPORT=" + report);
+      ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
+      process = static_cast<int>(syscall(SYS_pidfd_open, run.ProgramPid(), 0));
+      ASSERT_GE(process, 0);
+    }  // the server is killed, and with it the terminal
+    // The process's descriptor becomes readable when it has ended.
+    pollfd ended{process, POLLIN, 0};
+    EXPECT_EQ(poll(&ended, 1, EndLimitMs), 1) << "still running a second after the terminal went";
+    close(process);
+    ASSERT_TRUE(std::filesystem::exists(report));
+    EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 0);
   }
 }
 

@@ -6,14 +6,9 @@
 #include <thread>
 
 #include "run_program.h"
+#include "wait_for.h"
 
 namespace flowtest {
-
-namespace {
-
-constexpr auto PollInterval = std::chrono::milliseconds(50);
-
-}  // namespace
 
 std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
@@ -86,12 +81,15 @@ void TmuxPane::CopyOutputTo(const std::string& path) const {
 
 std::string TmuxPane::CaptureUntil(const std::function<bool(const std::string&)>& done,
                                    std::chrono::seconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string capture = Capture();
-  while (!done(capture) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(PollInterval);
-    capture = Capture();
-  }
+  std::string capture;
+  // The caller judges the capture it is given, and says what it waited for.
+  static_cast<void>(WaitFor(
+      "the pane to show what was waited for",
+      [&] {
+        capture = Capture();
+        return done(capture);
+      },
+      timeout, std::chrono::milliseconds(50)));  // each capture is a run of tmux
   return capture;
 }
 

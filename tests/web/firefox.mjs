@@ -31,15 +31,72 @@ async function newDownload(folder, before, timeout = 30000) {
 const BidiKeys = { Space: ' ' };
 const bidiKey = (key) => BidiKeys[key] ?? key;
 
+// Playwright's keyboard: a key, or modifiers and a key as "Shift+Tab".
+function keyboardOf(keyboard) {
+  return {
+    press: async (keys) => {
+      const [key, ...modifiers] = keys.split('+').reverse();
+      for (const modifier of modifiers) await keyboard.down(modifier);
+      await keyboard.press(bidiKey(key));
+      for (const modifier of modifiers) await keyboard.up(modifier);
+    },
+    down: (key) => keyboard.down(bidiKey(key)),
+    up: (key) => keyboard.up(bidiKey(key)),
+  };
+}
+
+// An element as playwright's locators give it.
+class FirefoxElement {
+  constructor(handle) { this.handle = handle; }
+  boundingBox() { return this.handle.boundingBox(); }
+  async screenshot() { return Buffer.from(await this.handle.screenshot()); }
+  innerText() { return this.handle.evaluate((node) => node.innerText); }
+  getAttribute(name) { return this.handle.evaluate((node, named) => node.getAttribute(named), name); }
+}
+
+// Playwright's locator of `selector`, which may end each of its parts with :visible.
+class FirefoxLocator {
+  constructor(page, selector) {
+    const parts = selector.split(',').map((part) => part.trim());
+    this.page = page;
+    this.onlyVisible = parts.every((part) => part.endsWith(':visible'));
+    if (!this.onlyVisible && parts.some((part) => part.endsWith(':visible'))) {
+      throw new Error(`FirefoxLocator takes :visible on every part or none: "${selector}"`);
+    }
+    this.css = parts.map((part) => part.replace(/:visible$/, '')).join(', ');
+  }
+
+  async handles() {
+    const all = await this.page.$$(this.css);
+    if (!this.onlyVisible) return all;
+    const visible = await Promise.all(all.map((handle) => handle.isVisible()));
+    return all.filter((_, index) => visible[index]);
+  }
+
+  async first() {
+    await this.page.waitForSelector(this.css, { visible: this.onlyVisible || undefined });
+    return new FirefoxElement((await this.handles())[0]);
+  }
+
+  async all() { return (await this.handles()).map((handle) => new FirefoxElement(handle)); }
+  async boundingBox() { return (await this.first()).boundingBox(); }
+  async screenshot() { return (await this.first()).screenshot(); }
+  async innerText() { return (await this.first()).innerText(); }
+  async getAttribute(name) { return (await this.first()).getAttribute(name); }
+  // `work` gets the elements as one array, as playwright gives them; puppeteer takes elements
+  // only as arguments of their own.
+  async evaluateAll(work) {
+    // eslint-disable-next-line no-new-func
+    const onArray = new Function('...elements', `return (${work})(elements);`);
+    return this.page.evaluate(onArray, ...await this.handles());
+  }
+}
+
 class FirefoxPage {
   constructor(page, downloads) {
     this.page = page;
     this.downloads = downloads;
-    this.keyboard = {
-      press: (key) => page.keyboard.press(bidiKey(key)),
-      down: (key) => page.keyboard.down(bidiKey(key)),
-      up: (key) => page.keyboard.up(bidiKey(key)),
-    };
+    this.keyboard = keyboardOf(page.keyboard);
   }
 
   on(event, listener) { this.page.on(event, listener); }
@@ -62,14 +119,12 @@ class FirefoxPage {
   screenshot(options) { return this.page.screenshot(options); }
   close() { return this.page.close(); }
 
-  locator(selector) {
-    const element = () => this.page.waitForSelector(selector);
-    return {
-      boundingBox: async () => (await element()).boundingBox(),
-      screenshot: async () => Buffer.from(await (await element()).screenshot()),
-      innerText: async () => (await element()).evaluate((node) => node.innerText),
-    };
+  reload() { return this.page.reload(); }
+  addScriptTag(options) { return this.page.addScriptTag(options); }
+  getAttribute(selector, name) {
+    return this.page.$eval(selector, (element, named) => element.getAttribute(named), name);
   }
+  locator(selector) { return new FirefoxLocator(this.page, selector); }
 
   waitForEvent(event) {
     if (event !== 'download') throw new Error(`FirefoxPage waits for no "${event}" event`);
@@ -129,6 +184,7 @@ class FirefoxContext {
 // Firefox with `profile` as its profile and downloads saved without asking into a folder in it;
 // `device` has the viewport.
 export async function launchFirefox(executablePath, profile, device) {
+  if (device.hasTouch) throw new Error("Firefox's WebDriver BiDi cannot make the page a touch screen");
   const downloads = path.join(profile, 'downloads');
   mkdirSync(downloads);
   const { display, server } = await startXvfb();

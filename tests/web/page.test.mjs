@@ -4,7 +4,9 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import {
+  appendFileSync, cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, utimesSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -17,6 +19,8 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const siteFolder = path.join(root, 'build-web/site');
 const nativeBuild = path.join(root, 'build');
 const EndTimeoutMs = 60000;
+// Why the phones are Chromium's alone.
+const NoTouchScreen = "Firefox's WebDriver BiDi cannot make the page a touch screen";
 
 let site;
 
@@ -43,6 +47,10 @@ async function open(query) {
 const statusOf = (page) => page.textContent('#status');
 // The canvas that is shown: the Screen's own in the pixels look, the look's in the others.
 const shownBox = (page) => page.locator('#view canvas:not(.hidden)').boundingBox();
+
+// What the status says of a setting the page cannot honour, whose line is the message.
+const NotStarted = 'not started: the address asks for a setting the page cannot honour (said ' +
+  'below); choose another in Settings';
 
 async function ended(page) {
   await page.waitForFunction(
@@ -237,7 +245,7 @@ test('a bad address shows its one line, named as the address writes it, and star
     ];
     for (const [query, line] of cases) {
       const { page, errors } = await open(query);
-      assert.match(await ended(page), /^ended, exit code 2: /, query);
+      await untilStatus(page, NotStarted, EndTimeoutMs);
       const message = await page.textContent('#message');
       assert.ok(message.includes(line), `${query.slice(0, 100)}: ${message.slice(0, 300)}`);
       assert.equal(message.trim().split('\n').length, 1, message.slice(0, 300));
@@ -289,21 +297,23 @@ test('pause is shown in the status and a key resumes the run', async () => {
   await page.close();
 });
 
-test('the choice of program and restart load the page again with the same settings', async () => {
-  const { page, errors } = await open('?speed=max&keys=64:Esc');
-  await ended(page);
-  await Promise.all([page.waitForNavigation(), page.selectOption('#program', 'flow16')]);
-  assert.equal(new URL(page.url()).search, '?program=flow16&speed=max&keys=64:Esc');
-  assert.equal(await ended(page), 'ended, exit code 0');
-  assertSamePixels(await canvasRgb(page), nativeCaptureRgb('flow16', '64:Esc', 64));
-  await page.evaluate(() => { window.beforeRestart = true; });
-  await Promise.all([page.waitForNavigation(), page.click('#restart')]);
-  assert.equal(await page.evaluate(() => window.beforeRestart), undefined);
-  assert.equal(await ended(page), 'ended, exit code 0');
-  assert.equal(await page.inputValue('#program'), 'flow16');
-  assert.deepEqual(errors, []);
-  await page.close();
-});
+test('the choice of program starts it with the same settings, and restart loads the page again',
+  async () => {
+    const { page, errors } = await open('?speed=max&keys=64:Esc');
+    await ended(page);
+    await page.click('#panel-toggle');
+    await page.selectOption('#program', 'flow16');
+    assert.equal(new URL(page.url()).search, '?program=flow16&speed=max&keys=64:Esc');
+    assert.equal(await ended(page), 'ended, exit code 0');
+    assertSamePixels(await canvasRgb(page), nativeCaptureRgb('flow16', '64:Esc', 64));
+    await page.evaluate(() => { window.beforeRestart = true; });
+    await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+    assert.equal(await page.evaluate(() => window.beforeRestart), undefined);
+    assert.equal(await ended(page), 'ended, exit code 0');
+    assert.equal(await page.inputValue('#program'), 'flow16');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
 test('the site is an app that starts offline after one visit', async () => {
   const own = await openSite(siteFolder);
@@ -332,8 +342,49 @@ test('the site is an app that starts offline after one visit', async () => {
   }
 });
 
+test('a page file changed between two visits is the new one, online and offline', async () => {
+  // A host that keeps the files' times: the new build's files as old as the last one's, so that
+  // the browser's cache takes them all for fresh.
+  const copy = mkdtempSync(path.join(tmpdir(), 'flow-site-'));
+  cpSync(siteFolder, copy, { recursive: true });
+  const longAgo = new Date('2020-01-01T00:00:00Z');
+  for (const file of readdirSync(copy)) utimesSync(path.join(copy, file), longAgo, longAgo);
+  const own = await openSite(copy);
+  try {
+    const page = await own.context.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(`${own.address}?keys=100000:Esc`);
+    await untilRunning(page, 2, EndTimeoutMs);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+
+    appendFileSync(path.join(copy, 'flow.js'), "\nwindow.siteMark = 'the second build';\n");
+    utimesSync(path.join(copy, 'flow.js'), longAgo, longAgo);
+    const mark = () => page.evaluate(() => window.siteMark);
+    await page.goto(`${own.address}?keys=100000:Esc`);
+    await untilRunning(page, 2, EndTimeoutMs);
+    assert.equal(await mark(), 'the second build');
+    // The visit keeps the whole site again.
+    await page.waitForFunction(async () => {
+      const kept = await caches.match('flow.js');
+      return kept !== undefined && (await kept.text()).includes('the second build');
+    }, null, { timeout: EndTimeoutMs, polling: 100 });
+
+    await own.context.setOffline(true);
+    await own.stopServing();
+    await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
+    await untilRunning(page, 2, EndTimeoutMs);
+    assert.equal(await mark(), 'the second build');
+    assert.equal(await ended(page), 'ended, exit code 0');
+    assert.deepEqual(errors, []);
+  } finally {
+    await own.stop();
+    rmSync(copy, { recursive: true, force: true });
+  }
+});
+
 test('on a phone the picture is as wide as the screen, and taps take it full screen and end it',
-  onlyIn('chromium', "Firefox's WebDriver BiDi cannot make the page a touch screen"), async () => {
+  onlyIn('chromium', NoTouchScreen), async () => {
     const phone = await openSite(siteFolder, devices['Pixel 7']);
     try {
       for (const program of ['flow32', 'flow16']) {
@@ -354,3 +405,205 @@ test('on a phone the picture is as wide as the screen, and taps take it full scr
       await phone.stop();
     }
   });
+
+// The shown picture's scanlines: the mean grey of its even rows against its odd rows', the larger
+// over the smaller, about 1 unless the look draws a dark gap between lines.
+async function scanlineContrast(page) {
+  const rows = await rowMeans(page);
+  const [even, odd] = [0, 1].map((parity) => mean(rows.filter((_, row) => row % 2 === parity)));
+  return Math.max(even, odd) / Math.min(even, odd);
+}
+
+const frameOf = async (page) => Number(/frame (\d+)/.exec(await statusOf(page))?.[1]);
+
+test('a look chosen on the page is drawn at once, kept in the address and after a reload',
+  async () => {
+    const { page, errors } = await open('?speed=50');
+    await page.setViewportSize({ width: 1200, height: 1000 });
+    await untilRunning(page, 150, EndTimeoutMs);
+    // A speed the list lacks is among its choices as the address gives it.
+    assert.equal(await page.inputValue('#speed'), '50');
+    await page.click('#panel-toggle');
+    await page.selectOption('#look', 'crt');
+    assert.equal(new URL(page.url()).search, '?speed=50&look=crt');
+    await page.click('#panel-toggle');
+    // The same run, drawn with a dark gap between scanlines from its next picture on.
+    const before = await frameOf(page);
+    assert.ok(await page.isVisible('#picture'));
+    assert.ok(await scanlineContrast(page) > 1.1);
+    await untilRunning(page, before + 10, EndTimeoutMs);
+    await page.reload();
+    await untilRunning(page, 150, EndTimeoutMs);
+    assert.equal(await page.inputValue('#look'), 'crt');
+    assert.ok(await scanlineContrast(page) > 1.1);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+test('speed and loop chosen on the page start the program again with them', async () => {
+  const { page, errors } = await open('?keys=1500:Esc');
+  await untilRunning(page, 5, EndTimeoutMs);
+  await page.click('#panel-toggle');
+  await page.selectOption('#loop', 'yes');
+  await page.selectOption('#speed', 'max');
+  assert.equal(new URL(page.url()).search, '?keys=1500:Esc&loop=yes&speed=max');
+  // flow32's frame 1500, started again by the loop, as the native program has it.
+  assert.equal(await ended(page), 'ended, exit code 0');
+  assertSamePixels(await canvasRgb(page),
+    nativeCaptureRgb('flow32', '1500:Esc', 1500, { FLOW_LOOP: 'yes' }));
+  // Back to the default: the setting leaves the address.
+  await page.selectOption('#loop', '');
+  assert.equal(new URL(page.url()).search, '?keys=1500:Esc&speed=max');
+  assert.equal(await ended(page), 'ended, exit code 0');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a setting the page cannot honour is said in words, and a choice in the panel mends it',
+  async () => {
+    const { page, errors } = await open('?look=blurry');
+    await untilStatus(page, NotStarted, EndTimeoutMs);
+    assert.match(await page.textContent('#message'),
+      /^flow32: look must be sharp, pixels or crt, not "blurry"\n$/);
+    // The settings are open for another choice.
+    assert.equal(await page.getAttribute('#panel-toggle', 'aria-expanded'), 'true');
+    await page.selectOption('#look', 'pixels');
+    assert.equal(new URL(page.url()).search, '?look=pixels');
+    await untilRunning(page, 5, EndTimeoutMs);
+    assert.equal(await page.textContent('#message'), '');
+    assert.ok(await page.isVisible('#screen'));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+// Every control shown on the page at least 48 CSS pixels each way, so that a finger can take it.
+async function assertTouchTargets(page, where) {
+  for (const control of await page.locator('button:visible, select:visible').all()) {
+    const box = await control.boundingBox();
+    const id = await control.getAttribute('id');
+    assert.ok(box.width >= 48 && box.height >= 48, `${where}: #${id} is ${box.width}x${box.height}`);
+  }
+}
+
+test('on a phone held sideways the picture fills the height and the controls wait for a touch',
+  onlyIn('chromium', NoTouchScreen), async () => {
+    const phone = await openSite(siteFolder,
+      { ...devices['Pixel 7'], viewport: { width: 915, height: 412 } });
+    try {
+      const page = await phone.context.newPage();
+      await page.goto(phone.address);
+      await untilRunning(page, 5, EndTimeoutMs);
+      const box = await shownBox(page);
+      assert.ok(box.height >= 0.95 * 412, `${box.width}x${box.height}`);
+      // Only the settings button is shown, beside the picture.
+      assert.deepEqual(await page.locator('button:visible, select:visible').evaluateAll(
+        (shown) => shown.map((control) => control.id)), ['panel-toggle']);
+      const toggle = await page.locator('#panel-toggle').boundingBox();
+      assert.ok(toggle.x + toggle.width <= box.x, 'the settings button covers the picture');
+      await page.tap('#panel-toggle');
+      assert.ok(await page.isVisible('#program') && await page.isVisible('#restart'));
+      await assertTouchTargets(page, 'sideways');
+      await page.tap('#panel-toggle');
+      assert.equal(await page.isVisible('#program'), false);
+      await page.close();
+    } finally {
+      await phone.stop();
+    }
+  });
+
+test('on a phone held upright the controls and the help are below the picture',
+  onlyIn('chromium', NoTouchScreen), async () => {
+    const phone = await openSite(siteFolder,
+      { ...devices['Pixel 7'], viewport: { width: 412, height: 915 } });
+    try {
+      const page = await phone.context.newPage();
+      await page.goto(phone.address);
+      await untilRunning(page, 5, EndTimeoutMs);
+      const box = await shownBox(page);
+      assert.ok(box.width >= 0.95 * 412, `${box.width}x${box.height}`);
+      for (const below of ['#fullscreen', '#program', '#speed', '#loop', '#help']) {
+        const { y } = await page.locator(below).boundingBox();
+        assert.ok(y >= box.y + box.height, `${below} at ${y}`);
+      }
+      assert.equal(await page.isVisible('#panel-toggle'), false);
+      await assertTouchTargets(page, 'upright');
+      await page.close();
+    } finally {
+      await phone.stop();
+    }
+  });
+
+const axeSource = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)),
+  'node_modules/axe-core/axe.min.js'), 'utf8');
+
+// axe-core's serious and critical findings on the page as it stands.
+async function seriousViolations(page) {
+  await page.addScriptTag({ content: axeSource });
+  const { violations } = await page.evaluate(() => window.axe.run());
+  return violations.filter((violation) => ['serious', 'critical'].includes(violation.impact))
+    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(' ')}`);
+}
+
+test('axe-core finds nothing serious on a desktop or a phone, the settings open or not',
+  async () => {
+    const desktop = await open('');
+    await untilRunning(desktop.page, 5, EndTimeoutMs);
+    await assertTouchTargets(desktop.page, 'desktop');
+    assert.deepEqual(await seriousViolations(desktop.page), [], 'desktop');
+    await desktop.page.click('#panel-toggle');
+    await assertTouchTargets(desktop.page, 'desktop, settings open');
+    assert.deepEqual(await seriousViolations(desktop.page), [], 'desktop, settings open');
+    await desktop.page.close();
+    // The phones where the browser can be one (NoTouchScreen).
+    const phones = browserName === 'chromium' ? [[412, 915], [915, 412]] : [];
+    for (const [width, height] of phones) {
+      const phone = await openSite(siteFolder, { ...devices['Pixel 7'], viewport: { width, height } });
+      try {
+        const page = await phone.context.newPage();
+        await page.goto(phone.address);
+        await untilRunning(page, 5, EndTimeoutMs);
+        assert.deepEqual(await seriousViolations(page), [], `${width}x${height}`);
+        if (width > height) {
+          await page.tap('#panel-toggle');
+          assert.deepEqual(await seriousViolations(page), [], `${width}x${height}, settings open`);
+        }
+        await page.close();
+      } finally {
+        await phone.stop();
+      }
+    }
+  });
+
+test('the keyboard alone leaves the picture, chooses a look and ends the program', async () => {
+  const { page, errors } = await open('');
+  await untilRunning(page, 5, EndTimeoutMs);
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  assert.equal(await focused(), 'view');
+  // Tab is the browser's: it leaves the picture, and flow32 is not told.
+  for (let presses = 0; presses < 6 && await focused() !== 'panel-toggle'; presses++) {
+    await page.keyboard.press('Shift+Tab');
+  }
+  assert.equal(await focused(), 'panel-toggle');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.getAttribute('#panel-toggle', 'aria-expanded'), 'true');
+  for (let presses = 0; presses < 6 && await focused() !== 'look'; presses++) {
+    await page.keyboard.press('Tab');
+  }
+  assert.equal(await focused(), 'look');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(new URL(page.url()).search, '?look=crt');
+  // Esc closes the settings and gives the focus back to their button.
+  await page.keyboard.press('Escape');
+  assert.equal(await page.isVisible('#panel'), false);
+  assert.equal(await focused(), 'panel-toggle');
+  assert.match(await statusOf(page), /^running/);
+  for (let presses = 0; presses < 6 && await focused() !== 'view'; presses++) {
+    await page.keyboard.press('Tab');
+  }
+  assert.equal(await focused(), 'view');
+  await page.keyboard.press('Escape');
+  assert.equal(await ended(page), 'ended, exit code 0');
+  assert.deepEqual(errors, []);
+  await page.close();
+});

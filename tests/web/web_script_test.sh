@@ -14,6 +14,7 @@ holder = socket.create_server(("127.0.0.1", 0))
 print(holder.getsockname()[1], flush=True)
 time.sleep(600)' >"$work/port" &
 holder=$!
+# Until the holder has written its port, for at most 10 seconds.
 for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.1; done
 port=$(cat "$work/port")
 

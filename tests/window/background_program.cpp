@@ -9,16 +9,14 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "child_streams.h"
+#include "wait_for.h"
 
 namespace flowtest {
 
 namespace {
-
-constexpr std::chrono::milliseconds ExitPollInterval{5};
 
 bool PassedOn(std::string_view variable) {
   for (std::string_view dropped : {"FLOW_", "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}) {
@@ -95,13 +93,10 @@ bool BackgroundProgram::Running() {
 }
 
 int BackgroundProgram::WaitForExit(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (Running()) {
-    if (std::chrono::steady_clock::now() >= deadline)
-      return -1;
-    std::this_thread::sleep_for(ExitPollInterval);
-  }
-  return exit_code_;
+  const ::testing::AssertionResult ended = WaitFor(
+      "the program to end", [this] { return !Running(); }, timeout);
+  EXPECT_TRUE(ended);
+  return ended ? exit_code_ : -1;
 }
 
 void BackgroundProgram::Signal(int signal_number) const {

@@ -21,7 +21,8 @@ class BackgroundProgram {
   BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
   bool Running();
-  // The exit code (128 + signal when killed), or -1 when it still runs after `timeout`.
+  // The exit code (128 + signal when killed); -1, and a failure that says so, when it still runs
+  // after `timeout`.
   int WaitForExit(std::chrono::milliseconds timeout);
   void Signal(int signal_number) const;
   std::string Out() const;

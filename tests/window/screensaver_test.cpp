@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "background_program.h"
 #include "run_program.h"
 #include "virtual_display.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -74,12 +74,15 @@ bool Covers(const LitArea& area, const LitArea& picture) {
 // The first screenshot of `window` whose lit pixels cover `picture`, or the last one taken.
 LitArea WaitForPicture(flowtest::VirtualDisplay& display, unsigned long window,
                        const LitArea& picture) {
-  const auto deadline = Clock::now() + StartTimeout;
-  LitArea area = Lit(display.Screenshot(window));
-  while (!Covers(area, picture) && Clock::now() < deadline) {
-    std::this_thread::sleep_for(100ms);
-    area = Lit(display.Screenshot(window));
-  }
+  LitArea area;
+  // The caller judges the area it is given, and says where it was.
+  static_cast<void>(flowtest::WaitFor(
+      "the picture over the window",
+      [&] {
+        area = Lit(display.Screenshot(window));
+        return Covers(area, picture);
+      },
+      StartTimeout, 100ms));
   return area;
 }
 
@@ -183,9 +186,12 @@ TEST_P(ScreensaverTest, XScreenSaverRunsItOverTheWholeScreenAndEndsItAtOnce) {
   const std::string hack = InstallHack(GetParam());
   saver_ = Run({"xscreensaver", "-no-splash", "-verbose"}, true);
   // The daemon answers once it has started.
-  const auto deadline = Clock::now() + StartTimeout;
-  while (Run({"xscreensaver-command", "-activate"}, false) != 0 && Clock::now() < deadline)
-    std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(flowtest::WaitFor(
+      "XScreenSaver to take -activate",
+      [&] {
+        return Run({"xscreensaver-command", "-activate"}, false) == 0;
+      },
+      StartTimeout, 100ms));
 
   const LitArea area = WaitForPicture(display, display.Root(), {0, 0, 0, 1066, 799});
   EXPECT_TRUE(Covers(area, {0, 0, 0, 1066, 799})) << Where(area);
@@ -195,10 +201,9 @@ TEST_P(ScreensaverTest, XScreenSaverRunsItOverTheWholeScreenAndEndsItAtOnce) {
 
   const auto asked = Clock::now();
   ASSERT_EQ(Run({"xscreensaver-command", "-deactivate"}, false), 0);
-  while (!ProcessesOf(hack).empty() && Clock::now() - asked < EndTimeout)
-    std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(flowtest::WaitFor(
+      "the hack to end", [&] { return ProcessesOf(hack).empty(); }, EndTimeout, 5ms));
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-  EXPECT_TRUE(ProcessesOf(hack).empty()) << "still running " << took.count() << " ms after";
   RecordProperty("ended_after_ms", static_cast<int>(took.count()));
   std::printf("%s ended %lld ms after the screensaver was deactivated\n",
               std::filesystem::path(hack).filename().c_str(), static_cast<long long>(took.count()));
@@ -240,6 +245,24 @@ TEST_F(OtherWindowTest, ThePictureFillsTheGivenWindowFollowsItsSizeTakesNoKeysAn
   const RgbImage after = display.Screenshot(window);
   EXPECT_EQ(after.width, 533);
   EXPECT_EQ(after.height, 400);
+}
+
+TEST_F(OtherWindowTest, ABadXScreenSaversWindowIsRefusedInOneLineWithNoControlByte) {
+  setenv("DISPLAY", display.name().c_str(), 1);
+  for (const std::string& value :
+       {std::string("\x1b]0;x\a"), std::string("12\n34"), std::string(3000, '9')}) {
+    setenv("XSCREENSAVER_WINDOW", value.c_str(), 1);
+    const auto result =
+        flowtest::RunProgram(FLOW32_PATH, {{"FLOW_ROOT", "yes"}, {"FLOW_VIDEO", "window"}});
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_NE(result.err.find("XSCREENSAVER_WINDOW must be"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_LT(result.err.size(), 400u);
+    EXPECT_TRUE(std::none_of(result.err.begin(), result.err.end() - 1, [](unsigned char c) {
+      return c < 0x20 || c == 0x7F;
+    })) << result.err;
+  }
+  unsetenv("XSCREENSAVER_WINDOW");
 }
 
 TEST_F(OtherWindowTest, WithoutXScreenSaversWindowRootDrawsIntoTheRootWindow) {

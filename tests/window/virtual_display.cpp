@@ -1,5 +1,9 @@
 #include "virtual_display.h"
 
+// clang-format off
+#include "wait_for.h"  // before Xlib, whose macros (None) its headers would trip on
+// clang-format on
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -11,7 +15,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
+#include <utility>
 
 #include "child_streams.h"
 
@@ -20,7 +24,6 @@ namespace flowtest {
 namespace {
 
 constexpr const char* ScreenGeometry = "1024x768x24";
-constexpr std::chrono::milliseconds WindowPollInterval{10};
 
 // A window that goes away while it is looked at is an answer for the test, not a reason to end.
 int IgnoreXErrors(Display*, XErrorEvent*) {
@@ -134,9 +137,17 @@ void VirtualDisplay::StartWindowManager() {
   XSetWMProtocols(x_, probe, &delete_window, 1);
   XMapWindow(x_, probe);
   XSync(x_, False);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  bool closed = false;
-  while (!closed && std::chrono::steady_clock::now() < deadline) {
+  bool asked = false;  // an Alt+F4 was typed since the window was last looked at
+  const auto closed = [&] {
+    XSync(x_, False);
+    XEvent event;
+    while (XCheckTypedWindowEvent(x_, probe, ClientMessage, &event)) {
+      if (static_cast<Atom>(event.xclient.data.l[0]) == delete_window)
+        return true;
+    }
+    // The answer to an Alt+F4 may come a moment after it: it is looked for once more first.
+    if (std::exchange(asked, false))
+      return false;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -144,34 +155,28 @@ void VirtualDisplay::StartWindowManager() {
         XQueryTree(x_, probe, &root, &parent, &children, &count) != 0 && parent != root;
     if (children != nullptr)
       XFree(children);
-    if (framed && Xdotool("windowactivate --sync " + std::to_string(probe)) &&
-        Xdotool("keydown alt sleep 0.05 key F4 keyup alt")) {
-      std::this_thread::sleep_for(WindowPollInterval);
-      XEvent event;
-      while (!closed && XCheckTypedWindowEvent(x_, probe, ClientMessage, &event))
-        closed = static_cast<Atom>(event.xclient.data.l[0]) == delete_window;
-    }
-    if (!closed) {
-      std::this_thread::sleep_for(WindowPollInterval);
-      XMapWindow(x_, probe);  // again, for a window manager that came after the first
-      XSync(x_, False);
-    }
-  }
+    // xdotool's own pause holds Alt down while F4 is typed, as a person's hand does.
+    asked = framed && Xdotool("windowactivate --sync " + std::to_string(probe)) &&
+            Xdotool("keydown alt sleep 0.05 key F4 keyup alt");
+    XMapWindow(x_, probe);  // again, for a window manager that came after the first
+    return false;
+  };
+  const bool started = WaitFor("openbox to close a window on Alt+F4", closed,
+                               std::chrono::seconds(10), std::chrono::milliseconds(10));
   XDestroyWindow(x_, probe);
   XSync(x_, False);
-  if (!closed)
+  if (!started)
     throw std::runtime_error("openbox did not start (is it installed? scripts/install-deps.sh)");
 }
 
 unsigned long VirtualDisplay::WaitForWindow(const std::string& title,
                                             std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (const Window found = FindTitled(x_, DefaultRootWindow(x_), title))
-      return found;
-    std::this_thread::sleep_for(WindowPollInterval);
-  }
-  return 0;
+  Window found = 0;
+  // The caller says which window it waited for.
+  static_cast<void>(WaitFor(
+      "a window titled " + title,
+      [&] { return (found = FindTitled(x_, DefaultRootWindow(x_), title)) != 0; }, timeout));
+  return found;
 }
 
 RgbImage VirtualDisplay::Screenshot(unsigned long window) {
@@ -208,19 +213,22 @@ std::vector<uint64_t> VirtualDisplay::PresentedRefreshes(unsigned long window, i
     xcb_special_event_t* events =
         xcb_register_for_special_xge(connection, &xcb_present_id, context, nullptr);
     xcb_flush(connection);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (static_cast<int>(refreshes.size()) < count &&
-           std::chrono::steady_clock::now() < deadline) {
-      xcb_generic_event_t* event = xcb_poll_for_special_event(connection, events);
-      if (event == nullptr) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        continue;
-      }
-      const auto* complete = reinterpret_cast<const xcb_present_complete_notify_event_t*>(event);
-      if (complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP)
-        refreshes.push_back(complete->msc);
-      std::free(event);
-    }
+    // The caller judges the refreshes it is given: each event carries its own, however late it
+    // is looked at.
+    static_cast<void>(WaitFor(
+        "pictures presented to the window",
+        [&] {
+          while (xcb_generic_event_t* event = xcb_poll_for_special_event(connection, events)) {
+            const auto* complete =
+                reinterpret_cast<const xcb_present_complete_notify_event_t*>(event);
+            if (complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP &&
+                static_cast<int>(refreshes.size()) < count)
+              refreshes.push_back(complete->msc);
+            std::free(event);
+          }
+          return static_cast<int>(refreshes.size()) >= count;
+        },
+        timeout));
     xcb_unregister_for_special_event(connection, events);
   }
   xcb_disconnect(connection);

@@ -1,4 +1,4 @@
-// The window's keys: scancodes to the PC's keys, and the releases owed when focus goes.
+// The window's keys: scancodes to the PC's keys.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/held_keys.h"
-#include "platform/pc/keys.h"
+#include "platform/base/keys.h"
 #include "platform/window/window_scancodes.h"
 
 namespace {
@@ -63,38 +62,6 @@ TEST(WindowScancodesTest, EveryPcKeyHasExactlyOnePositionAndOthersHaveNone) {
   }
   EXPECT_EQ(pc::PcKeyForScancode(SDL_SCANCODE_MUTE), nullptr);
   EXPECT_EQ(pc::PcKeyForScancode(SDL_SCANCODE_UNKNOWN), nullptr);
-}
-
-class RecordingSink : public pc::KeySink {
- public:
-  void HostKey(const pc::PcKey& key, pc::KeyAction action) override {
-    events.push_back((action == pc::KeyAction::Press ? "+" : "-") + std::string(key.name));
-  }
-  void StopRequested() override { events.push_back("stop"); }
-  void PictureShown() override {}
-  std::string SnapshotRequested() override { return "snapshot.png"; }
-  [[noreturn]] void HostLost(const std::string&) override { std::abort(); }
-
-  std::vector<std::string> events;
-};
-
-TEST(HeldKeysTest, LosingFocusReleasesEveryHeldKeyOnceAndLaterReleasesAreDropped) {
-  RecordingSink sink;
-  pc::HeldKeys held;
-  const pc::PcKey& shift = *pc::FindKey("LShift");
-  const pc::PcKey& a = *pc::FindKey("A");
-  const pc::PcKey& up = *pc::FindKey("Up");
-  held.Press(sink, shift);
-  held.Press(sink, a);
-  held.Press(sink, a);  // auto-repeat
-  held.Press(sink, up);
-  held.Release(sink, up);
-  held.ReleaseAll(sink);
-  held.Release(sink, a);      // the window's own release, after focus came back
-  held.Release(sink, shift);  // a release the PC never saw pressed
-  held.ReleaseAll(sink);
-  EXPECT_EQ(sink.events,
-            (std::vector<std::string>{"+LShift", "+A", "+A", "+Up", "-Up", "-A", "-LShift"}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "images.h"
 #include "run_program.h"
 #include "virtual_display.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -45,6 +46,22 @@ ColourShares Shares(const RgbImage& image) {
 bool ShowsTheEffect(const RgbImage& image) {
   const ColourShares shares = Shares(image);
   return shares.lit > 0.3 && shares.red > 0.02 && shares.yellow > 0.02;
+}
+
+// The window's pixels that are not those of `screen` (a capture) at three times its size, as a
+// window of FLOW_SCALE=3 and FLOW_ASPECT=square shows it.
+int WrongPixelsAtThreeTimes(const RgbImage& shot, const flowtest::IndexedImage& screen) {
+  if (shot.width != 3 * screen.width || shot.height != 3 * screen.height)
+    return shot.width * shot.height;
+  int wrong = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const auto& rgb = screen.palette[screen.pixels[(y / 3) * screen.width + x / 3]];
+      const uint32_t expected = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+      wrong += shot.pixels[static_cast<std::size_t>(y) * shot.width + x] != expected;
+    }
+  }
+  return wrong;
 }
 
 // <program>-<frame>.png, as F12 and FLOW_CAPTURE_FRAMES name a capture.
@@ -91,31 +108,36 @@ class WindowRunTest : public ::testing::Test {
     return window;
   }
 
-  // The first screenshot for which `shows` holds, or the last one taken.
+  // The first screenshot for which `shows` holds, or the last one taken, which the caller judges.
   RgbImage WaitForPicture(unsigned long window, const std::function<bool(const RgbImage&)>& shows) {
-    const auto deadline = std::chrono::steady_clock::now() + EffectTimeout;
-    RgbImage shot = display.Screenshot(window);
-    while (!shows(shot) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(100ms);
-      shot = display.Screenshot(window);
-    }
+    RgbImage shot;
+    static_cast<void>(flowtest::WaitFor(
+        "the window's picture",
+        [&] {
+          shot = display.Screenshot(window);
+          return shows(shot);
+        },
+        EffectTimeout, 100ms));
     return shot;
   }
   RgbImage WaitForEffect(unsigned long window) { return WaitForPicture(window, ShowsTheEffect); }
+  // The first screenshot that shows `screen` at three times its size, or the last one taken.
+  RgbImage WaitForScreen(unsigned long window, const flowtest::IndexedImage& screen) {
+    return WaitForPicture(
+        window, [&](const RgbImage& shot) { return WrongPixelsAtThreeTimes(shot, screen) == 0; });
+  }
 
-  // The window's picture once it has stopped changing (two screenshots 200 ms apart agree), or
-  // the last one taken: a slow build may still be drawing the frame before a hold.
-  RgbImage WaitForStillPicture(unsigned long window) {
-    const auto deadline = std::chrono::steady_clock::now() + EffectTimeout;
-    RgbImage shot = display.Screenshot(window);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(200ms);
-      RgbImage next = display.Screenshot(window);
-      if (next.pixels == shot.pixels)
-        break;
-      shot = std::move(next);
-    }
-    return shot;
+  // The capture F12 writes into FLOW_CAPTURE (`dir`), the only one there.
+  std::filesystem::path WaitForSnapshot(const char* program) {
+    std::filesystem::path capture;
+    EXPECT_TRUE(flowtest::WaitFor("F12's capture", [&] {
+      for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (IsFrameCapture(entry.path().filename().string(), program))
+          capture = entry.path();
+      }
+      return !capture.empty();
+    }));
+    return capture;
   }
 
   bool Type(unsigned long window, const std::string& keys) {
@@ -246,16 +268,8 @@ TEST_F(WindowRunTest, TheWindowsOwnKeysCaptureAndToggleFullScreenWithoutReaching
   ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
 
   ASSERT_TRUE(Type(window, "F12"));
-  std::filesystem::path capture;
-  for (auto deadline = std::chrono::steady_clock::now() + ExitTimeout;
-       capture.empty() && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(20ms);
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-      if (IsFrameCapture(entry.path().filename().string(), "flow16"))
-        capture = entry.path();
-    }
-  }
-  ASSERT_FALSE(capture.empty()) << "F12 wrote no capture; " << program.Err();
+  const std::filesystem::path capture = WaitForSnapshot("flow16");
+  ASSERT_FALSE(capture.empty()) << program.Err();
   // The title tells what was saved, for a moment.
   EXPECT_NE(display.WaitForWindow("flow16 - saved " + capture.string(), WindowTimeout), 0u);
   ASSERT_TRUE(Type(window, "F11 F11 alt+Return alt+Return"));
@@ -284,9 +298,10 @@ TEST_F(WindowRunTest, AHeldKeyRepeatsItsMakeCodeUntilReleased) {
   BackgroundProgram program(FLOW32_PATH, display.name(), {{"FLOW_REPORT", report}});
   const unsigned long window = WaitForWindow("flow32", program);
   ASSERT_NE(window, 0u);
-  // The X server's auto-repeat starts after about 0.66 s and then gives 25 a second: held 2 s,
-  // the key fills the buffer's 15 places, which leaves the Esc keystroke out (but not its codes
-  // at the port, which end flow32) unless the server was slow to repeat.
+  // The X server's auto-repeat starts after about 0.66 s and then gives 25 a second: held 2 s (the
+  // hold is what is tested, not a settling), the key fills the buffer's 15 places, which leaves the
+  // Esc keystroke out (but not its codes at the port, which end flow32) unless the server was slow
+  // to repeat.
   ASSERT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(window) +
                               " keydown a sleep 2 keyup a key Escape"));
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
@@ -298,16 +313,18 @@ TEST_F(WindowRunTest, AHeldKeyRepeatsItsMakeCodeUntilReleased) {
 }
 
 TEST_F(WindowRunTest, KeysHeldWhenTheFocusGoesAreReleased) {
-  BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_REPORT", report}});
+  BackgroundProgram program(FLOW16_PATH, display.name(),
+                            {{"FLOW_REPORT", report}, {"FLOW_CAPTURE", dir}});
   const unsigned long window = WaitForWindow("flow16", program);
   ASSERT_NE(window, 0u);
-  ASSERT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(window) + " keydown shift"));
-  std::this_thread::sleep_for(200ms);
+  // F12's capture, written once the window has taken the keys before it, says the Shift is down.
+  ASSERT_TRUE(
+      display.Xdotool("windowfocus --sync " + std::to_string(window) + " keydown shift key F12"));
+  ASSERT_FALSE(WaitForSnapshot("flow16").empty()) << program.Err();
   // Shift goes up while another window has the focus: the program never sees that release.
   const unsigned long other = display.OpenOtherWindow();
   ASSERT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(other) + " keyup shift"));
   display.DestroyWindow(other);
-  std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(Type(window, "a"));
   ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
   // A Shift still held on the PC would have made this 'A' (1E41h).
@@ -340,16 +357,29 @@ TEST_F(WindowRunTest, WhileTheProgramWaitsForAKeyTheWindowIsRedrawnAndCanBeClose
 }
 
 TEST_F(WindowRunTest, PauseHoldsTheProgramWhileTheWindowIsStillServedAndAStopStillEndsIt) {
-  BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_REPORT", report}});
+  // At a whole scale of square pixels the window shows each pixel of the Screen as 3 by 3.
+  BackgroundProgram program(FLOW16_PATH, display.name(),
+                            {{"FLOW_REPORT", report},
+                             {"FLOW_CAPTURE", dir},
+                             {"FLOW_SCALE", "3"},
+                             {"FLOW_ASPECT", "square"}});
   const unsigned long window = WaitForWindow("flow16", program);
   ASSERT_NE(window, 0u);
   ASSERT_TRUE(ShowsTheEffect(WaitForEffect(window)));
 
   ASSERT_TRUE(Type(window, "Pause"));
   EXPECT_EQ(display.WaitForWindow("flow16 (paused)", WindowTimeout), window) << "not told";
-  const RgbImage held = WaitForStillPicture(window);
+  // F12 saves the Screen as Pause holds it: the window comes to show just that, and shows it
+  // again once uncovered.
+  ASSERT_TRUE(Type(window, "F12"));
+  const std::filesystem::path snapshot = WaitForSnapshot("flow16");
+  ASSERT_FALSE(snapshot.empty()) << program.Err();
+  const flowtest::IndexedImage screen = flowtest::ReadIndexedPng(snapshot.string());
+  const RgbImage held = WaitForScreen(window, screen);
+  ASSERT_EQ(WrongPixelsAtThreeTimes(held, screen), 0) << "the window shows no held picture";
   display.DestroyWindow(display.OpenOtherWindow());
-  EXPECT_TRUE(WaitForStillPicture(window).pixels == held.pixels) << "the held picture changed";
+  EXPECT_EQ(WrongPixelsAtThreeTimes(WaitForScreen(window, screen), screen), 0)
+      << "the held picture changed";
 
   // The next key press lets it go on and is not stored, so it does not end flow16.
   ASSERT_TRUE(Type(window, "a"));
@@ -485,22 +515,14 @@ TEST_P(WindowPictureTest, TheWindowShowsEveryPixelOfTheScreenAtThreeTimesItsSize
   const unsigned long window = WaitForWindow("flow32", program);
   ASSERT_NE(window, 0u);
   const std::string capture = dir + "/flow32-700.png";
-  const auto deadline = std::chrono::steady_clock::now() + EffectTimeout;
-  while (!std::filesystem::exists(capture) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(100ms);
-  const RgbImage shot = WaitForStillPicture(window);
+  ASSERT_TRUE(flowtest::WaitForFile(capture)) << program.Err();
   const flowtest::IndexedImage screen = flowtest::ReadIndexedPng(capture);
+  // The picture stands still from long before frame 700, so the window comes to show it.
+  const RgbImage shot = WaitForScreen(window, screen);
   ASSERT_EQ(shot.width, 960);
   ASSERT_EQ(shot.height, 600);
-  int wrong = 0;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
-      const auto& rgb = screen.palette[screen.pixels[(y / 3) * screen.width + x / 3]];
-      const uint32_t expected = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-      wrong += shot.pixels[static_cast<std::size_t>(y) * shot.width + x] != expected;
-    }
-  }
-  EXPECT_EQ(wrong, 0) << "window pixels that are not those of the Screen";
+  EXPECT_EQ(WrongPixelsAtThreeTimes(shot, screen), 0)
+      << "window pixels that are not those of the Screen";
   program.Signal(SIGTERM);
   EXPECT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
 }

@@ -1,8 +1,9 @@
 'use strict';
 // The page: starts the program the address names in a thread of its own (program_worker.js), gives
 // it the address to read its settings from, and shows what it sends: the canvas it draws on, its
-// lines and its end; the keys (and taps) go to it. look.js draws the looks, picture_file.js makes
-// the saved picture's file.
+// lines and its end; the keys (and taps) go to it. Its settings panel writes the address and
+// starts the program again by it (a look is only redrawn). look.js draws the looks,
+// picture_file.js makes the saved picture's file.
 
 const Programs = ['flow32', 'flow16'];
 const KeyEvent = { press: 1, release: 2, focusLost: 3 };
@@ -16,20 +17,52 @@ const StatusIntervalMs = 250;
 // The exact Screen, through the DAC's colours, whatever the look; shown itself in the pixels look.
 const canvas = document.getElementById('screen');
 const context = canvas.getContext('2d', { alpha: false });
-// The other looks are drawn into this one.
-const picture = document.getElementById('picture');
+// The other looks are drawn into this one, a fresh one for each look since a canvas keeps the
+// kind of drawing it was first given.
+let picture = document.getElementById('picture');
 const image = context.createImageData(Width, Height);
 const view = document.getElementById('view');
 const statusLine = document.getElementById('status');
 const message = document.getElementById('message');
+const controls = document.getElementById('controls');
+const panel = document.getElementById('panel');
+const panelToggle = document.getElementById('panel-toggle');
+// The settings the panel chooses, by their names in the address; an empty value leaves the name
+// out, for the program's own default.
+const Choices = ['program', 'look', 'speed', 'loop'];
+
+const queryPairs = (search) => search.replace(/^\?/, '').split('&').filter((pair) => pair !== '');
+const isNamed = (pair, name) => pair === name || pair.startsWith(`${name}=`);
+
+// The value the address gives `name`, as it is written there; undefined where it gives none.
+function givenValue(search, name) {
+  const pair = queryPairs(search).find((each) => isNamed(each, name));
+  return pair === undefined ? undefined : pair.slice(name.length + 1);
+}
 
 // The program the address names; the first where it names none or no program of the page, which
 // then says so, as it checks the whole address (settings are the program's to read and check).
 function chosenProgram(search) {
-  const named = search.replace(/^\?/, '').split('&')
-    .find((pair) => pair === 'program' || pair.startsWith('program='));
-  const value = named === undefined ? '' : named.slice('program='.length);
+  const value = givenValue(search, 'program');
   return Programs.includes(value) ? value : Programs[0];
+}
+
+// The address's query with `name` set to `value` where it was, or added (the program first), or
+// left out for an empty value; the other settings as they were written.
+function withSetting(search, name, value) {
+  const pairs = queryPairs(search);
+  const at = pairs.findIndex((pair) => isNamed(pair, name));
+  const pair = `${name}=${encodeURIComponent(value)}`;
+  if (value === '') {
+    if (at >= 0) pairs.splice(at, 1);
+  } else if (at >= 0) {
+    pairs[at] = pair;
+  } else if (name === 'program') {
+    pairs.unshift(pair);
+  } else {
+    pairs.push(pair);
+  }
+  return pairs.length > 0 ? `?${pairs.join('&')}` : '';
 }
 
 const host = {
@@ -41,17 +74,29 @@ const host = {
   statusPaused: false,
   firstFrameMarked: false,
   program: null,  // its name
+  running: false,  // opened and not yet ended
   worker: null,  // the thread it runs in (program_worker.js)
 
   open({ squarePixels, integerScaling, look }) {
     this.squarePixels = squarePixels;
     this.integerScaling = integerScaling;
+    this.useLook(look);
+  },
+  // Draws the picture in `look` from now on, the one shown now too.
+  useLook(look) {
+    const fresh = document.createElement('canvas');
+    fresh.id = 'picture';
+    picture.replaceWith(fresh);
+    picture = fresh;
+    this.look = null;
     if (look !== 'pixels') {
-      this.look = openLook(picture, canvas, look, show);
-      canvas.classList.add('hidden');
-      picture.classList.remove('hidden');
+      this.look = openLook(picture, canvas, look, () => show(
+        'The crt look needs WebGL, which this browser does not give, so the picture is drawn sharp.'));
     }
+    canvas.classList.toggle('hidden', this.look !== null);
+    picture.classList.toggle('hidden', this.look === null);
     layOut();
+    this.look?.draw(new Uint8Array(image.data.buffer));
   },
   // The program's thread draws its next picture once this one has been painted.
   draw({ rgba, frame, paused }) {
@@ -76,17 +121,22 @@ const host = {
   },
 };
 
+const phone = window.matchMedia('(pointer: coarse)');
 const portraitPhone = window.matchMedia('(pointer: coarse) and (orientation: portrait)');
 
 // The picture's height the largest whole multiple of its 200 rows that fits (or as large as fits
-// with scaling=fit), in device pixels; its width follows the pixels' aspect. On a phone held
-// upright the view is as tall as its picture, which the screen's width sets.
+// with scaling=fit), in device pixels; its width follows the pixels' aspect. On a phone the
+// picture fills the screen's width (upright) or height (sideways) whatever the scaling, since
+// there the rows' unequal heights are too small to see and a whole multiple could leave a fifth of
+// the screen empty; held upright, the view is as tall as its picture.
 function layOut() {
   const ratio = host.squarePixels ? Width / Height : 4 / 3;
   const scale = window.devicePixelRatio;
   const height = portraitPhone.matches ? window.innerHeight : view.clientHeight;
   let rows = Math.min(height * scale, (view.clientWidth * scale) / ratio);
-  if (host.integerScaling && rows >= Height) rows = Math.floor(rows / Height) * Height;
+  if (host.integerScaling && !phone.matches && rows >= Height) {
+    rows = Math.floor(rows / Height) * Height;
+  }
   const columns = Math.round(rows * ratio);
   for (const shown of [canvas, picture]) {
     shown.style.height = `${rows / scale}px`;
@@ -99,10 +149,17 @@ function show(line) {
   message.textContent += `${line.replace(/\r$/, '')}\n`;
 }
 
+// Exit code 2: a setting the program could not take, which its line names.
+const BadSetting = 2;
+
 function ended(code) {
   const lines = message.textContent.trim().split('\n').filter((line) => line !== '');
   const last = lines.length > 0 ? `: ${lines[lines.length - 1]}` : '';
-  statusLine.textContent = `ended, exit code ${code}${last}`;
+  statusLine.textContent = code === BadSetting
+    ? 'not started: the address asks for a setting the page cannot honour (said below); choose ' +
+      'another in Settings'
+    : `ended, exit code ${code}${last}`;
+  if (code === BadSetting) setPanelOpen(true);
 }
 
 function saveScreen() {
@@ -130,19 +187,71 @@ async function enterFullScreen() {
   if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock();
 }
 
+// A value of the address as it reads; one that is not percent-encoded as written, which the
+// program then names.
+function decoded(text) {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    return text;
+  }
+}
+
+// The panel's choices as the address has them; a value the list lacks (a speed of 50, a look the
+// program will refuse) is added to it, cut short.
+function showChoices(search) {
+  for (const name of Choices) {
+    const choice = document.getElementById(name);
+    const given = name === 'program' ? chosenProgram(search) : givenValue(search, name);
+    let value = given === undefined ? '' : decoded(given).toLowerCase();
+    if (name === 'look' && value === '') value = 'sharp';
+    if (name === 'loop') value = ['yes', '1'].includes(value) ? 'yes' : '';
+    if (![...choice.options].some((option) => option.value === value)) {
+      const shown = value.length > 20 ? `${value.slice(0, 20)}...` : value;
+      const speed = name === 'speed' && /^[0-9.]+$/.test(value);
+      choice.add(new Option(speed ? `${shown} frames a second` : `"${shown}", from the address`,
+        value));
+    }
+    choice.value = value;
+  }
+}
+
+function setPanelOpen(open) {
+  panel.hidden = !open;
+  panelToggle.setAttribute('aria-expanded', String(open));
+  controls.classList.toggle('open', open);
+}
+
+// A choice of the panel: into the address, which a link then shares, and into the run at once: a
+// look is drawn from the next picture on, any other starts the program again with it.
+function choose(name, value) {
+  const search = withSetting(window.location.search, name, value);
+  window.history.replaceState(null, '', `${window.location.pathname}${search}`);
+  if (name === 'look' && host.running) {
+    host.useLook(value);
+  } else {
+    startProgram(search);
+  }
+}
+
 function listen() {
   view.addEventListener('keydown', (event) => {
+    // Tab moves the focus on, so that the keyboard alone can leave the picture.
+    if (event.code === 'Tab') return;
     // Browser shortcuts (Ctrl+R, Ctrl+W) and F11 stay the browser's, but the program sees them.
     if (!event.ctrlKey && !event.metaKey && event.code !== 'F11') event.preventDefault();
     host.key(KeyEvent.press, event.code);
   });
-  view.addEventListener('keyup', (event) => host.key(KeyEvent.release, event.code));
+  view.addEventListener('keyup', (event) => {
+    if (event.code !== 'Tab') host.key(KeyEvent.release, event.code);
+  });
   view.addEventListener('blur', () => host.key(KeyEvent.focusLost, ''));
   view.addEventListener('pointerup', (event) => {
     if (event.pointerType === 'touch' && event.target !== view) tap();
   });
   window.addEventListener('resize', layOut);
   portraitPhone.addEventListener('change', layOut);
+  phone.addEventListener('change', layOut);
   document.addEventListener('fullscreenchange', () => {
     layOut();
     view.focus();
@@ -155,35 +264,59 @@ function listen() {
     view.focus();
   });
   document.getElementById('restart').addEventListener('click', () => window.location.reload());
-  const choice = document.getElementById('program');
-  choice.addEventListener('change', () => {
-    const others = window.location.search.replace(/^\?/, '').split('&')
-      .filter((pair) => pair !== '' && !pair.startsWith('program=') && pair !== 'program');
-    window.location.search = [`program=${choice.value}`, ...others].join('&');
+  for (const name of Choices) {
+    const choice = document.getElementById(name);
+    choice.addEventListener('change', () => choose(name, choice.value));
+  }
+  panelToggle.addEventListener('click', () => setPanelOpen(panel.hidden));
+  controls.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && !panel.hidden && panelToggle.checkVisibility()) {
+      setPanelOpen(false);
+      panelToggle.focus();
+    }
   });
+}
+
+// The program the address names, in a thread of its own; any program before it ends there.
+function startProgram(search) {
+  host.worker?.terminate();
+  message.textContent = '';
+  statusLine.textContent = 'loading';
+  host.program = chosenProgram(search);
+  host.running = false;
+  host.frame = 0;
+  host.statusTime = -Infinity;
+  // Black until the program draws, so that a program that cannot start shows nothing.
+  image.data.fill(0);
+  for (let alpha = 3; alpha < image.data.length; alpha += 4) image.data[alpha] = 255;
+  context.putImageData(image, 0, 0);
+  host.look?.draw(new Uint8Array(image.data.buffer));
+  document.title = host.program;
+  showChoices(search);
+  const worker = new Worker('program_worker.js');
+  host.worker = worker;
+  worker.onmessage = ({ data }) => {
+    if (host.worker !== worker) return;
+    if (data.draw) {
+      host.draw(data.draw);
+    } else if (data.open) {
+      host.running = true;
+      host.open(data.open);
+    } else if (data.line !== undefined) {
+      show(data.line);
+    } else if (data.exit !== undefined) {
+      host.running = false;
+      ended(data.exit);
+    }
+  };
+  worker.onerror = (event) => show(`the program failed: ${event.message}`);
+  worker.postMessage({ start: { program: host.program, query: search.replace(/^\?/, '') } });
 }
 
 function start() {
   listen();
   layOut();
-  const search = window.location.search;
-  host.program = chosenProgram(search);
-  document.getElementById('program').value = host.program;
-  document.title = host.program;
-  host.worker = new Worker('program_worker.js');
-  host.worker.onmessage = ({ data }) => {
-    if (data.draw) {
-      host.draw(data.draw);
-    } else if (data.open) {
-      host.open(data.open);
-    } else if (data.line !== undefined) {
-      show(data.line);
-    } else if (data.exit !== undefined) {
-      ended(data.exit);
-    }
-  };
-  host.worker.onerror = (event) => show(`the program failed: ${event.message}`);
-  host.worker.postMessage({ start: { program: host.program, query: search.replace(/^\?/, '') } });
+  startProgram(window.location.search);
   view.focus();
   // Keeps the site's files, so that the page starts again without the network.
   navigator.serviceWorker?.register('service-worker.js')

@@ -1,4 +1,4 @@
-#include "platform/pc/keys.h"
+#include "platform/base/keys.h"
 
 #include <algorithm>
 

@@ -1,0 +1,41 @@
+// FLOW_LOOP's watch on the picture: how much of it changed from one poll to the next over the last
+// second.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/palette.h"
+#include "platform/base/screen.h"
+
+namespace pc {
+
+// One second of polls at the 70 Hz of mode 13h.
+inline constexpr uint64_t PollsPerSecond = Mode13hRefreshHz;
+
+// Settled: over the last second, on average fewer than one pixel in SettledShare changed colour
+// from one poll to the next, an unchanged Screen included. flow32's picture falls under it about
+// half a second after it is nine tenths white, while flow16's never changes by less than a third.
+inline constexpr uint64_t SettledShare = 5;
+
+class SettledPicture {
+ public:
+  // At the end of each poll, with the Screen and its palette as the poll leaves them.
+  void Poll(const uint8_t* screen, const DacPalette& palette);
+  // A whole second has been watched and it settled.
+  bool Settled() const {
+    return polls_ > PollsPerSecond &&
+           changed_in_second_ * SettledShare < PollsPerSecond * ScreenBytes;
+  }
+  // A fresh PC: watched again from its first poll.
+  void Forget();
+
+ private:
+  std::vector<uint32_t> colours_;                   // each pixel's colour as the last poll left it
+  std::array<uint32_t, PollsPerSecond> changed_{};  // pixels changed at each of the last polls
+  uint64_t changed_in_second_ = 0;                  // their sum
+  uint64_t polls_ = 0;
+};
+
+}  // namespace pc
