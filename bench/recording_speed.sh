@@ -15,7 +15,7 @@ for number in "$frames" "$repetitions"; do
 done
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-formats=(none gif mp4 webm)
+formats=(none gif webp mp4 webm)
 
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \
   "load average $(cut -d' ' -f1-3 /proc/loadavg); $frames frames a run"
@@ -43,13 +43,13 @@ for program in flow32 flow16; do
     }
     { k = ++count[$1]; rate[$1, k] = n / ($3 - $2); size[$1] = $4 }
     END {
-      split("none gif mp4 webm", order, " ")
-      for (f = 1; f <= 4; ++f) {
+      split("none gif webp mp4 webm", order, " ")
+      for (f = 1; f <= 5; ++f) {
         name = order[f]; delete list
         for (k = 1; k <= count[name]; ++k) list[k] = rate[name, k]
         fps[name] = median(list, count[name])
       }
-      for (f = 1; f <= 4; ++f) {
+      for (f = 1; f <= 5; ++f) {
         name = order[f]
         if (name == "none")
           printf "%s  no recording  %7.0f frames/s\n", p, fps[name]

@@ -84,6 +84,8 @@ void Run(const Program& program, int argc, const char* const* argv) {
                        GivenName(values, "FLOW_REPORT")});
   } catch (const SettingError& error) {
     machine.Fatal(ExitBadSetting, error.what() + std::string(SeeHelp));
+  } catch (const std::runtime_error& error) {
+    machine.Fatal(ExitOutputFailed, error.what());
   }
   InstallStopSignals();  // before a back end takes the terminal, which they give back
   std::unique_ptr<Backend> backend;

@@ -1,16 +1,39 @@
 #include "platform/outputs/captures.h"
 
+#include <cerrno>
+#include <stdexcept>
+
 #include "platform/base/quoted.h"
 #include "platform/outputs/png_image.h"
 
 namespace pc {
 
 Captures::Captures(std::string program, std::optional<std::string> folder, CaptureFrames frames)
-    : program_(std::move(program)), folder_(std::move(folder)), frames_(std::move(frames)) {}
+    : program_(std::move(program)), folder_path_(std::move(folder)), frames_(std::move(frames)) {
+  if (!folder_path_)
+    return;
+  try {
+    folder_ = OpenOutputFolder(*folder_path_);
+  } catch (const OutputRefused& why) {
+    throw std::runtime_error("cannot write captures into " + Quoted(*folder_path_) + ": " +
+                             why.what());
+  }
+}
 
 std::string Captures::CaptureFrame(uint64_t frame, const uint8_t* screen,
-                                   const DacPalette& palette) const {
-  return Write(std::to_string(frame), screen, palette);
+                                   const DacPalette& palette) {
+  try {
+    return Write(std::to_string(frame), screen, palette);
+  } catch (const OutputWriteFailed& error) {
+    failed_frame_ = frame;
+    failure_ = error.error() == ENOSPC || error.error() == EDQUOT ? "the disk was full"
+                                                                  : "its capture failed";
+    throw;
+  } catch (const std::runtime_error&) {
+    failed_frame_ = frame;
+    failure_ = "its capture failed";
+    throw;
+  }
 }
 
 std::optional<std::string> Captures::CaptureLast(const uint8_t* screen, const DacPalette& palette) {
@@ -26,6 +49,7 @@ std::optional<std::string> Captures::MissedFramesWarning(uint64_t frames_counted
   // The list only as far as a line shows it.
   std::string missed;
   std::size_t count = 0;
+  // A frame whose capture failed, which ended the run, was said with the failure.
   for (auto frame = frames_.numbers.upper_bound(frames_counted); frame != frames_.numbers.end();
        ++frame, ++count) {
     if (missed.size() <= MaxShownCharacters)
@@ -36,8 +60,9 @@ std::optional<std::string> Captures::MissedFramesWarning(uint64_t frames_counted
   const std::string how_many = count > 2 ? std::to_string(count) + " frames (" : "";
   return std::string(count == 1 ? "warning: frame " : "warning: ") +
          (count == 2 ? "frames " : how_many) + Escaped(missed) + (count > 2 ? ")" : "") +
-         (count == 1 ? " was" : " were") + " not captured: the run ended after " +
-         std::to_string(frames_counted) + " frames";
+         (count == 1 ? " was" : " were") + " not captured: the run ended " +
+         (failed_frame_ ? "at frame " + std::to_string(*failed_frame_) + ", when " + failure_
+                        : "after " + std::to_string(frames_counted) + " frames");
 }
 
 std::string CapturePath(const std::string& folder, std::string_view program,
@@ -46,9 +71,10 @@ std::string CapturePath(const std::string& folder, std::string_view program,
 }
 
 std::string Captures::Write(const std::string& suffix, const uint8_t* screen,
-                            const DacPalette& palette) const {
-  std::string path = CapturePath(*folder_, program_, suffix);
-  WriteIndexedPng(path, screen, palette);
+                            const DacPalette& palette) {
+  std::string path = CapturePath(*folder_path_, program_, suffix);
+  OutputFile file(folder_, program_ + "-" + suffix + ".png", path);
+  WriteIndexedPng(file, screen, palette);
   return path;
 }
 

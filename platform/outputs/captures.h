@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/base/palette.h"
+#include "platform/outputs/output_file.h"
 #include "platform/settings/settings.h"
 
 namespace pc {
@@ -18,24 +20,29 @@ std::string CapturePath(const std::string& folder, std::string_view program,
 class Captures {
  public:
   Captures() = default;
+  // Opens the folder, which every capture is then written in, whatever becomes of its path;
+  // throws std::runtime_error with the one line when it cannot.
   Captures(std::string program, std::optional<std::string> folder, CaptureFrames frames);
 
   bool WantsFrame(uint64_t frame) const { return folder_ && frames_.numbers.contains(frame); }
   // Returns the file written; throws std::runtime_error when it cannot be written.
-  std::string CaptureFrame(uint64_t frame, const uint8_t* screen, const DacPalette& palette) const;
+  std::string CaptureFrame(uint64_t frame, const uint8_t* screen, const DacPalette& palette);
   // The `last` capture, once: at the first switch to text mode. Returns the file written, if any.
   std::optional<std::string> CaptureLast(const uint8_t* screen, const DacPalette& palette);
   // The warning for the frames asked for that a run of `frames_counted` frames never reached.
   std::optional<std::string> MissedFramesWarning(uint64_t frames_counted) const;
 
  private:
-  std::string Write(const std::string& suffix, const uint8_t* screen,
-                    const DacPalette& palette) const;
+  std::string Write(const std::string& suffix, const uint8_t* screen, const DacPalette& palette);
 
   std::string program_;
-  std::optional<std::string> folder_;
+  std::optional<std::string> folder_path_;
+  std::shared_ptr<const OutputFolder> folder_;
   CaptureFrames frames_;
   bool last_taken_ = false;
+  // The frame whose capture failed, which ended the run, and why in a few words.
+  std::optional<uint64_t> failed_frame_;
+  std::string failure_;
 };
 
 }  // namespace pc

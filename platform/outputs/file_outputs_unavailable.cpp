@@ -19,8 +19,8 @@ namespace {
 
 }  // namespace
 
-void WriteIndexedPng(const std::string& path, const uint8_t*, const DacPalette&) {
-  Refuse(path, "PNG");
+void WriteIndexedPng(OutputFile& file, const uint8_t*, const DacPalette&) {
+  throw std::runtime_error(file.Error("this build has no PNG writer"));
 }
 
 void WriteReport(const std::string& path, const ExitReport&) {

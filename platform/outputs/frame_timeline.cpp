@@ -24,9 +24,14 @@ int64_t FrameTimeline::LastLength(Seconds end) const {
   return any_ended_ ? std::max<int64_t>(length, 0) : std::max<int64_t>(length, 1);
 }
 
-// Rounded from the time since the start, so the rounding of one length never adds up.
+// From the time since the start, so the rounding of one length never adds up.
 int64_t FrameTimeline::Ticks(Seconds since_start) const {
-  return std::llround(since_start.count() * ticks_per_second_);
+  const double ticks = since_start.count() * ticks_per_second_;
+  if (rule_ == TickOf::Nearest)
+    return std::llround(ticks);
+  // A time made by a division lands a hair to either side of the tick it falls on.
+  constexpr double OnTheTick = 1e-6;
+  return static_cast<int64_t>(std::ceil(ticks - OnTheTick));
 }
 
 }  // namespace pc

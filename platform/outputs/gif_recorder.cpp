@@ -16,8 +16,10 @@ namespace pc {
 
 namespace {
 
-constexpr int64_t MaxDelayCs = 65535;  // the GIF's delay field is 16 bits of 1/100 s
-constexpr int DacBitsPerPrimary = 6;   // what the VGA DAC can produce
+constexpr int64_t CsPerTick = 100 / GifTicksPerSecond;  // the GIF's delay unit is 1/100 s
+// The GIF's delay field is 16 bits of 1/100 s; the longest whole number of ticks in it.
+constexpr int64_t MaxDelayCs = 65535 / CsPerTick * CsPerTick;
+constexpr int DacBitsPerPrimary = 6;  // what the VGA DAC can produce
 
 }  // namespace
 
@@ -233,8 +235,8 @@ void GifRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Sec
       std::equal(pending_.begin(), pending_.end(), screen)) {
     return;
   }
-  if (const std::optional<int64_t> delay_cs = timeline_.Start(shown_at))
-    WritePending(*delay_cs);
+  if (const std::optional<int64_t> ticks = timeline_.Start(shown_at))
+    WritePending(*ticks);
   std::copy(screen, screen + ScreenBytes, pending_.begin());
   pending_palette_ = palette;
 }
@@ -242,9 +244,10 @@ void GifRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Sec
 void GifRecorder::Finish(Seconds end) {
   if (gif_ == nullptr)
     return;
-  // The last picture is written however short, as the one a viewer stops on.
-  if (!error_ && timeline_.has_pending())
-    WritePending(std::max<int64_t>(timeline_.LastLength(end), 1));
+  // A last picture shown at no tick gives way, so that the GIF lasts as long as the run.
+  const int64_t last_ticks = timeline_.has_pending() ? timeline_.LastLength(end) : 0;
+  if (!error_ && last_ticks > 0)
+    WritePending(last_ticks);
   DisarmSignalClose();
   int error = 0;
   const int result = EGifCloseFile(gif_, &error);
@@ -256,7 +259,7 @@ void GifRecorder::Finish(Seconds end) {
   file_.Commit();
 }
 
-void GifRecorder::WritePending(int64_t delay_cs) {
+void GifRecorder::WritePending(int64_t ticks) {
   const bool same_palette = has_written_ && pending_palette_ == written_palette_;
   if (!same_palette)
     table_ = std::make_unique<GifColourTable>(pending_palette_);
@@ -277,7 +280,7 @@ void GifRecorder::WritePending(int64_t delay_cs) {
     const Rect changed = ChangedRect(written_.data(), entries_.data()).value_or(OnePixel);
     image = ChangedImage(written_.data(), entries_.data(), changed, image_);
   }
-  int64_t remaining_cs = delay_cs;
+  int64_t remaining_cs = ticks * CsPerTick;
   while (remaining_cs > 0 && !error_) {
     const int64_t chunk_cs = std::min(remaining_cs, MaxDelayCs);
     Check(PutImage(gif_, image, static_cast<int>(chunk_cs), local_colours));

@@ -18,6 +18,8 @@ namespace pc {
 
 class GifColourTable;
 
+inline constexpr int GifTicksPerSecond = 50;
+
 // The GIF file itself. Each frame lasts until the next one that differs from it; the colour
 // table holds the DAC's colours, and a frame carries its own table only when the DAC differs from
 // the first frame's. After the first frame only the rectangle that changed is stored, and within
@@ -33,12 +35,12 @@ class GifRecorder final : public Recorder {
 
   void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
   bool has_frames() const override { return timeline_.has_pending(); }
-  uint64_t bytes_written() const override { return bytes_written_; }
+  std::optional<uint64_t> bytes_written() const override { return bytes_written_; }
   void Finish(Seconds end) override;
 
  private:
   static int Output(GifFileType* gif, const uint8_t* bytes, int size);
-  void WritePending(int64_t delay_cs);
+  void WritePending(int64_t ticks);
   // False, and the first failure kept for Finish, when giflib could not write.
   bool Check(bool written);
 
@@ -51,7 +53,9 @@ class GifRecorder final : public Recorder {
 
   std::vector<uint8_t> pending_;  // the frame being shown, not yet written: its delay is open
   DacPalette pending_palette_{};
-  FrameTimeline timeline_{100};  // in the GIF's delay unit, 1/100 s
+  // Viewers take a delay under 2 hundredths of a second for 10, so a GIF shows at most 50
+  // pictures a second: at each tick, the Screen shown then.
+  FrameTimeline timeline_{GifTicksPerSecond, TickOf::Next};
 
   std::unique_ptr<GifColourTable> table_;  // of the last palette written, written_palette_
   std::vector<uint8_t> entries_;           // the pending frame as entries of its table

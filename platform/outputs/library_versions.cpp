@@ -8,8 +8,9 @@
 namespace pc {
 
 std::string OutputLibraryVersions() {
-  return ModuleVersion<PngModule>("png") + ", " + ModuleVersion<GifModule>("gif") +
-         ", nlohmann-json " + std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
+  return ModuleVersion<PngModule>("png") + ", " + ModuleVersion<GifModule>("gif") + ", " +
+         ModuleVersion<WebpModule>("webp") + ", nlohmann-json " +
+         std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
          std::to_string(NLOHMANN_JSON_VERSION_MINOR) + "." +
          std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", " + ModuleVersion<VideoModule>("video");
 }

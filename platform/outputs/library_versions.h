@@ -5,6 +5,6 @@
 
 namespace pc {
 
-std::string OutputLibraryVersions();  // "libpng 1.6.39, giflib 5.2.1, ..."
+std::string OutputLibraryVersions();  // "libpng 1.6.39, giflib 5.2.1, libwebp 1.2.4, ..."
 
 }  // namespace pc

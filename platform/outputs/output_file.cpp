@@ -1,6 +1,7 @@
 #include "platform/outputs/output_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,13 +80,27 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+// Why the system refused, in a message's words.
+std::string Reason(int error) {
+  if (error == EMFILE || error == ENFILE)
+    return TooManyOpenFiles();
+  return std::strerror(error);
+}
+
 std::string RenameError(int result) {
   if (result == OutputNoLongerAFile)
     return "what its name holds is no longer a regular file, and is left as it is";
-  return std::strerror(result);
+  return Reason(result);
 }
 
 }  // namespace
+
+std::string TooManyOpenFiles() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return "too many open files";
+  return "too many open files (the limit, ulimit -n, is " + std::to_string(limit.rlim_cur) + ")";
+}
 
 OutputFolder::~OutputFolder() {
   close(fd_);
@@ -126,14 +141,18 @@ std::string FollowedLink(const OutputFolder& folder, const std::string& name,
 
 std::shared_ptr<const OutputFolder> OpenAt(int folder, const char* name) {
   const int fd = openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+    throw NoFileDescriptorLeft(TooManyOpenFiles());
   if (fd < 0)
     throw OutputRefused("its folder cannot be written: " + std::string(std::strerror(errno)));
   return std::make_shared<const OutputFolder>(fd);
 }
 
-// The folder `path` names, walked one part at a time so that each link on the way is looked at.
-std::shared_ptr<const OutputFolder> OpenFolder(const std::string& path, int& links) {
-  auto folder = OpenAt(AT_FDCWD, path.starts_with('/') ? "/" : ".");
+// The folder `path` names from `base`, walked one part at a time so that each link on the way is
+// looked at.
+std::shared_ptr<const OutputFolder> OpenFolder(const std::shared_ptr<const OutputFolder>& base,
+                                               const std::string& path, int& links) {
+  auto folder = path.starts_with('/') ? OpenAt(AT_FDCWD, "/") : base;
   std::deque<std::string> rest = PathParts(path);
   while (!rest.empty()) {
     const std::string part = rest.front();
@@ -153,9 +172,9 @@ std::shared_ptr<const OutputFolder> OpenFolder(const std::string& path, int& lin
   return folder;
 }
 
-}  // namespace
-
-OutputPlace FindOutputPlace(const std::string& path) {
+// The place of `path`, walked from `base`; `shown` names it in messages.
+OutputPlace FindPlace(const std::shared_ptr<const OutputFolder>& base, const std::string& path,
+                      const std::string& shown) {
   std::string current = path;
   int links = 0;
   for (;;) {
@@ -165,11 +184,11 @@ OutputPlace FindOutputPlace(const std::string& path) {
       throw OutputRefused("a folder");
     if (name.size() > NAME_MAX)
       throw OutputRefused(std::strerror(ENAMETOOLONG));
-    const std::shared_ptr<const OutputFolder> folder = OpenFolder(folder_path, links);
+    const std::shared_ptr<const OutputFolder> folder = OpenFolder(base, folder_path, links);
     const int fd = folder->fd();
     struct stat folder_status {};
     fstat(fd, &folder_status);
-    OutputPlace place{path, folder, IdOf(folder_status), name, std::nullopt};
+    OutputPlace place{shown, folder, IdOf(folder_status), name, std::nullopt};
     struct stat found {};
     if (fstatat(fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISLNK(found.st_mode)) {
@@ -191,6 +210,21 @@ OutputPlace FindOutputPlace(const std::string& path) {
       throw OutputRefused("its folder cannot be written: " + std::string(std::strerror(errno)));
     return place;
   }
+}
+
+std::shared_ptr<const OutputFolder> CurrentFolder() {
+  return OpenAt(AT_FDCWD, ".");
+}
+
+}  // namespace
+
+OutputPlace FindOutputPlace(const std::string& path) {
+  return FindPlace(CurrentFolder(), path, path);
+}
+
+std::shared_ptr<const OutputFolder> OpenOutputFolder(const std::string& path) {
+  int links = 0;
+  return OpenFolder(CurrentFolder(), path, links);
 }
 
 void KeepOutputPlace(OutputPlace place) {
@@ -254,24 +288,53 @@ int RenameIntoPlace(int folder, const char* temporary, const char* name) {
   return OutputNoLongerAFile;
 }
 
-OutputFile::OutputFile(const std::string& path) {
+namespace {
+
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+  return "cannot write " + Quoted(path) + ": " + reason;
+}
+
+// The place of an output not kept, which must not be any output kept.
+OutputPlace NewPlace(const std::shared_ptr<const OutputFolder>& base, const std::string& path,
+                     const std::string& shown) {
+  OutputPlace place;
+  try {
+    place = FindPlace(base, path, shown);
+  } catch (const OutputRefused& why) {
+    throw std::runtime_error(CannotWrite(shown, why.what()));
+  }
+  for (const OutputPlace& other : KeptPlaces()) {
+    if (place.SameFileAs(other))
+      throw std::runtime_error(
+          CannotWrite(shown, "it is the file " + Quoted(other.path) + " names"));
+  }
+  return place;
+}
+
+OutputPlace PlaceOf(const std::string& path) {
   const std::vector<OutputPlace>& kept = KeptPlaces();
   const auto known = std::find_if(kept.begin(), kept.end(),
                                   [&](const OutputPlace& place) { return place.path == path; });
-  if (known != kept.end()) {
-    place_ = *known;
-  } else {
-    place_.path = path;
-    try {
-      place_ = FindOutputPlace(path);
-    } catch (const OutputRefused& why) {
-      throw std::runtime_error(Error(why.what()));
-    }
-    for (const OutputPlace& other : kept) {
-      if (place_.SameFileAs(other))
-        throw std::runtime_error(Error("it is the file " + Quoted(other.path) + " names"));
-    }
+  if (known != kept.end())
+    return *known;
+  std::shared_ptr<const OutputFolder> current;
+  try {
+    current = CurrentFolder();
+  } catch (const OutputRefused& why) {
+    throw std::runtime_error(CannotWrite(path, why.what()));
   }
+  return NewPlace(current, path, path);
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : OutputFile(PlaceOf(path)) {}
+
+OutputFile::OutputFile(std::shared_ptr<const OutputFolder> folder, const std::string& name,
+                       const std::string& path)
+    : OutputFile(NewPlace(folder, name, path)) {}
+
+OutputFile::OutputFile(OutputPlace place) : place_(std::move(place)) {
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     temporary_ = TemporaryPrefix + RandomSuffix();
     fd_ = openat(folder_fd(), temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -281,7 +344,7 @@ OutputFile::OutputFile(const std::string& path) {
   if (fd_ < 0) {
     const int error = errno;
     temporary_.clear();
-    throw std::runtime_error(Error(std::strerror(error)));
+    throw std::runtime_error(Error(Reason(error)));
   }
   fchmod(fd_, NewFileMode & ~Umask());
 }
@@ -314,15 +377,19 @@ void OutputFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0)
-    throw std::runtime_error(Error(std::strerror(errno)));
+    throw WriteFailed(errno);
   const int renamed = RenameIntoPlace(folder_fd(), temporary_.c_str(), place_.name.c_str());
   if (renamed != 0)
     throw std::runtime_error(Error(RenameError(renamed)));
   temporary_.clear();
 }
 
+OutputWriteFailed OutputFile::WriteFailed(int error) const {
+  return OutputWriteFailed(Error(Reason(error)), error);
+}
+
 std::string OutputFile::Error(const std::string& reason) const {
-  return "cannot write " + Quoted(place_.path) + ": " + reason;
+  return CannotWrite(place_.path, reason);
 }
 
 std::string OutputFile::temporary_path() const {

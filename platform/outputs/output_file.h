@@ -24,6 +24,25 @@ class OutputRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// No file descriptor was left to look at the output's path with: nothing wrong with the path.
+class NoFileDescriptorLeft : public OutputRefused {
+ public:
+  using OutputRefused::OutputRefused;
+};
+
+// A write the system refused, with its errno.
+class OutputWriteFailed : public std::runtime_error {
+ public:
+  OutputWriteFailed(const std::string& line, int error) : std::runtime_error(line), error_(error) {}
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
+
+// What the messages call running out of file descriptors, which is no fault of the output's.
+std::string TooManyOpenFiles();
+
 using FileId = std::pair<dev_t, ino_t>;
 
 // The folder an output is written in, open for the output's whole life.
@@ -55,6 +74,10 @@ struct OutputPlace {
 // owner, so that no other user's link can aim an output. Throws OutputRefused.
 OutputPlace FindOutputPlace(const std::string& path);
 
+// The folder `path` names, its links followed as FindOutputPlace follows them, held open so that
+// outputs are written in it whatever is done to the path meanwhile. Throws OutputRefused.
+std::shared_ptr<const OutputFolder> OpenOutputFolder(const std::string& path);
+
 // The place of an output checked before the run, which every write to `place.path` then uses;
 // a write to a path not kept finds its place then, and must not be any output kept.
 void KeepOutputPlace(OutputPlace place);
@@ -74,12 +97,17 @@ class OutputFile {
   // Creates the temporary in the output's folder; throws std::runtime_error, as Error words it,
   // when it cannot.
   explicit OutputFile(const std::string& path);
+  // The output `name` in a folder held open; `path` names it in messages.
+  OutputFile(std::shared_ptr<const OutputFolder> folder, const std::string& name,
+             const std::string& path);
   ~OutputFile();  // removes the temporary unless committed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Appends all of `bytes`; false, with errno telling why, when the system refuses.
   bool Write(const void* bytes, std::size_t size);
+  // The failure of a write the system refused with `error`, as Error words it.
+  OutputWriteFailed WriteFailed(int error) const;
   // Closes the temporary and renames it over the final name; throws std::runtime_error.
   void Commit();
   // "cannot write "PATH": REASON", the one line for any failure of this output.
@@ -95,6 +123,8 @@ class OutputFile {
   const std::string& name() const { return place_.name; }
 
  private:
+  explicit OutputFile(OutputPlace place);
+
   OutputPlace place_;
   std::string temporary_;
   int fd_ = -1;

@@ -1,6 +1,6 @@
 // The outputs with large libraries of their own, each a module loaded when a run first writes one:
-// PNG captures (libpng), GIF recordings (giflib) and videos (FFmpeg). What each module gives the
-// program, and the writers the modules are made of.
+// PNG captures (libpng), GIF recordings (giflib), WebP recordings (libwebp) and videos (FFmpeg).
+// What each module gives the program, and the writers the modules are made of.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +8,23 @@
 #include <string>
 
 #include "platform/base/palette.h"
+#include "platform/outputs/output_file.h"
 #include "platform/outputs/recorder.h"
 #include "platform/outputs/video_recorder.h"
 
 namespace pc {
 
 struct PngModule {
-  void (*write)(const std::string& path, const uint8_t* screen, const DacPalette& palette);
+  void (*write)(OutputFile& file, const uint8_t* screen, const DacPalette& palette);
   std::string (*version)();
 };
 
 struct GifModule {
+  std::unique_ptr<Recorder> (*open)(const std::string& path);
+  std::string (*version)();
+};
+
+struct WebpModule {
   std::unique_ptr<Recorder> (*open)(const std::string& path);
   std::string (*version)();
 };
@@ -29,6 +35,6 @@ struct VideoModule {
 };
 
 // The PNG module's writer, which WriteIndexedPng reaches through it.
-void EncodeIndexedPng(const std::string& path, const uint8_t* screen, const DacPalette& palette);
+void EncodeIndexedPng(OutputFile& file, const uint8_t* screen, const DacPalette& palette);
 
 }  // namespace pc

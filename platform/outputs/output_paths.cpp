@@ -34,6 +34,9 @@ struct Output {
 Output Checked(std::string_view setting, const std::string& path) {
   try {
     return {setting, FindOutputPlace(path)};
+  } catch (const NoFileDescriptorLeft& why) {
+    throw std::runtime_error(std::string(setting) + " " + Quoted(path) +
+                             " cannot be looked at: " + why.what());
   } catch (const OutputRefused& why) {
     Reject(setting, path, why.what());
   }

@@ -19,7 +19,8 @@ struct OutputNames {
 // must be a regular file that can be created or replaced in a folder that can be written (not a
 // named pipe, a device, a folder or a link loop), and so must whatever the names of the captures
 // asked for already hold; no two outputs may be the same file, captures included. Throws
-// SettingError with the one line.
+// SettingError with the one line, or std::runtime_error when the process has no file descriptor
+// left to look with.
 void CheckOutputPaths(const Settings& settings, std::string_view program, const OutputNames& names);
 
 }  // namespace pc

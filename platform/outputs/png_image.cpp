@@ -6,8 +6,8 @@
 namespace pc {
 
 // Through the PNG module, which a missing one ends with its line like any write that fails.
-void WriteIndexedPng(const std::string& path, const uint8_t* screen, const DacPalette& palette) {
-  ModuleEntry<PngModule>("png").write(path, screen, palette);
+void WriteIndexedPng(OutputFile& file, const uint8_t* screen, const DacPalette& palette) {
+  ModuleEntry<PngModule>("png").write(file, screen, palette);
 }
 
 }  // namespace pc

@@ -2,13 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/base/palette.h"
+#include "platform/outputs/output_file.h"
 
 namespace pc {
 
-// Throws std::runtime_error naming the file and the reason when it cannot be written.
-void WriteIndexedPng(const std::string& path, const uint8_t* screen, const DacPalette& palette);
+// Writes the image into `file` and commits it. Throws std::runtime_error naming the file and the
+// reason when it cannot be written (OutputWriteFailed when the system refused a write).
+void WriteIndexedPng(OutputFile& file, const uint8_t* screen, const DacPalette& palette);
 
 }  // namespace pc

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <csetjmp>
-#include <cstring>
 #include <stdexcept>
 
 #include "platform/base/palette.h"
@@ -23,12 +22,13 @@ constexpr png_uint_32 PixelsPerUnitY = 5;
 struct PngWrite {
   OutputFile& file;
   std::string reason;  // why the write stopped, once it has
+  int error = 0;       // the errno, when the system refused
 };
 
 void WriteBytes(png_structp png, png_bytep bytes, png_size_t size) {
   auto* write = static_cast<PngWrite*>(png_get_io_ptr(png));
   if (!write->file.Write(bytes, size)) {
-    write->reason = std::strerror(errno);
+    write->error = errno;
     png_longjmp(png, 1);
   }
 }
@@ -45,8 +45,7 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-void EncodeIndexedPng(const std::string& path, const uint8_t* screen, const DacPalette& palette) {
-  OutputFile file(path);
+void EncodeIndexedPng(OutputFile& file, const uint8_t* screen, const DacPalette& palette) {
   PngWrite write{file, {}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &write, Fail, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -56,6 +55,8 @@ void EncodeIndexedPng(const std::string& path, const uint8_t* screen, const DacP
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
+    if (write.error != 0)
+      throw file.WriteFailed(write.error);
     throw std::runtime_error(file.Error(write.reason));
   }
   png_set_write_fn(png, &write, WriteBytes, Flush);

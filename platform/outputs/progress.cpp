@@ -1,10 +1,15 @@
 #include "platform/outputs/progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+
+#include "platform/base/quoted.h"
 
 namespace pc {
 
@@ -14,44 +19,93 @@ using namespace std::chrono_literals;
 
 constexpr Clock::duration QuietStart = 2s;      // a short run says nothing
 constexpr Clock::duration UpdateEvery = 250ms;  // often enough to watch, seldom enough to read
+constexpr std::size_t UnknownWidth = 80;
 
 // Back to the line's start and erased to its end.
 constexpr char ClearLine[] = "\r\033[K";
 
 // Whether a line is on the terminal, for the signal handler, which cannot reach the object.
 std::atomic<bool> line_shown{false};
+int line_terminal = -1;
+// The terminal was resized since its width was last read.
+std::atomic<bool> resized{true};
+
+void OnResize(int) {
+  resized.store(true);
+}
+
+std::size_t WidthOf(int terminal) {
+  winsize size{};
+  if (ioctl(terminal, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+    return UnknownWidth;
+  return size.ws_col;
+}
+
+// `line` cut with an ellipsis to fewer columns than `width`, so that it never reaches the last
+// column and wraps. Every character beyond ASCII is counted as two columns, the most any takes.
+std::string Fitted(const std::string& line, std::size_t width) {
+  const std::size_t room = width > 0 ? width - 1 : 0;
+  constexpr std::string_view Ellipsis = "...";
+  std::size_t columns = 0;
+  std::size_t cut = 0;  // where the line is cut when it does not fit
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t bytes = 1;
+    while (i + bytes < line.size() && (static_cast<uint8_t>(line[i + bytes]) & 0xC0) == 0x80)
+      ++bytes;
+    columns += static_cast<uint8_t>(line[i]) < 0x80 ? 1 : 2;
+    i += bytes;
+    if (columns + Ellipsis.size() <= room)
+      cut = i;
+    if (columns > room)
+      return room >= Ellipsis.size() ? line.substr(0, cut) + std::string(Ellipsis) : "";
+  }
+  return line;
+}
 
 }  // namespace
 
 Progress::Progress(std::string program, std::optional<uint64_t> last_frame,
-                   std::optional<std::string> recording)
-    : enabled_(isatty(STDERR_FILENO) == 1),
+                   std::optional<std::string> recording, int terminal)
+    : terminal_(isatty(terminal) == 1 ? terminal : -1),
       program_(std::move(program)),
       last_frame_(last_frame),
-      recording_(std::move(recording)),
-      start_(Now()),
-      next_update_(start_ + QuietStart),
-      last_update_(start_) {}
+      next_update_(Now() + QuietStart),
+      last_update_(Now()) {
+  if (recording)
+    recording_ = Escaped(*recording);
+  if (terminal_ < 0)
+    return;
+  line_terminal = terminal_;
+  struct sigaction action {};
+  action.sa_handler = OnResize;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
+  resized.store(true);
+}
 
-void Progress::Poll(uint64_t frame, uint64_t recorded_bytes) {
-  if (!enabled_)
+void Progress::Poll(uint64_t frame, std::optional<uint64_t> recorded_bytes) {
+  if (terminal_ < 0)
     return;
   const Clock::time_point now = Now();
   if (now < next_update_)
     return;
+  if (resized.exchange(false))
+    columns_ = WidthOf(terminal_);
   const double seconds = std::chrono::duration<double>(now - last_update_).count();
   const double per_second = seconds > 0 ? (frame - last_update_frame_) / seconds : 0;
   std::string line = program_ + ": frame " + std::to_string(frame);
   if (last_frame_)
     line += " of " + std::to_string(*last_frame_);
   line += ", " + std::to_string(static_cast<uint64_t>(per_second + 0.5)) + " frames a second";
-  if (recording_) {
+  if (recording_ && recorded_bytes) {
     char size[32];
-    std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(recorded_bytes) / 1e6);
+    std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(*recorded_bytes) / 1e6);
     line += ", " + *recording_ + " " + size + " so far";
+  } else if (recording_) {
+    line += ", into " + *recording_;
   }
-  std::fprintf(stderr, "%s%s", ClearLine, line.c_str());
-  std::fflush(stderr);
+  Say(ClearLine + Fitted(line, columns_));
   shown_ = true;
   line_shown.store(true);
   said_ = true;
@@ -63,7 +117,7 @@ void Progress::Poll(uint64_t frame, uint64_t recorded_bytes) {
 void Progress::Clear() {
   if (!shown_)
     return;
-  std::fputs(ClearLine, stderr);
+  Say(ClearLine);
   shown_ = false;
   line_shown.store(false);
 }
@@ -72,7 +126,7 @@ void Progress::ClearAtSignal() {
   if (!line_shown.exchange(false))
     return;
   // Nothing more can be done for a terminal that takes nothing.
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, ClearLine, sizeof ClearLine - 1);
+  [[maybe_unused]] const ssize_t written = write(line_terminal, ClearLine, sizeof ClearLine - 1);
 }
 
 void Progress::End(const std::vector<std::string>& files) {
@@ -81,8 +135,20 @@ void Progress::End(const std::vector<std::string>& files) {
     return;
   std::string line = program_ + ": wrote ";
   for (std::size_t i = 0; i < files.size(); ++i)
-    line += (i == 0 ? "" : ", ") + files[i];
-  std::fprintf(stderr, "%s\n", line.c_str());
+    line += (i == 0 ? "" : ", ") + Escaped(files[i]);
+  Say(line + "\n");
+}
+
+void Progress::Say(const std::string& text) const {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(terminal_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;  // a terminal that takes nothing
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace pc

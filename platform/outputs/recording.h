@@ -32,7 +32,7 @@ class Recording {
   // At exit, after `frames` polls, with the Screen as it stands: the one frame of a run that
   // recorded none. Throws std::runtime_error as Recorder::Finish does.
   void Finish(uint64_t frames, const uint8_t* screen, const DacPalette& palette);
-  uint64_t bytes_written() const { return recorder_->bytes_written(); }
+  std::optional<uint64_t> bytes_written() const { return recorder_->bytes_written(); }
 
  private:
   Seconds SinceStart() const;

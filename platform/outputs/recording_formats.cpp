@@ -16,8 +16,10 @@ constexpr std::span<const RecordingFormat> Rows;
 #else
 // Each writer is a module, loaded when a run records in its format.
 constexpr RecordingFormat Rows[] = {
-    {".gif", "animated GIF",
+    {".gif", "animated GIF, at most 50 pictures a second",
      [](const std::string& path) { return ModuleEntry<GifModule>("gif").open(path); }},
+    {".webp", "animated WebP, lossless, every frame",
+     [](const std::string& path) { return ModuleEntry<WebpModule>("webp").open(path); }},
     {".mp4", "H.264",
      [](const std::string& path) {
        return ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4);

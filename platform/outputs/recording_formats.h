@@ -21,7 +21,7 @@ struct RecordingFormat {
 std::span<const RecordingFormat> RecordingFormats();
 // The format `path` ends in; none when it ends in none of them.
 const RecordingFormat* RecordingFormatOf(std::string_view path);
-// The endings as a message lists them: ".gif, .mp4 or .webm".
+// The endings as a message lists them: ".gif, .webp, .mp4 or .webm".
 std::string RecordingEndings();
 
 }  // namespace pc

@@ -1,7 +1,6 @@
 #include "platform/outputs/report.h"
 
 #include <cerrno>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -36,7 +35,7 @@ void WriteReport(const std::string& path, const ExitReport& report) {
   const std::string text = json.dump(2) + '\n';
   OutputFile out(path);
   if (!out.Write(text.data(), text.size()))
-    throw std::runtime_error(out.Error(std::strerror(errno)));
+    throw out.WriteFailed(errno);
   out.Commit();
 }
 

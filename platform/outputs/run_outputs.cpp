@@ -1,5 +1,7 @@
 #include "platform/outputs/run_outputs.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -17,7 +19,7 @@ RunOutputs::RunOutputs(const Settings& settings, std::string program, bool shows
   if (!shows_pictures) {
     const std::optional<uint64_t> last_frame =
         settings.keys.empty() ? std::nullopt : std::optional(settings.keys.back().frame);
-    progress_ = Progress(program_, last_frame, settings.record_path);
+    progress_ = Progress(program_, last_frame, settings.record_path, STDERR_FILENO);
   }
   if (settings.record_path) {
     // With no display, every frame counted is recorded; otherwise what was shown, when it was.
@@ -44,7 +46,7 @@ void RunOutputs::Poll(uint64_t frame, bool shown, const uint8_t* screen,
     written_.push_back(captures_.CaptureFrame(frame, screen, palette));
   if (recording_)
     recording_->Poll(frame, shown, screen, palette);
-  progress_.Poll(frame, recording_ ? recording_->bytes_written() : 0);
+  progress_.Poll(frame, recording_ ? recording_->bytes_written() : std::nullopt);
 }
 
 void RunOutputs::PictureShown(const uint8_t* screen, const DacPalette& palette) {
@@ -61,8 +63,7 @@ void RunOutputs::MakeWayForALine() {
   progress_.Clear();
 }
 
-std::string RunOutputs::Snapshot(uint64_t frame, const uint8_t* screen,
-                                 const DacPalette& palette) const {
+std::string RunOutputs::Snapshot(uint64_t frame, const uint8_t* screen, const DacPalette& palette) {
   return snapshots_.CaptureFrame(frame, screen, palette);
 }
 

@@ -29,7 +29,7 @@ class RunOutputs {
   RunOutputs(const Settings& settings, std::string program, bool shows_pictures);
 
   // Before anything runs: throws SettingError with the one line for an output that could not be
-  // written (output_paths.h).
+  // written, or std::runtime_error for one that could not be looked at (output_paths.h).
   static void Check(const Settings& settings, std::string_view program, const OutputNames& names);
   // For the handler of a second stop signal: what can be kept of the recording is kept, at once,
   // and the progress line cleared. Async-signal-safe.
@@ -43,7 +43,7 @@ class RunOutputs {
   // Mode 03h is about to be set. Throws as Poll does.
   void TextModeSet(const uint8_t* screen, const DacPalette& palette);
   // F12: returns the file written; throws std::runtime_error with the reason.
-  std::string Snapshot(uint64_t frame, const uint8_t* screen, const DacPalette& palette) const;
+  std::string Snapshot(uint64_t frame, const uint8_t* screen, const DacPalette& palette);
   // Before the machine says a line on standard error: the progress line makes way.
   void MakeWayForALine();
   // At exit, with the Screen as it stands and what the report says: closes the recording, warns

@@ -216,7 +216,7 @@ void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, S
   sws_scale(scaler_, source, source_strides, 0, ScreenHeight, picture_->data, picture_->linesize);
 }
 
-uint64_t VideoRecorder::bytes_written() const {
+std::optional<uint64_t> VideoRecorder::bytes_written() const {
   if (container_ == nullptr || container_->pb == nullptr)
     return 0;
   const int64_t position = avio_tell(container_->pb);

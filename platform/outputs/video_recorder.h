@@ -41,7 +41,7 @@ class VideoRecorder final : public Recorder {
 
   void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
   bool has_frames() const override { return timeline_.has_pending(); }
-  uint64_t bytes_written() const override;
+  std::optional<uint64_t> bytes_written() const override;
   void Finish(Seconds end) override;
 
  private:
@@ -63,7 +63,7 @@ class VideoRecorder final : public Recorder {
   AVPacket* packet_ = nullptr;
   std::optional<std::string> error_;
 
-  FrameTimeline timeline_{VideoFramesPerSecond};
+  FrameTimeline timeline_{VideoFramesPerSecond, TickOf::Nearest};
   int64_t next_pts_ = 0;
 };
 

@@ -64,7 +64,10 @@ std::vector<Frame> FramesOf(const uint8_t* data, std::size_t size) {
 }
 
 void RoundTripPng(const std::string& path, const Frame& frame) {
-  pc::WriteIndexedPng(path, frame.screen.data(), frame.palette);
+  {
+    pc::OutputFile file(path);
+    pc::WriteIndexedPng(file, frame.screen.data(), frame.palette);
+  }
   const flowtest::IndexedImage image = flowtest::ReadIndexedPng(path);
   if (image.pixels != frame.screen)
     std::abort();

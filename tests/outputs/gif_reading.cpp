@@ -52,6 +52,14 @@ int DecodedGif::TotalDelayCs() const {
   return total;
 }
 
+const GifFrame& DecodedGif::FrameAt(int time_cs) const {
+  for (const GifFrame& frame : frames) {
+    if (time_cs >= frame.start_cs && time_cs < frame.start_cs + frame.delay_cs)
+      return frame;
+  }
+  throw std::out_of_range("no frame at " + std::to_string(time_cs) + " hundredths");
+}
+
 int DecodedGif::DistinctPictures() const {
   int count = 0;
   for (std::size_t i = 0; i < frames.size(); ++i)
@@ -59,7 +67,7 @@ int DecodedGif::DistinctPictures() const {
   return count;
 }
 
-DecodedGif ReadGif(const std::string& path) {
+DecodedGif ReadGif(const std::string& path, const KeepPicture& keep) {
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));
   if (!gif)
@@ -73,6 +81,7 @@ DecodedGif ReadGif(const std::string& path) {
   const std::vector<Colour> global = ColoursOf(gif->SColorMap);
   const std::size_t pixels = static_cast<std::size_t>(decoded.width) * decoded.height;
   std::vector<Colour> picture(pixels, Colour{0, 0, 0});
+  int start_cs = 0;
   for (int n = 0; n < gif->ImageCount; ++n) {
     const SavedImage& image = gif->SavedImages[n];
     if (n == 0)
@@ -102,7 +111,10 @@ DecodedGif ReadGif(const std::string& path) {
         picture[at] = frame.colours.at(index);
       }
     }
-    frame.picture = picture;
+    frame.start_cs = start_cs;
+    start_cs += frame.delay_cs;
+    if (!keep || keep(frame.start_cs, frame.delay_cs))
+      frame.picture = picture;
     decoded.frames.push_back(std::move(frame));
   }
   return decoded;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct GifFrame {
   bool local_colours = false;
   std::vector<Colour> colours;  // the table this image's pixels are looked up in
   std::vector<Colour> picture;  // the whole picture after this image, as a viewer shows it
+  int start_cs = 0;             // when it is shown, since the start
 };
 
 struct DecodedGif {
@@ -25,6 +27,8 @@ struct DecodedGif {
   std::vector<GifFrame> frames;
 
   int TotalDelayCs() const;
+  // The frame shown at `time_cs`; throws std::out_of_range past the end.
+  const GifFrame& FrameAt(int time_cs) const;
   // How many pictures a viewer sees change: images that change nothing do not count.
   int DistinctPictures() const;
 };
@@ -32,8 +36,11 @@ struct DecodedGif {
 // What a viewer shows of palette indices under a palette of 8-bit levels.
 std::vector<Colour> Shown(const std::vector<uint8_t>& indices, const std::vector<Colour>& palette);
 
+// Which frames' pictures are kept, by when each is shown: all, but for a long recording.
+using KeepPicture = std::function<bool(int start_cs, int delay_cs)>;
+
 // Decodes with DGifSlurp; throws std::runtime_error when the file is not a readable GIF or an
 // image asks to be cleared away after it is shown, which the recordings never do.
-DecodedGif ReadGif(const std::string& path);
+DecodedGif ReadGif(const std::string& path, const KeepPicture& keep = nullptr);
 
 }  // namespace flowtest

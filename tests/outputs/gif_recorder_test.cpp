@@ -108,25 +108,26 @@ TEST_F(GifRecorderTest, AfterTheFirstFrameEachStoresOnlyTheRectangleThatChanged)
   EXPECT_EQ(Delays(decoded), (std::vector<int>{10, 10, 10, 10}));
 }
 
-TEST_F(GifRecorderTest, DelaysAreRoundedFromTheTimeSinceTheStartSoALongRunKeepsToTheClock) {
+// Viewers take a delay under 2 hundredths for 10: more than 50 frames a second play slowly.
+TEST_F(GifRecorderTest, SeventyFramesASecondBecomeTheFrameShownAtEachTwoHundredthsTick) {
   constexpr int Frames = 700;  // ten seconds at 70 frames per second
+  std::vector<ScreenBytes> screens;
   {
     pc::GifRecorder gif(path);
     ScreenBytes screen = Gradient();
     for (int k = 0; k < Frames; ++k) {
       screen[k] ^= 0xFF;  // every frame differs from the one before
+      screens.push_back(screen);
       gif.AddFrame(screen.data(), palette, Seconds(k / 70.0));
     }
     gif.Finish(Seconds(Frames / 70.0));
   }
   const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
-  ASSERT_EQ(decoded.frames.size(), static_cast<std::size_t>(Frames));
-  int elapsed_cs = 0;
-  for (int k = 0; k < Frames; ++k) {
-    const int delay = decoded.frames[k].delay_cs;
-    ASSERT_TRUE(delay == 1 || delay == 2) << "frame " << k << " lasts " << delay;
-    elapsed_cs += delay;
-    ASSERT_EQ(elapsed_cs, std::lround((k + 1) * 100 / 70.0)) << "after frame " << k;
+  ASSERT_EQ(decoded.frames.size(), 500u);
+  for (std::size_t tick = 0; tick < decoded.frames.size(); ++tick) {
+    ASSERT_EQ(decoded.frames[tick].delay_cs, 2) << "tick " << tick;
+    // Tick n is at n / 50 s, when frame n * 70 / 50 (counted from 0) is shown.
+    ASSERT_EQ(decoded.frames[tick].picture, Shown(screens[tick * 7 / 5])) << "tick " << tick;
   }
   EXPECT_EQ(decoded.TotalDelayCs(), 1000);
 }
@@ -155,17 +156,19 @@ TEST_F(GifRecorderTest, AFrameThatWouldLastNoTimeGivesWayToTheNext) {
   {
     pc::GifRecorder gif(path);
     gif.AddFrame(a.data(), palette, Seconds(0));
-    gif.AddFrame(b.data(), palette, Seconds(0.003));  // the same hundredth: a is never seen
-    gif.AddFrame(c.data(), palette, Seconds(0.10));
-    gif.AddFrame(b.data(), palette, Seconds(0.101));  // c is never seen; b again
-    gif.Finish(Seconds(0.2));
+    gif.AddFrame(b.data(), palette, Seconds(0.005));  // before the tick at 0.02 s: never seen
+    gif.AddFrame(c.data(), palette, Seconds(0.015));
+    gif.AddFrame(b.data(), palette, Seconds(0.065));
+    gif.AddFrame(c.data(), palette, Seconds(0.07));  // before the tick at 0.08 s: c again
+    gif.Finish(Seconds(0.1));
   }
   const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
-  ASSERT_EQ(decoded.frames.size(), 2u);
-  EXPECT_EQ(Delays(decoded), (std::vector<int>{10, 10}));
-  EXPECT_EQ(decoded.frames[0].picture, Shown(b));
-  EXPECT_EQ(decoded.frames[1].picture, Shown(b));
-  EXPECT_EQ(RectOf(decoded.frames[1]), (Rect{0, 0, 1, 1}));
+  ASSERT_EQ(decoded.frames.size(), 3u);
+  EXPECT_EQ(Delays(decoded), (std::vector<int>{2, 6, 2}));
+  EXPECT_EQ(decoded.frames[0].picture, Shown(a));
+  EXPECT_EQ(decoded.frames[1].picture, Shown(c));
+  EXPECT_EQ(decoded.frames[2].picture, Shown(c));
+  EXPECT_EQ(RectOf(decoded.frames[2]), (Rect{0, 0, 1, 1}));
 }
 
 TEST_F(GifRecorderTest, ADacChangeTravelsAsALocalTableWithTheWholeScreen) {
@@ -257,7 +260,8 @@ TEST_F(GifRecorderTest, ADelayTooLongForOneImageGoesOnInImagesThatChangeNothing)
   }
   const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
   ASSERT_EQ(decoded.frames.size(), 3u);
-  EXPECT_EQ(Delays(decoded), (std::vector<int>{65535, 34465, 50}));
+  // Whole ticks of 2 hundredths in each.
+  EXPECT_EQ(Delays(decoded), (std::vector<int>{65534, 34466, 50}));
   EXPECT_EQ(decoded.frames[1].picture, Shown(a));
   EXPECT_EQ(decoded.frames[2].picture, Shown(b));
 }
@@ -324,10 +328,11 @@ TEST(Recording, WithoutAFrameRateItHoldsOnlyTheFramesShownTimedByTheClock) {
   }
   const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
   ASSERT_EQ(decoded.frames.size(), 2u);
+  // d, shown at 50 ms, is first held by the tick at 60 ms; the run ends at 80 ms.
   EXPECT_EQ(decoded.frames[0].picture, Shown(b));
-  EXPECT_EQ(decoded.frames[0].delay_cs, 5);
+  EXPECT_EQ(decoded.frames[0].delay_cs, 6);
   EXPECT_EQ(decoded.frames[1].picture, Shown(d));
-  EXPECT_EQ(decoded.frames[1].delay_cs, 3);
+  EXPECT_EQ(decoded.frames[1].delay_cs, 2);
 }
 
 TEST(Recording, ARunThatRecordedNoFrameHoldsTheScreenItEndedWith) {

@@ -26,7 +26,10 @@ TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
   const pc::Machine& machine = pc::TheMachine();
 
   const std::string path = flowtest::MakeTempDir() + "/screen.png";
-  pc::WriteIndexedPng(path, machine.devices().video.screen(), machine.devices().dac.palette());
+  {
+    pc::OutputFile file(path);
+    pc::WriteIndexedPng(file, machine.devices().video.screen(), machine.devices().dac.palette());
+  }
   const flowtest::IndexedImage image = flowtest::ReadIndexedPng(path);
 
   ASSERT_EQ(image.width, 320);
@@ -45,10 +48,13 @@ TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
 }
 
 TEST(PngImage, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
-  const pc::Machine& machine = pc::TheMachine();
-  EXPECT_THROW(pc::WriteIndexedPng("/no/such/folder/x.png", machine.devices().video.screen(),
-                                   machine.devices().dac.palette()),
-               std::runtime_error);
+  try {
+    pc::OutputFile file("/no/such/folder/x.png");
+    FAIL() << "opened";
+  } catch (const std::runtime_error& error) {
+    EXPECT_TRUE(std::string(error.what()).starts_with("cannot write \"/no/such/folder/x.png\": "))
+        << error.what();
+  }
 }
 
 // A snapshot (F12) is written as any capture: what its name leads to is checked at the write.
@@ -57,7 +63,7 @@ TEST(PngImage, ACaptureNeverReplacesWhatIsNotARegularFile) {
   const std::string dir = flowtest::MakeTempDir();
   ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
   std::filesystem::create_symlink("pipe", dir + "/flow32-7.png");
-  const pc::Captures snapshots("flow32", dir, {});
+  pc::Captures snapshots("flow32", dir, {});
   try {
     snapshots.CaptureFrame(7, machine.devices().video.screen(), machine.devices().dac.palette());
     FAIL() << "written";

@@ -30,7 +30,7 @@ std::string FrameList(int count) {
   return list + "last";
 }
 
-TEST_F(RecordingTest, AHeadlessRunHoldsEveryFrameAsCapturedSeventyToTheSecond) {
+TEST_F(RecordingTest, AHeadlessRunHoldsTheFrameShownAtEachTickAsCaptured) {
   const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "70:Esc"},
                                                 {"FLOW_RECORD", gif},
                                                 {"FLOW_CAPTURE", dir},
@@ -38,16 +38,17 @@ TEST_F(RecordingTest, AHeadlessRunHoldsEveryFrameAsCapturedSeventyToTheSecond) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
-  ASSERT_EQ(decoded.frames.size(), 70u);
+  // 70 frames a second, at 50 ticks a second.
+  ASSERT_EQ(decoded.frames.size(), 50u);
   EXPECT_TRUE(decoded.loops_forever);
-  for (int n = 1; n <= 70; ++n) {
-    const flowtest::GifFrame& frame = decoded.frames[n - 1];
+  for (int tick = 0; tick < 50; ++tick) {
+    const flowtest::GifFrame& frame = decoded.frames[tick];
+    // Frame n is shown from (n - 1) / 70 s; tick k is at k / 50 s.
+    const int shown = tick * 7 / 5 + 1;
     const flowtest::IndexedImage capture =
-        flowtest::ReadIndexedPng(dir + "/pc_demo-" + std::to_string(n) + ".png");
-    ASSERT_EQ(frame.picture, flowtest::Shown(capture.pixels, capture.palette)) << "frame " << n;
-    // Frame n is shown from (n - 1) / 70 s to n / 70 s, in whole hundredths from the start.
-    EXPECT_EQ(frame.delay_cs, std::lround(n * 100 / 70.0) - std::lround((n - 1) * 100 / 70.0))
-        << "frame " << n;
+        flowtest::ReadIndexedPng(dir + "/pc_demo-" + std::to_string(shown) + ".png");
+    ASSERT_EQ(frame.picture, flowtest::Shown(capture.pixels, capture.palette)) << "tick " << tick;
+    EXPECT_EQ(frame.delay_cs, 2) << "tick " << tick;
   }
   EXPECT_EQ(decoded.TotalDelayCs(), 100);
 }
@@ -61,8 +62,8 @@ TEST_F(RecordingTest, AHeadlessRunIsTimedAtFlowSpeed) {
   };
   const std::vector<Case> cases = {
       {"25", 10, 10, 4},
-      // Two frames to the hundredth now and then: the first of such a pair is never seen.
-      {"140", 140, 100, 1},
+      // At most 50 a second: the frame shown at each tick of 2 hundredths.
+      {"140", 140, 50, 2},
   };
   for (const Case& c : cases) {
     const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", std::to_string(c.frames) + ":Esc"},
@@ -87,7 +88,7 @@ TEST_F(RecordingTest, ARecordingPathThatCannotBeWrittenIsRejectedBeforeAnythingR
     EXPECT_TRUE(result.err.starts_with("pc_demo: FLOW_RECORD must be")) << result.err;
     if (path.ends_with(".png")) {
       EXPECT_EQ(result.err,
-                "pc_demo: FLOW_RECORD must be a file path ending in .gif, .mp4 or "
+                "pc_demo: FLOW_RECORD must be a file path ending in .gif, .webp, .mp4 or "
                 ".webm, not \"" +
                     path + "\"; see --help\n");
     }
@@ -136,18 +137,20 @@ TEST_F(RecordingTest, TheEffectsRecordedHeadlessAreTheirCapturedFrames) {
                                           {"FLOW_CAPTURE_FRAMES", FrameList(Frames)}});
     ASSERT_EQ(result.exit_code, 0) << name << ": " << result.err;
     const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
-    ASSERT_EQ(decoded.frames.size(), static_cast<std::size_t>(Frames)) << name;
-    for (int n = 1; n <= Frames; ++n) {
+    // The run's 150 / 70 s in whole ticks of 2 hundredths.
+    constexpr int Ticks = 108;
+    EXPECT_EQ(decoded.TotalDelayCs(), 2 * Ticks) << name;
+    for (int tick = 0; tick < Ticks; ++tick) {
+      const int shown = tick * 7 / 5 + 1;
       const flowtest::IndexedImage capture =
-          flowtest::ReadIndexedPng(dir + "/" + name + "-" + std::to_string(n) + ".png");
-      ASSERT_EQ(decoded.frames[n - 1].picture, flowtest::Shown(capture.pixels, capture.palette))
-          << name << " frame " << n;
+          flowtest::ReadIndexedPng(dir + "/" + name + "-" + std::to_string(shown) + ".png");
+      ASSERT_EQ(decoded.FrameAt(2 * tick).picture, flowtest::Shown(capture.pixels, capture.palette))
+          << name << " tick " << tick;
     }
     // The border cells never change, so no frame after the first stores the whole Screen.
     for (std::size_t i = 1; i < decoded.frames.size(); ++i) {
       ASSERT_LT(decoded.frames[i].width * decoded.frames[i].height, 320 * 200) << name << " " << i;
     }
-    EXPECT_EQ(decoded.TotalDelayCs(), std::lround(Frames * 100 / 70.0)) << name;
   }
 }
 

@@ -47,12 +47,12 @@ done
 bin=$work/root/usr/bin
 xvfb-run -a "$bin/flow32" --video=window --keys=3:Esc
 TERM=xterm-256color script -qec "$bin/flow16 --video=terminal --keys=3:Esc" /dev/null >/dev/null
-for ending in gif mp4 webm; do
+for ending in gif webp mp4 webm; do
   "$bin/flow16" --video=headless --keys=3:Esc --record="$work/run.$ending" --capture="$work"
   [[ -s $work/run.$ending && -s $work/flow16-last.png ]] || { echo "no $ending or capture"; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2 libpng16 libgif7 libchafa0 libavcodec libavformat; do
+for library in libsdl2 libpng16 libgif7 libwebpmux3 libchafa0 libavcodec libavformat; do
   [[ $depends == *"$library"* ]] || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 echo "$(basename "$deb"): no lintian error or warning, valid desktop entries and metadata, Depends: $depends"

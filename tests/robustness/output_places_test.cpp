@@ -108,7 +108,7 @@ TEST(OutputPlaces, NothingButARegularFileOrNothingIsEverReplaced) {
        {{"FLOW_CAPTURE", "shared/captures"}, {"FLOW_CAPTURE_FRAMES", "1"}},
        "",
        4,
-       "cannot write \"shared/captures/flow32-1.png\": a link in a shared folder that another "
+       "cannot write captures into \"shared/captures\": a link in a shared folder that another "
        "user owns",
        "[ -z \"$(ls mine)\" ]"},
       {"another user's link to a folder, on the way to the report",

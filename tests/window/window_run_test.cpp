@@ -475,9 +475,13 @@ TEST_F(WindowRunTest, ARecordingHoldsEachPictureTheWindowShowedAndNoOther) {
   // At 70 polls a second on the server's 60 Hz refreshes, not every poll is shown.
   EXPECT_LT(shown, r["frames"].get<int>());
   EXPECT_GT(shown, 0);
-  const int recorded = flowtest::ReadGif(gif).DistinctPictures();
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
+  const int recorded = decoded.DistinctPictures();
   EXPECT_LE(recorded, shown);
-  EXPECT_GE(recorded, shown * 9 / 10) << "pictures shown are missing from the recording";
+  // A GIF holds at most one picture each 2 hundredths of a second.
+  const int ticks = decoded.TotalDelayCs() / 2;
+  EXPECT_GE(recorded, std::min(shown, ticks) * 9 / 10)
+      << "pictures shown are missing from the recording";
 }
 
 TEST_F(WindowRunTest, PicturesArePresentedInStepWithTheDisplayAtMostOnceARefresh) {

@@ -1,0 +1,21 @@
+// WebP recordings as a module: libwebp is loaded only by a run that records a WebP.
+#include <webp/encode.h>
+
+#include "platform/base/module.h"
+#include "platform/outputs/output_modules.h"
+#include "platform/outputs/webp_recorder.h"
+
+FLOW_MODULE_NOTE("webp");
+
+extern "C" const void* flow_module() {
+  static constexpr pc::WebpModule entry{
+      [](const std::string& path) -> std::unique_ptr<pc::Recorder> {
+        return std::make_unique<pc::WebpRecorder>(path);
+      },
+      [] {
+        const int version = WebPGetEncoderVersion();  // 0xMMmmpp
+        return "libwebp " + std::to_string(version >> 16) + "." +
+               std::to_string(version >> 8 & 0xFF) + "." + std::to_string(version & 0xFF);
+      }};
+  return &entry;
+}

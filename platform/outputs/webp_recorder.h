@@ -1,0 +1,50 @@
+// FLOW_RECORD=*.webp: an animated, lossless WebP of the run.
+#pragma once
+
+#include <webp/encode.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/base/palette.h"
+#include "platform/outputs/frame_timeline.h"
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/recorder.h"
+
+struct WebPAnimEncoder;
+
+namespace pc {
+
+// Every frame as the Screen showed it, each lasting whole milliseconds from its own time to the
+// next's. libwebp's animation encoder stores only what changed and leaves out a frame equal to
+// the last, and it holds the whole file until Finish writes it.
+class WebpRecorder final : public Recorder {
+ public:
+  // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
+  // and the reason when it cannot.
+  explicit WebpRecorder(std::string path);
+  ~WebpRecorder() override;
+  WebpRecorder(const WebpRecorder&) = delete;
+  WebpRecorder& operator=(const WebpRecorder&) = delete;
+
+  void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
+  bool has_frames() const override { return timeline_.has_pending(); }
+  std::optional<uint64_t> bytes_written() const override { return std::nullopt; }
+  void Finish(Seconds end) override;
+
+ private:
+  void EncodePending(int64_t milliseconds);
+  // The encoder's reason, kept for Finish, the first time it fails.
+  void Fail();
+
+  OutputFile file_;
+  WebPAnimEncoder* encoder_ = nullptr;
+  WebPConfig config_{};
+  WebPPicture pending_{};  // the frame being shown, not yet encoded: its length is open
+  int64_t pending_start_ms_ = 0;
+  FrameTimeline timeline_{1000, TickOf::Nearest};
+  std::optional<std::string> error_;
+};
+
+}  // namespace pc

@@ -1,0 +1,93 @@
+// What a run's outputs do when their surroundings change or give out: a capture folder replaced
+// during the run, a disk that fills up, no file descriptor left.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "run_program.h"
+
+namespace {
+
+std::string FrameList(int first, int last) {
+  std::string list;
+  for (int frame = first; frame <= last; ++frame)
+    list += (list.empty() ? "" : ",") + std::to_string(frame);
+  return list;
+}
+
+TEST(OutputFailures, CapturesGoToTheFolderOpenedAtTheStartWhateverTakesItsName) {
+  const std::string dir = flowtest::MakeTempDir();
+  std::filesystem::create_directory(dir + "/captures");
+  std::filesystem::create_directory(dir + "/elsewhere");
+  // Once the first capture is written, the folder is renamed away and a link takes its name.
+  const std::string script =
+      "cd \"$0\" && \"$1\" & until [ -e \"$0/captures/flow32-1.png\" ]; do sleep 0.01; done; "
+      "cd \"$0\" && mv captures kept && ln -s elsewhere captures; wait $!";
+  const flowtest::RunResult result =
+      flowtest::RunProgram("/bin/sh",
+                           {{"FLOW_SPEED", "50"},
+                            {"FLOW_KEYS", "100:Esc"},
+                            {"FLOW_CAPTURE", "captures"},
+                            {"FLOW_CAPTURE_FRAMES", "1,90,last"}},
+                           std::chrono::seconds(60), {}, {"-c", script, dir, FLOW32_PATH});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/elsewhere"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/kept/flow32-90.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/kept/flow32-last.png"));
+}
+
+bool CanMountPrivately() {
+  return geteuid() == 0 &&
+         std::system("unshare -m sh -c 'mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1") == 0;
+}
+
+TEST(OutputFailures, ADiskThatFillsUpIsSaidAsTheReasonTheRunEnded) {
+  if (!CanMountPrivately())
+    GTEST_SKIP() << "needs root and a private mount namespace for a small disk of its own";
+  const std::string dir = flowtest::MakeTempDir();
+  // Room for a few captures of flow16 only.
+  const std::string script =
+      "mount -t tmpfs -o size=256k tmpfs \"$0\" && cd \"$0\" && \"$1\"; code=$?; "
+      "ls -a | grep -q '^\\.flow-' && echo 'a temporary was left'; exit $code";
+  const flowtest::RunResult result = flowtest::RunProgram(
+      "/usr/bin/unshare",
+      {{"FLOW_KEYS", "200:Esc"}, {"FLOW_CAPTURE", "."}, {"FLOW_CAPTURE_FRAMES", FrameList(1, 200)}},
+      std::chrono::seconds(60), {}, {"-m", "/bin/sh", "-c", script, dir, FLOW16_PATH});
+  EXPECT_EQ(result.exit_code, 4) << result.err;
+  EXPECT_EQ(result.out, "");
+  // The frames after the one whose capture failed are missed, and the run ended there.
+  const std::size_t failed = result.err.find("flow16: cannot write \"./flow16-");
+  ASSERT_EQ(failed, 0u) << result.err;
+  const std::string frame = result.err.substr(31, result.err.find('.', 31) - 31);
+  EXPECT_NE(result.err.find(".png\": No space left on device\nflow16: warning: "),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find(" (" + std::to_string(std::stoi(frame) + 1) + ", "), std::string::npos)
+      << result.err;
+  EXPECT_TRUE(result.err.ends_with(" were not captured: the run ended at frame " + frame +
+                                   ", when the disk was full\n"))
+      << result.err;
+}
+
+TEST(OutputFailures, RunningOutOfFileDescriptorsIsSaidAsSuch) {
+#ifdef FLOW_SANITIZED
+  GTEST_SKIP() << "a sanitizer tells valid memory by a pipe, which needs file descriptors";
+#endif
+  const std::string dir = flowtest::MakeTempDir();
+  // Standard input, output and error, and one more: not enough to look at both outputs.
+  const flowtest::RunResult result = flowtest::RunProgram(
+      "/bin/sh", {{"FLOW_KEYS", "3:Esc"}, {"FLOW_RECORD", "r.gif"}, {"FLOW_REPORT", "r.json"}},
+      std::chrono::seconds(60), {},
+      {"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; cd \"$0\" && ulimit -n 4 && exec \"$1\"",
+       dir, FLOW32_PATH});
+  EXPECT_EQ(result.exit_code, 4) << result.err;
+  EXPECT_EQ(result.err,
+            "flow32: FLOW_REPORT \"r.json\" cannot be looked at: too many open files (the limit, "
+            "ulimit -n, is 4)\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+}  // namespace
