@@ -11,7 +11,9 @@
 #    in each look (pixels, sharp, crt), medians of 3;
 #  - in a tmux pane of 160x50 and of 200x60, in 256 colours and in true colour, at 70 frames a
 #    second: its share of a core, the bytes it writes and the pictures it draws a second
-#    (bench/terminal_cost.sh);
+#    (bench/terminal_cost.sh); in kitty and foot, with their own TERM and with one without
+#    images: the pictures a second and the program's and the emulator's shares of a core
+#    (bench/emulator_cost.sh);
 #  - recording headless at full speed into each format: the frame rate beside the run without a
 #    recording, and the file's size (bench/recording_speed.sh);
 #  - each video's size and PSNR against the Screen beside the ffmpeg command line with the
@@ -107,6 +109,8 @@ fi
 if wanted terminal; then
   echo
   bench/terminal_cost.sh "$build"
+  echo
+  bench/emulator_cost.sh "$build"
 fi
 
 # Recording: each format's frame rate beside the run without a recording, and its size.

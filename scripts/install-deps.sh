@@ -22,6 +22,7 @@ test_packages=(
   xvfb xauth xdotool x11-apps tmux libx11-dev libxdamage-dev time openbox xscreensaver
   lintian desktop-file-utils appstream bash-completion man-db debootstrap
   chromium firefox-esr ffmpeg
+  sway xwayland grim wtype foot kitty xterm libgl1-mesa-dri libegl-mesa0 libglx-mesa0
 )
 # The page's tests run under Node with npm; a Node installed otherwise brings its own npm.
 command -v npm >/dev/null || test_packages+=(nodejs npm)

@@ -70,6 +70,7 @@ TerminalAbilities DetectTerminal(char** environment, const ViewOptions& view) {
     colours = CHAFA_CANVAS_MODE_TRUECOLOR;
   else if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
     colours = CHAFA_CANVAS_MODE_INDEXED_240;  // the first 16 follow the user's colour theme
+
   if (asked != TerminalColours::Auto) {
     colours = asked == TerminalColours::TrueColour   ? CHAFA_CANVAS_MODE_TRUECOLOR
               : asked == TerminalColours::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
@@ -77,15 +78,7 @@ TerminalAbilities DetectTerminal(char** environment, const ViewOptions& view) {
     TermInfoPtr fallback(chafa_term_db_get_fallback_info(chafa_term_db_get_default()));
     chafa_term_info_supplement(info.get(), fallback.get());
   }
-
-  ChafaPixelMode graphics = CHAFA_PIXEL_MODE_SYMBOLS;
-  const bool in_tmux = !Variable(environment, "TMUX").empty();  // its pane would stay blank
-  if (!in_tmux &&
-      chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
-    graphics = CHAFA_PIXEL_MODE_KITTY;
-  else if (!in_tmux && chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
-    graphics = CHAFA_PIXEL_MODE_SIXELS;
-  return {std::move(info), colours, graphics};
+  return {std::move(info), colours};
 }
 
 }  // namespace pc

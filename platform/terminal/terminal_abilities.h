@@ -17,17 +17,16 @@ using TermInfoPtr = std::unique_ptr<ChafaTermInfo, TermInfoRelease>;
 struct TerminalAbilities {
   TermInfoPtr term_info;  // the terminal's control sequences
   ChafaCanvasMode colours;
-  ChafaPixelMode graphics;  // an image protocol, or character cells
 };
 
 // From TERM and the variables terminals set: the terminal's description (terminfo) for what it
 // lacks, chafa's terminal database for what it has; true colour only where COLORTERM says so,
-// since many terminals that claim xterm's name have 256 colours only. Inside tmux, character
-// cells: tmux does not pass images on. The view's colours other than auto are taken as the
-// person's word over the terminal's, with xterm's sequences for them where its description has
-// none. Throws BackendUnavailable for a terminal that cannot show a picture: one with no cursor
-// addressing (TERM=dumb), or with no colours unless some are asked for; its line names the
-// setting as the view was chosen by.
+// since many terminals that claim xterm's name have 256 colours only. The view's colours other
+// than auto are taken as the person's word over the terminal's, with xterm's sequences for them
+// where its description has none. Throws
+// BackendUnavailable for a terminal that cannot show a picture: one with no cursor addressing
+// (TERM=dumb), or with no colours unless some are asked for; its line names the setting as the view
+// was chosen by.
 TerminalAbilities DetectTerminal(char** environment, const ViewOptions& view);
 
 }  // namespace pc

@@ -26,7 +26,7 @@ namespace {
 
 // At most about 30 pictures a second, so that a terminal at the end of a slow link keeps up; and
 // drawing takes at most a sixth of the processor: watching should not take the machine, and
-// when pictures are dear (a large terminal, an image for an image protocol) there are fewer.
+// when pictures are dear (a large terminal) there are fewer.
 constexpr std::chrono::microseconds MinDrawInterval{33333};
 constexpr int IntervalPerDrawTime = 6;
 constexpr TerminalSize SizeWhenUntold{80, 24, 0, 0};

@@ -38,8 +38,8 @@ void Append(std::string& out, const TermSequence& sequence, const char* end) {
 
 }  // namespace
 
-CellArea FitPicture(const TerminalSize& size, Aspect aspect, bool image) {
-  const int rows_free = std::max(image ? size.rows - 1 : size.rows, 1);
+CellArea FitPicture(const TerminalSize& size, Aspect aspect) {
+  const int rows_free = std::max(size.rows, 1);
   gint columns = std::max(size.columns, 1);
   gint rows = rows_free;
   const float cell_ratio =
@@ -56,33 +56,15 @@ TerminalPicture::TerminalPicture(const TerminalAbilities& abilities, const Termi
                                  Aspect aspect)
     : term_info_(abilities.term_info.get()),
       colours_(abilities.colours),
-      image_(abilities.graphics != CHAFA_PIXEL_MODE_SYMBOLS && size.cell_width_px > 0 &&
-             size.cell_height_px > 0),
-      area_(FitPicture(size, aspect, image_)),
+      area_(FitPicture(size, aspect)),
       terminal_rows_(std::max(size.rows, 1)),
+      cells_(std::make_unique<TerminalCells>(area_.columns, area_.rows)),
       rgb_(ScreenBytes * RgbBytes) {
-  if (!image_) {
-    cells_ = std::make_unique<TerminalCells>(area_.columns, area_.rows);
-    if (colours_ != CHAFA_CANVAS_MODE_TRUECOLOR) {
-      dither_ = std::make_unique<PenDither>(colours_ == CHAFA_CANVAS_MODE_INDEXED_240
-                                                ? PenDither::Pens::Cube256
-                                                : PenDither::Pens::Basic16);
-    }
-    return;
+  if (colours_ != CHAFA_CANVAS_MODE_TRUECOLOR) {
+    dither_ = std::make_unique<PenDither>(colours_ == CHAFA_CANVAS_MODE_INDEXED_240
+                                              ? PenDither::Pens::Cube256
+                                              : PenDither::Pens::Basic16);
   }
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, area_.columns, area_.rows);
-  chafa_canvas_config_set_canvas_mode(config, colours_);
-  chafa_canvas_config_set_preprocessing_enabled(config, FALSE);  // the DAC's colours as they are
-  chafa_canvas_config_set_pixel_mode(config, abilities.graphics);
-  chafa_canvas_config_set_cell_geometry(config, size.cell_width_px, size.cell_height_px);
-  image_canvas_ = chafa_canvas_new(config);
-  chafa_canvas_config_unref(config);
-}
-
-TerminalPicture::~TerminalPicture() {
-  if (image_canvas_ != nullptr)
-    chafa_canvas_unref(image_canvas_);
 }
 
 std::string TerminalPicture::Draw(const uint8_t* screen, const DacPalette& palette,
@@ -106,13 +88,7 @@ std::string TerminalPicture::Draw(const uint8_t* screen, const DacPalette& palet
   if (note_changed && !note_shown_.empty())
     AppendNoteRemoved(out);
   const std::size_t before_picture = out.size();
-  // An image is sent whole, so an unchanged one is not sent again; cells find their own changes.
-  if (!image_) {
-    AppendChangedCells(out);
-  } else if (first || rgb_ != rgb_drawn_) {
-    rgb_drawn_ = rgb_;
-    AppendImage(out);
-  }
+  AppendChangedCells(out);
   // Again over any cells of the picture just drawn under it.
   if (!note.empty() && (note_changed || out.size() != before_picture))
     AppendNote(out, note);
@@ -135,23 +111,11 @@ void TerminalPicture::AppendNoteRemoved(std::string& out) {
   AppendNote(out, std::string(note_shown_.size(), ' '));
   // The picture's cells under it are drawn again.
   const int row = terminal_rows_ - 1 - area_.top;
-  if (image_ || row < 0 || row >= area_.rows || shown_.empty())
+  if (row < 0 || row >= area_.rows || shown_.empty())
     return;
   const int end = std::min(static_cast<int>(note_shown_.size()) - area_.left, area_.columns);
   for (int x = 0; x < end; ++x)
     shown_[static_cast<std::size_t>(row) * area_.columns + x].symbol = NoSymbol;
-}
-
-void TerminalPicture::AppendImage(std::string& out) {
-  chafa_canvas_draw_all_pixels(image_canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), ScreenWidth,
-                               ScreenHeight, ScreenWidth * RgbBytes);
-  shown_.resize(1);  // an image is sent whole every time
-  TermSequence sequence;
-  Append(out, sequence,
-         chafa_term_info_emit_cursor_to_pos(term_info_, sequence.data(), area_.left, area_.top));
-  GString* image = chafa_canvas_print(image_canvas_, term_info_);
-  out.append(image->str, image->len);
-  g_string_free(image, TRUE);
 }
 
 void TerminalPicture::AppendChangedCells(std::string& out) {

@@ -1,5 +1,6 @@
 // The Screen drawn into a terminal through the DAC palette, with chafa: character cells with
-// colours, or an image where the terminal has an image protocol.
+// colours, in every terminal, also those with an image protocol (kitty's, sixel): measured there,
+// images came at 7 to 16 a second for many times the processor, cells at the full 30.
 #pragma once
 
 #include <chafa.h>
@@ -30,14 +31,13 @@ struct CellArea {
 };
 
 // The largest area of the terminal with the display's shape (4:3, or 16:10 for square pixels),
-// centred. An image leaves the last row free, since an image that reaches it scrolls the screen.
-CellArea FitPicture(const TerminalSize& size, Aspect aspect, bool image);
+// centred.
+CellArea FitPicture(const TerminalSize& size, Aspect aspect);
 
 class TerminalPicture {
  public:
   // For one terminal size; a new size takes a new picture.
   TerminalPicture(const TerminalAbilities& abilities, const TerminalSize& size, Aspect aspect);
-  ~TerminalPicture();
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
@@ -51,7 +51,6 @@ class TerminalPicture {
   const CellArea& area() const { return area_; }
 
  private:
-  void AppendImage(std::string& out);
   void AppendChangedCells(std::string& out);
   void AppendNote(std::string& out, std::string_view note) const;
   void AppendNoteRemoved(std::string& out);
@@ -66,14 +65,11 @@ class TerminalPicture {
 
   ChafaTermInfo* term_info_;
   ChafaCanvasMode colours_;
-  bool image_;
   CellArea area_;
   int terminal_rows_;
-  ChafaCanvas* image_canvas_ = nullptr;   // for an image protocol
-  std::unique_ptr<TerminalCells> cells_;  // for character cells
-  std::unique_ptr<PenDither> dither_;     // for character cells in 256 or 16 colours
+  std::unique_ptr<TerminalCells> cells_;
+  std::unique_ptr<PenDither> dither_;  // in 256 or 16 colours
   std::vector<uint8_t> rgb_;
-  std::vector<uint8_t> rgb_drawn_;   // the image last sent
   std::vector<TerminalCell> shown_;  // what the terminal holds; empty before the first draw
   std::string note_shown_;
 };

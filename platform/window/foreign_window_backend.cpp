@@ -82,8 +82,14 @@ ForeignWindowBackend::ForeignWindowBackend(const BackendOpening& opening)
       picture_(opening.view.look) {
   const ViewOptions& view = opening.view;
   const char* display_name = std::getenv("DISPLAY");
-  if (display_name == nullptr || *display_name == '\0')
-    Unavailable("no display: DISPLAY is not set");
+  if (display_name == nullptr || *display_name == '\0') {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    // XScreenSaver and the windows it gives are X11's.
+    Unavailable(wayland != nullptr && *wayland != '\0'
+                    ? "it draws into X11 windows only, and this Wayland session has no X "
+                      "display: DISPLAY is not set"
+                    : "no display: DISPLAY is not set");
+  }
   int screen_number = 0;
   connection_ = xcb_connect(display_name, &screen_number);
   if (xcb_connection_has_error(connection_) != 0)

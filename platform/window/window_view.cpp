@@ -48,11 +48,21 @@ std::string VisibleDrivers() {
   return list;
 }
 
+// What a Wayland compositor's panels and title bar may take when nothing says: a compositor tells
+// its clients neither, nor, under Xwayland, the X work area (sway's, say).
+constexpr int UntoldPanelsAndFrame = 96;
+
+// Whether the X server is Xwayland, a Wayland compositor's: it names its outputs so.
+bool IsXwayland() {
+  const char* name = SDL_GetDisplayName(0);
+  return name != nullptr && std::string_view(name).starts_with("XWAYLAND");
+}
+
 // The room for a window on the screen: the usable area less the window manager's frame, when
 // known; none when the screen's size is not known.
 std::optional<PixelSize> WindowRoom(const std::optional<SDL_SysWMinfo>& x11) {
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+  SDL_Rect usable{}, whole{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || SDL_GetDisplayBounds(0, &whole) != 0)
     return std::nullopt;
   PixelSize room{usable.w, usable.h};
   if (x11) {
@@ -61,6 +71,10 @@ std::optional<PixelSize> WindowRoom(const std::optional<SDL_SysWMinfo>& x11) {
       room.height -= frame->top + frame->bottom;
     }
   }
+  const bool wayland =
+      std::string_view(SDL_GetCurrentVideoDriver()) == "wayland" || (x11 && IsXwayland());
+  if (wayland && usable.h == whole.h)
+    room.height -= UntoldPanelsAndFrame;
   return room;
 }
 
@@ -120,14 +134,16 @@ WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLo
   std::optional<CapturedStderr> library_messages(std::in_place);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window's surface straight from the video driver (shared memory under X11): SDL would
-  // otherwise put it in an OpenGL texture wherever OpenGL is not plainly software, and on a
-  // software OpenGL such as llvmpipe that costs many times the picture itself.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL_VIDEODRIVER, when set, still wins over this.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     FailToOpen(*library_messages);
+  // Under X11 the window's surface straight from the video driver (shared memory): SDL would
+  // otherwise put it in an OpenGL texture wherever OpenGL is not plainly software, and on a
+  // software OpenGL such as llvmpipe that costs many times the picture itself. Wayland's driver
+  // has no surface of its own: there the texture is the only way.
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The X events SDL does not act on itself, so that the window's destruction is seen.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   // Hidden until it has its size, which depends on the frame the window manager gives it.
@@ -154,7 +170,8 @@ WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLo
   // is the cheapest way to the screen, and it leaves the scaling exact.
   if (!presenter_) {
     if (SDL_GetWindowSurface(window_) == nullptr)
-      FailToOpen(*library_messages);
+      FailToOpen(*library_messages, "SDL's " + std::string(SDL_GetCurrentVideoDriver()) +
+                                        " driver gives the window no surface to draw into");
     surface_ = std::make_unique<WindowSurface>(window_);
   }
   library_messages.reset();
@@ -166,12 +183,16 @@ WindowView::~WindowView() {
   Release();
 }
 
-void WindowView::FailToOpen(const CapturedStderr& library_messages) {
+void WindowView::FailToOpen(const CapturedStderr& library_messages,
+                            const std::string& untold_reason) {
   const std::string library_reason = library_messages.FirstLine();
+  std::string sdl_reason = SDL_GetError();
+  if (sdl_reason.empty())
+    sdl_reason = untold_reason;
   const std::string reason =
       NoDisplayNamed()
           ? "no display: DISPLAY and WAYLAND_DISPLAY are not set"
-          : Escaped(SDL_GetError() + (library_reason.empty() ? "" : ": " + library_reason));
+          : Escaped(sdl_reason + (library_reason.empty() ? "" : ": " + library_reason));
   Release();
   throw BackendUnavailable("no window could be opened (" + reason +
                            "); --video=terminal shows it in a terminal, "

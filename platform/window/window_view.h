@@ -61,7 +61,9 @@ class WindowView {
   std::chrono::steady_clock::duration RefreshInterval() const;
 
  private:
-  [[noreturn]] void FailToOpen(const CapturedStderr& library_messages);
+  // `untold_reason` names the failure where SDL's error is empty.
+  [[noreturn]] void FailToOpen(const CapturedStderr& library_messages,
+                               const std::string& untold_reason = "SDL gave no reason");
   void Release();
   // The size of what is drawn into; none when there is nothing to draw into.
   std::optional<PixelSize> OutputSize();

@@ -17,39 +17,25 @@ pc::TerminalAbilities Detect(std::vector<const char*> environment,
   return pc::DetectTerminal(const_cast<char**>(environment.data()), view);
 }
 
-TEST(TerminalAbilities, TrueColourWhereColortermSaysSoImagesOutsideTmux) {
+TEST(TerminalAbilities, TrueColourWhereColortermSaysSo) {
   struct Case {
     std::vector<const char*> environment;
     ChafaCanvasMode colours;
-    ChafaPixelMode graphics;
   };
   const Case cases[] = {
-      {{"TERM=xterm-256color"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS},
-      {{"TERM=xterm-256color", "COLORTERM=truecolor"},
-       CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_SYMBOLS},
+      {{"TERM=xterm-256color"}, CHAFA_CANVAS_MODE_INDEXED_240},
+      {{"TERM=xterm-256color", "COLORTERM=truecolor"}, CHAFA_CANVAS_MODE_TRUECOLOR},
       {{"TERM=screen", "TMUX=/tmp/tmux-0/default,1,0", "COLORTERM=24bit"},
-       CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_SYMBOLS},
-      {{"TERM=xterm-kitty", "COLORTERM=truecolor"},
-       CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_KITTY},
-      {{"TERM=xterm-kitty", "COLORTERM=truecolor", "TMUX=/tmp/tmux-0/default,1,0"},
-       CHAFA_CANVAS_MODE_TRUECOLOR,
-       CHAFA_PIXEL_MODE_SYMBOLS},
-      {{"TERM=mlterm"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SIXELS},
-      {{"TERM=mlterm", "TMUX=/tmp/tmux-0/default,1,0"},
-       CHAFA_CANVAS_MODE_INDEXED_240,
-       CHAFA_PIXEL_MODE_SYMBOLS},
-      {{"TERM=linux"}, CHAFA_CANVAS_MODE_INDEXED_16, CHAFA_PIXEL_MODE_SYMBOLS},
+       CHAFA_CANVAS_MODE_TRUECOLOR},
+      {{"TERM=xterm-kitty", "COLORTERM=truecolor"}, CHAFA_CANVAS_MODE_TRUECOLOR},
+      {{"TERM=foot"}, CHAFA_CANVAS_MODE_INDEXED_240},
+      {{"TERM=linux"}, CHAFA_CANVAS_MODE_INDEXED_16},
       // Unknown to the terminal descriptions here: taken to have what xterm has.
-      {{"TERM=no-such-terminal"}, CHAFA_CANVAS_MODE_INDEXED_240, CHAFA_PIXEL_MODE_SYMBOLS},
+      {{"TERM=no-such-terminal"}, CHAFA_CANVAS_MODE_INDEXED_240},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.environment.front() + std::string(c.environment.size() > 2 ? " in tmux" : ""));
-    const pc::TerminalAbilities terminal = Detect(c.environment);
-    EXPECT_EQ(terminal.colours, c.colours);
-    EXPECT_EQ(terminal.graphics, c.graphics);
+    EXPECT_EQ(Detect(c.environment).colours, c.colours);
   }
 }
 
@@ -62,6 +48,18 @@ TEST(TerminalAbilities, ColoursAskedForBeatTheTerminalsWordAndHaveTheirSequences
   };
   const Case cases[] = {
       {{"TERM=xterm-256color"},
+       pc::TerminalColours::TrueColour,
+       CHAFA_CANVAS_MODE_TRUECOLOR,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT},
+      {{"TERM=xterm"},
+       pc::TerminalColours::Indexed256,
+       CHAFA_CANVAS_MODE_INDEXED_240,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_256},
+      {{"TERM=xterm-kitty"},
+       pc::TerminalColours::Indexed16,
+       CHAFA_CANVAS_MODE_INDEXED_16,
+       CHAFA_TERM_SEQ_SET_COLOR_FGBG_16},
+      {{"TERM=mlterm"},
        pc::TerminalColours::TrueColour,
        CHAFA_CANVAS_MODE_TRUECOLOR,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT},

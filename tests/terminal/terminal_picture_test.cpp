@@ -29,22 +29,19 @@ TEST(TerminalPicture, FitsTheDisplaysShapeCentredInTheTerminal) {
   for (const TerminalSize& size : sizes) {
     for (auto [aspect, shape] : {std::pair{pc::Aspect::FourThree, 4.0 / 3.0},
                                  std::pair{pc::Aspect::Square, 320.0 / 200.0}}) {
-      for (bool image : {false, true}) {
-        SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows) +
-                     (image ? " image" : " cells") + " shape " + std::to_string(shape));
-        const int rows_free = image ? size.rows - 1 : size.rows;
-        const CellArea area = pc::FitPicture(size, aspect, image);
-        const double cell_shape =
-            size.cell_width_px > 0 ? double(size.cell_width_px) / size.cell_height_px : 0.5;
-        // Within a cell of the shape, filling the terminal one way, and centred.
-        EXPECT_NEAR(area.columns * cell_shape / area.rows, shape,
-                    shape / std::min(area.columns, area.rows) * 1.5);
-        EXPECT_TRUE(area.columns == size.columns || area.rows == rows_free);
-        EXPECT_LE(area.columns, size.columns);
-        EXPECT_LE(area.rows, rows_free);
-        EXPECT_LE(std::abs(2 * area.left + area.columns - size.columns), 1);
-        EXPECT_LE(std::abs(2 * area.top + area.rows - rows_free), 1);
-      }
+      SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows) + " shape " +
+                   std::to_string(shape));
+      const CellArea area = pc::FitPicture(size, aspect);
+      const double cell_shape =
+          size.cell_width_px > 0 ? double(size.cell_width_px) / size.cell_height_px : 0.5;
+      // Within a cell of the shape, filling the terminal one way, and centred.
+      EXPECT_NEAR(area.columns * cell_shape / area.rows, shape,
+                  shape / std::min(area.columns, area.rows) * 1.5);
+      EXPECT_TRUE(area.columns == size.columns || area.rows == size.rows);
+      EXPECT_LE(area.columns, size.columns);
+      EXPECT_LE(area.rows, size.rows);
+      EXPECT_LE(std::abs(2 * area.left + area.columns - size.columns), 1);
+      EXPECT_LE(std::abs(2 * area.top + area.rows - size.rows), 1);
     }
   }
 }
@@ -119,26 +116,6 @@ TEST(TerminalPicture, ANoteStandsOnTheLastLineUntilItGoesAndWhatItCoveredIsDrawn
   EXPECT_EQ(std::count(moves.begin(), moves.end(), std::pair{0, 29}), 2) << gone;  // cleared, drawn
   EXPECT_NE(gone.find("\xe2\x96\x80"), std::string::npos) << gone;  // the picture's own cells
   EXPECT_EQ(picture.Draw(screen.data(), palette), "");
-}
-
-TEST(TerminalPicture, AnImageProtocolGetsTheWholePictureAsOneImage) {
-  struct Case {
-    const char* term;
-    const char* image_start;
-  };
-  for (const Case& c : {Case{"TERM=xterm-kitty", "\x1b_G"}, Case{"TERM=mlterm", "\x1bP"}}) {
-    SCOPED_TRACE(c.term);
-    const pc::TerminalAbilities terminal = Terminal({c.term});
-    pc::TerminalPicture picture(terminal, {120, 40, 10, 20}, pc::Aspect::FourThree);
-    const CellArea area = picture.area();
-    EXPECT_EQ(area, pc::FitPicture({120, 40, 10, 20}, pc::Aspect::FourThree, true));
-    const std::vector<uint8_t> screen(pc::ScreenBytes, 0);
-    const std::string out = picture.Draw(screen.data(), pc::DacPalette{});
-    const std::string corner =
-        "\x1b[" + std::to_string(area.top + 1) + ";" + std::to_string(area.left + 1) + "H";
-    EXPECT_NE(out.find(corner + c.image_start), std::string::npos);
-    EXPECT_EQ(CursorMoves(out).size(), 1u);
-  }
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ const std::string Program = PC_DEMO_PATH;
 
 // Where the picture of the whole Screen lies on a terminal of this size.
 CellBox PictureBox(int columns, int rows) {
-  const pc::CellArea area =
-      pc::FitPicture({columns, rows, 0, 0}, pc::Aspect::FourThree, /*image=*/false);
+  const pc::CellArea area = pc::FitPicture({columns, rows, 0, 0}, pc::Aspect::FourThree);
   return {area.left, area.top, area.columns, area.rows};
 }
 

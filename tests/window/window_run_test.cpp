@@ -12,6 +12,7 @@
 #include "gif_reading.h"
 #include "images.h"
 #include "run_program.h"
+#include "screenshots.h"
 #include "virtual_display.h"
 #include "wait_for.h"
 
@@ -19,34 +20,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using flowtest::BackgroundProgram;
+using flowtest::ColourShares;
 using flowtest::RgbImage;
+using flowtest::ShowsTheEffect;
 
 constexpr auto WindowTimeout = 10s;
 constexpr auto EffectTimeout = 20s;
 constexpr auto ExitTimeout = 20s;
-
-// Shares of a window's pixels in the colours of the effect's black, red, yellow, white palette.
-struct ColourShares {
-  double lit = 0, red = 0, yellow = 0;
-};
-
-ColourShares Shares(const RgbImage& image) {
-  ColourShares shares;
-  for (uint32_t pixel : image.pixels) {
-    const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
-    shares.lit += r + g + b > 0;
-    shares.red += r >= 0x80 && g < r / 4 && b < r / 4;
-    shares.yellow += r >= 0xF0 && g >= 0x90 && b + 0x30 <= g;
-  }
-  const double count = image.pixels.empty() ? 1 : static_cast<double>(image.pixels.size());
-  return {shares.lit / count, shares.red / count, shares.yellow / count};
-}
-
-// flow16 lights only the even lines of the Screen, so a third lit is already a picture.
-bool ShowsTheEffect(const RgbImage& image) {
-  const ColourShares shares = Shares(image);
-  return shares.lit > 0.3 && shares.red > 0.02 && shares.yellow > 0.02;
-}
 
 // The window's pixels that are not those of `screen` (a capture) at three times its size, as a
 // window of FLOW_SCALE=3 and FLOW_ASPECT=square shows it.
@@ -415,6 +395,8 @@ TEST(WindowGone, EachEndsWithOneLineAndACodeAndNeverHangs) {
       {"a screen of depth 16", {"-screen", "0", "1024x768x16"}, "", {0}, ""},
       {"a screen of depth 8", {"-screen", "0", "1024x768x8"}, "", {0, 1}, ""},
       {"a screen smaller than 320x200", {"-screen", "0", "300x180x24"}, "", {0}, ""},
+      {"a screen of 200x150", {"-screen", "0", "200x150x24"}, "", {0}, ""},
+      {"a screen of 200x150 at depth 16", {"-screen", "0", "200x150x16"}, "", {0}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

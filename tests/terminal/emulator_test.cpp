@@ -1,0 +1,217 @@
+// The programs in real terminal emulators, as people start them: xterm and kitty on a private X
+// server, foot on a headless sway; each in its own colours and in each asked for, judged by a
+// screenshot of the emulator's window, and ended by Esc.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
+#include "headless_sway.h"
+#include "run_program.h"
+#include "screenshots.h"
+#include "virtual_display.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using flowtest::RgbImage;
+
+constexpr auto WindowTimeout = 20s;
+constexpr auto PictureTimeout = 20s;
+constexpr auto ExitTimeout = 20s;
+constexpr const char* Title = "flow-in-emulator";
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Mostly lit in the palette's colours, which run from black through red and yellow to white (an
+// emulator that scales an image blends them, and flow16's dark rows, into darker shades of
+// them): a third of the pixels or more lit, and nearly all of those warm.
+struct Light {
+  double lit = 0, warm_of_lit = 0;
+};
+
+Light LightOf(const RgbImage& image) {
+  int lit = 0, warm = 0;
+  for (uint32_t pixel : image.pixels) {
+    const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+    if (r + g + b <= 0x60)
+      continue;
+    ++lit;
+    warm += r + 8 >= g && g + 8 >= b;
+  }
+  const double count = image.pixels.empty() ? 1 : static_cast<double>(image.pixels.size());
+  return {lit / count, lit == 0 ? 0 : static_cast<double>(warm) / lit};
+}
+
+bool InThePalettesColours(const RgbImage& image) {
+  const Light light = LightOf(image);
+  return light.lit > 0.3 && light.warm_of_lit > 0.9;
+}
+
+// A terminal emulator started with a command, ended with the test.
+class Emulator {
+ public:
+  Emulator(const std::vector<std::string>& command, const flowtest::SettingList& environment) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      for (const auto& [name, value] : environment)
+        setenv(name.c_str(), value.c_str(), 1);
+      std::vector<char*> argv;
+      for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~Emulator() {
+    if (pid_ > 0) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+using Case = std::tuple<std::string, std::string, std::string>;  // emulator, program, colours
+
+class EmulatorTest : public ::testing::TestWithParam<Case> {
+ protected:
+  const std::string& EmulatorName() const { return std::get<0>(GetParam()); }
+  const std::string& Program() const { return std::get<1>(GetParam()); }
+  const std::string& Colours() const { return std::get<2>(GetParam()); }
+
+  // What the emulator runs: the program, then its exit code into a file.
+  std::string Command() const {
+    const std::string path = Program() == "flow32" ? FLOW32_PATH : FLOW16_PATH;
+    return "env -u TMUX FLOW_VIDEO=terminal FLOW_COLORS=" + Colours() + " " + path + " 2>" + dir +
+           "/err; echo $? >" + dir + "/code";
+  }
+
+  // The exit code, once the program has ended; none after the wait.
+  std::optional<int> ExitCode() const {
+    const auto deadline = std::chrono::steady_clock::now() + ExitTimeout;
+    do {
+      const std::string code = ReadWhole(dir + "/code");
+      if (!code.empty() && code.back() == '\n')
+        return std::stoi(code);
+      std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+  }
+
+  // The first screenshot in the palette's colours, or the last one taken.
+  RgbImage WaitForEffect(const std::function<RgbImage()>& screenshot) const {
+    const auto deadline = std::chrono::steady_clock::now() + PictureTimeout;
+    RgbImage shot = screenshot();
+    while (!InThePalettesColours(shot) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+      shot = screenshot();
+    }
+    return shot;
+  }
+
+  std::string dir = flowtest::MakeTempDir();
+};
+
+TEST_P(EmulatorTest, ShowsThePictureInTheColoursAskedAndEndsOnEscapeWithCode0) {
+  if (!Installed(EmulatorName()))
+    GTEST_SKIP() << EmulatorName() << " is not installed (scripts/install-deps.sh test)";
+  const std::string log = dir + "/written";
+  std::optional<flowtest::VirtualDisplay> x;
+  std::optional<flowtest::HeadlessSway> sway;
+  std::optional<Emulator> emulator;
+  std::function<RgbImage()> screenshot;
+  std::function<bool()> press_escape;
+  unsigned long window = 0;
+  if (EmulatorName() == "foot") {
+    const std::string unavailable = flowtest::HeadlessSway::Unavailable();
+    if (!unavailable.empty())
+      GTEST_SKIP() << unavailable;
+    sway.emplace(1280, 800);
+    emulator.emplace(std::vector<std::string>{"foot", "--title", Title, "--window-size-chars",
+                                              "120x40", "sh", "-c", Command()},
+                     flowtest::SettingList{{"WAYLAND_DISPLAY", sway->wayland_display()},
+                                           {"XDG_RUNTIME_DIR", sway->runtime_dir()}});
+    ASSERT_TRUE(sway->WaitForWindow(Title, WindowTimeout)) << "no foot window";
+    screenshot = [&] {
+      const std::optional<flowtest::Rect> content = sway->WindowContent(Title);
+      return content ? flowtest::Cut(sway->Screenshot(), *content) : RgbImage{};
+    };
+    press_escape = [&] { return sway->PressKey("Escape", false); };
+  } else {
+    x.emplace();
+    // xterm logs what it is sent, for the test to read; kitty draws with OpenGL, Mesa's in
+    // software here.
+    const std::vector<std::string> command =
+        EmulatorName() == "xterm"
+            ? std::vector<std::string>{"xterm",  "-T", Title, "-geometry",
+                                       "120x40", "-l", "-lf", log,
+                                       "-e",     "sh", "-c",  "TERM=xterm " + Command()}
+            : std::vector<std::string>{"kitty",
+                                       "--title",
+                                       Title,
+                                       "-o",
+                                       "initial_window_width=960",
+                                       "-o",
+                                       "initial_window_height=640",
+                                       "sh",
+                                       "-c",
+                                       Command()};
+    emulator.emplace(command,
+                     flowtest::SettingList{{"DISPLAY", x->name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    window = x->WaitForWindow(Title, WindowTimeout);
+    ASSERT_NE(window, 0u) << "no " << EmulatorName() << " window";
+    screenshot = [&] { return x->Screenshot(window); };
+    press_escape = [&] {
+      return x->Xdotool("windowfocus --sync " + std::to_string(window) + " key Escape");
+    };
+  }
+
+  const RgbImage shot = WaitForEffect(screenshot);
+  const Light light = LightOf(shot);
+  EXPECT_TRUE(InThePalettesColours(shot))
+      << "lit " << light.lit << ", warm " << light.warm_of_lit << "; " << ReadWhole(dir + "/err");
+  ASSERT_TRUE(press_escape());
+  EXPECT_EQ(ExitCode(), std::optional(0)) << ReadWhole(dir + "/err");
+  EXPECT_EQ(ReadWhole(dir + "/err"), "");
+  if (EmulatorName() == "xterm") {
+    // Neither kitty's graphics (APC G) nor sixel (a DCS ... q): xterm here has neither.
+    const std::string written = ReadWhole(log);
+    EXPECT_FALSE(written.empty()) << "xterm logged nothing";
+    EXPECT_EQ(written.find("\x1b_G"), std::string::npos) << "kitty graphics written";
+    EXPECT_EQ(written.find("\x1bP"), std::string::npos) << "sixel written";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEmulatorProgramAndColours, EmulatorTest,
+                         ::testing::Combine(::testing::Values("xterm", "kitty", "foot"),
+                                            ::testing::Values("flow32", "flow16"),
+                                            ::testing::Values("auto", "truecolor", "256", "16")),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::get<0>(info.param) + "_" + std::get<1>(info.param) + "_" +
+                                  std::get<2>(info.param);
+                         });
+
+}  // namespace

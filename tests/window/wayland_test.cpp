@@ -1,0 +1,166 @@
+// The window on a Wayland desktop (a headless sway), through SDL's Wayland driver and through
+// Xwayland: what it shows, where, its keys, full screen, resizing and closing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "background_program.h"
+#include "headless_sway.h"
+#include "images.h"
+#include "screenshots.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using flowtest::BackgroundProgram;
+using flowtest::Cut;
+using flowtest::HeadlessSway;
+using flowtest::Rect;
+using flowtest::RgbImage;
+
+constexpr auto WindowTimeout = 20s;
+constexpr auto PictureTimeout = 20s;
+constexpr auto ExitTimeout = 20s;
+
+class WaylandTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    const std::string unavailable = HeadlessSway::Unavailable();
+    if (!unavailable.empty())
+      GTEST_SKIP() << unavailable;
+    // An output 1000 pixels high with a panel, where 1333x1000 would not fit.
+    sway.emplace(1600, 1000);
+  }
+
+  bool ThroughXwayland() const { return GetParam(); }
+
+  std::unique_ptr<BackgroundProgram> Start(const char* program, flowtest::SettingList settings) {
+    const flowtest::SettingList client = sway->ClientSettings(ThroughXwayland());
+    settings.insert(settings.end(), client.begin(), client.end());
+    return std::make_unique<BackgroundProgram>(program, ThroughXwayland() ? sway->x_display() : "",
+                                               settings);
+  }
+
+  // Whether the window titled so shows the effect in its own pixels within the wait; or, with
+  // `lit_share`, whether that share of them is lit (flow32's picture ends up white).
+  bool ShowsTheEffect(const std::string& title, std::optional<double> lit_share = std::nullopt) {
+    const auto deadline = std::chrono::steady_clock::now() + PictureTimeout;
+    do {
+      const std::optional<Rect> content = sway->WindowContent(title);
+      const RgbImage shot = content ? Cut(sway->Screenshot(), *content) : RgbImage{};
+      if (content &&
+          (lit_share ? flowtest::Shares(shot).lit >= *lit_share : flowtest::ShowsTheEffect(shot)))
+        return true;
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+
+  std::optional<HeadlessSway> sway;
+  std::string dir = flowtest::MakeTempDir();
+};
+
+TEST_P(WaylandTest, TheWindowShowsTheEffectInsideTheOutputLessItsPanelAndEndsOnEscape) {
+  const auto program = Start(FLOW32_PATH, {});
+  const std::optional<Rect> frame = sway->WaitForWindow("flow32", WindowTimeout);
+  ASSERT_TRUE(frame) << program->Err();
+  const Rect usable = sway->Usable();
+  EXPECT_LT(usable.height, sway->Output().height) << "no panel";
+  EXPECT_TRUE(usable.Holds(*frame))
+      << "the window at " << frame->x << "," << frame->y << " " << frame->width << "x"
+      << frame->height << " is outside " << usable.x << "," << usable.y << " " << usable.width
+      << "x" << usable.height;
+  EXPECT_TRUE(ShowsTheEffect("flow32")) << program->Err();
+  ASSERT_TRUE(sway->PressKey("Escape", ThroughXwayland()));
+  EXPECT_EQ(program->WaitForExit(ExitTimeout), 0) << program->Err();
+  EXPECT_EQ(program->Err(), "");
+}
+
+TEST_P(WaylandTest, CaptureFullScreenPauseAndResizeWorkAndCloseEndsWithCode0) {
+  const auto program = Start(FLOW32_PATH, {{"FLOW_CAPTURE", dir}});
+  ASSERT_TRUE(sway->WaitForWindow("flow32", WindowTimeout)) << program->Err();
+  ASSERT_TRUE(ShowsTheEffect("flow32")) << program->Err();
+
+  ASSERT_TRUE(sway->PressKey("F12", ThroughXwayland()));
+  bool captured = false;
+  for (auto deadline = std::chrono::steady_clock::now() + ExitTimeout;
+       !captured && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(20ms);
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      captured = captured || entry.path().extension() == ".png";
+  }
+  EXPECT_TRUE(captured) << "F12 wrote no capture; " << program->Err();
+
+  ASSERT_TRUE(sway->PressKey("F11", ThroughXwayland()));
+  const auto covers_output = [&] {
+    const std::optional<Rect> content = sway->WindowContent("flow32");
+    const Rect output = sway->Output();
+    return content && content->width == output.width && content->height == output.height;
+  };
+  for (auto deadline = std::chrono::steady_clock::now() + WindowTimeout;
+       !covers_output() && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(covers_output()) << "F11 did not put it in full screen";
+  // The largest 4:3 picture the output holds, 1333x1000, in black bars.
+  EXPECT_TRUE(ShowsTheEffect("flow32", 0.8));
+  ASSERT_TRUE(sway->PressKey("F11", ThroughXwayland()));
+
+  ASSERT_TRUE(sway->PressKey("Pause", ThroughXwayland()));
+  EXPECT_TRUE(sway->WaitForWindow("flow32 (paused)", WindowTimeout)) << "not held";
+  ASSERT_TRUE(sway->PressKey("space", ThroughXwayland()));
+  EXPECT_TRUE(sway->WaitForWindow("flow32", WindowTimeout)) << "still held";
+
+  // Its frame 640x400, which leaves the picture 320x200, a quarter of the window.
+  ASSERT_TRUE(sway->Command("[title=\"^flow32$\"] resize set 640 400"));
+  const auto resized = [&] {
+    const std::optional<Rect> content = sway->WindowContent("flow32");
+    return content && content->width < 640 && content->height < 400;
+  };
+  for (auto deadline = std::chrono::steady_clock::now() + WindowTimeout;
+       !resized() && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(resized()) << "not resized";
+  EXPECT_TRUE(ShowsTheEffect("flow32", 0.2)) << "nothing drawn at the new size";
+
+  ASSERT_TRUE(sway->Command("[title=\"^flow32$\"] kill"));
+  EXPECT_EQ(program->WaitForExit(ExitTimeout), 0) << program->Err();
+  EXPECT_EQ(program->Err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(WaylandOrXwayland, WaylandTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Xwayland" : "Wayland";
+                         });
+
+// SDL's Wayland driver has no window surface without OpenGL, and says nothing of it: the line
+// names what failed.
+TEST(WaylandWindow, ASurfaceThatCannotBeHadIsOneLineThatNamesIt) {
+  const std::string unavailable = HeadlessSway::Unavailable();
+  if (!unavailable.empty())
+    GTEST_SKIP() << unavailable;
+  HeadlessSway sway(640, 480);
+  flowtest::SettingList settings = sway.ClientSettings(false);
+  settings.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "0");
+  BackgroundProgram program(FLOW32_PATH, "", settings);
+  EXPECT_EQ(program.WaitForExit(ExitTimeout), 1);
+  const std::string err = program.Err();
+  EXPECT_NE(err.find("no window could be opened (SDL's wayland driver gives the window no surface "
+                     "to draw into)"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(std::ranges::count(err, '\n'), 1) << err;
+}
+
+// XScreenSaver and its windows are X11's: a Wayland session without an X display says so.
+TEST(WaylandScreensaver, WithoutAnXDisplayIsOneLineThatSaysSo) {
+  BackgroundProgram program(FLOW32_PATH, "",
+                            {{"FLOW_ROOT", "yes"}, {"WAYLAND_DISPLAY", "wayland-0"}});
+  EXPECT_EQ(program.WaitForExit(ExitTimeout), 1);
+  EXPECT_EQ(program.Err(),
+            "flow32: cannot draw as a screensaver (it draws into X11 windows only, and this "
+            "Wayland session has no X display: DISPLAY is not set)\n");
+}
+
+}  // namespace
