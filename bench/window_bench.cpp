@@ -1,7 +1,8 @@
 // What showing each program in a window costs: the CPU time of the whole process (all its
-// threads, the software renderer's too) per second and per frame the window showed, at 70 frames
-// a second on the X server of DISPLAY (scripts/bench.sh starts Xvfb for it): in an 800x600 window
-// with nearest-neighbour pixels, and in a 1333x1000 one in each look.
+// threads, the software renderer's too) and of the X server per second and per frame the window
+// showed, at 70 frames a second on the X server of DISPLAY (scripts/bench.sh starts Xvfb for it):
+// in an 800x600 window with nearest-neighbour pixels, and in a 1333x1000 and a 2667x2000 one (a
+// 4K screen's) in each look.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <benchmark/benchmark.h>
@@ -14,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -33,6 +36,54 @@ constexpr int Repetitions = 3;
 // A window that went away with its damage record is no reason to end the measurement.
 int IgnoreXErrors(Display*, XErrorEvent*) {
   return 0;
+}
+
+// User and system time of all its threads so far.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The fields after the command name, which is in parentheses: utime and stime are the 12th
+  // and 13th of them.
+  std::vector<std::string> fields;
+  std::string field;
+  for (char c : line.substr(line.rfind(')') + 2)) {
+    if (c == ' ') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  if (fields.size() < 13)
+    throw std::runtime_error("process " + std::to_string(pid) + " ended before it was measured");
+  return (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
+}
+
+// The X server of DISPLAY, a process on this machine whose arguments name the display.
+pid_t XServerPid() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr)
+    return -1;
+  std::string name(display);
+  name = name.substr(0, name.find('.', name.find(':')));
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::ifstream file(entry.path() / "cmdline");
+    std::string command((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> arguments;
+    for (std::size_t at = 0; at < command.size(); at = command.find('\0', at) + 1)
+      arguments.emplace_back(command.c_str() + at);
+    if (arguments.size() < 2 || !(arguments[0].ends_with("Xvfb") || arguments[0].ends_with("Xorg")))
+      continue;
+    for (const std::string& argument : arguments) {
+      if (argument == name)
+        return std::stoi(pid);
+    }
+  }
+  return -1;
 }
 
 // A program in a window of its own, from its start to a Ctrl+C.
@@ -59,27 +110,7 @@ class ShownProgram {
   ShownProgram(const ShownProgram&) = delete;
   ShownProgram& operator=(const ShownProgram&) = delete;
 
-  // User and system time of all its threads so far.
-  double CpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command name, which is in parentheses: utime and stime are the 12th
-    // and 13th of them.
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : line.substr(line.rfind(')') + 2)) {
-      if (c == ' ') {
-        fields.push_back(field);
-        field.clear();
-      } else {
-        field += c;
-      }
-    }
-    if (fields.size() < 13)
-      throw std::runtime_error("the program ended before it was measured");
-    return (std::stod(fields[11]) + std::stod(fields[12])) / sysconf(_SC_CLK_TCK);
-  }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -144,7 +175,14 @@ void WindowRun(benchmark::State& state, const char* path, const char* title, dou
     state.SkipWithError("needs an X server with the DAMAGE extension in DISPLAY");
     return;
   }
-  double cpu = 0, seconds = 0;
+  static const pid_t server = XServerPid();
+  if (server < 0) {
+    std::fprintf(stderr,
+                 "window_bench: the X server of DISPLAY is not a process on this machine\n");
+    state.SkipWithError("the X server of DISPLAY is not a process on this machine");
+    return;
+  }
+  double cpu = 0, server_cpu = 0, seconds = 0;
   int shown = 0;
   for (auto _ : state) {
     ShownProgram program(path, scale, look);
@@ -153,11 +191,13 @@ void WindowRun(benchmark::State& state, const char* path, const char* title, dou
     const Damage damage = XDamageCreate(x, window, XDamageReportNonEmpty);
     CountShownFrames(x, damage_event_base, damage,
                      appeared + std::chrono::duration_cast<Clock::duration>(Seconds(from)));
-    const double cpu_before = program.CpuSeconds();
+    const double cpu_before = CpuSeconds(program.pid());
+    const double server_before = CpuSeconds(server);
     const auto start = Clock::now();
     shown += CountShownFrames(x, damage_event_base, damage,
                               appeared + std::chrono::duration_cast<Clock::duration>(Seconds(to)));
-    cpu += program.CpuSeconds() - cpu_before;
+    cpu += CpuSeconds(program.pid()) - cpu_before;
+    server_cpu += CpuSeconds(server) - server_before;
     const double elapsed = Seconds(Clock::now() - start).count();
     seconds += elapsed;
     state.SetIterationTime(elapsed);
@@ -166,6 +206,8 @@ void WindowRun(benchmark::State& state, const char* path, const char* title, dou
   state.counters["core_percent"] = 100 * cpu / seconds;
   state.counters["shown_per_second"] = shown / seconds;
   state.counters["cpu_ms_per_shown_frame"] = shown > 0 ? 1000 * cpu / shown : 0;
+  state.counters["server_percent"] = 100 * server_cpu / seconds;
+  state.counters["both_ms_per_shown_frame"] = shown > 0 ? 1000 * (cpu + server_cpu) / shown : 0;
 }
 
 }  // namespace
@@ -181,13 +223,20 @@ void WindowRun(benchmark::State& state, const char* path, const char* title, dou
 WINDOW_CASE(Flow32Changing, FLOW32_PATH, "flow32", 1, 6, "3", "pixels");
 WINDOW_CASE(Flow32Still, FLOW32_PATH, "flow32", 11, 16, "3", "pixels");
 WINDOW_CASE(Flow16, FLOW16_PATH, "flow16", 1, 6, "3", "pixels");
-// Each look at 1333x1000 (scale 5), the window at the start on a 1920x1080 screen.
+// Each look at 1333x1000 (scale 5) and at 2667x2000 (scale 10), the window at the start on a
+// 3840x2160 screen.
 WINDOW_CASE(Flow32Changing1333Pixels, FLOW32_PATH, "flow32", 1, 6, "5", "pixels");
 WINDOW_CASE(Flow32Changing1333Sharp, FLOW32_PATH, "flow32", 1, 6, "5", "sharp");
 WINDOW_CASE(Flow32Changing1333Crt, FLOW32_PATH, "flow32", 1, 6, "5", "crt");
+WINDOW_CASE(Flow32Changing2667Pixels, FLOW32_PATH, "flow32", 1, 6, "10", "pixels");
+WINDOW_CASE(Flow32Changing2667Sharp, FLOW32_PATH, "flow32", 1, 6, "10", "sharp");
+WINDOW_CASE(Flow32Changing2667Crt, FLOW32_PATH, "flow32", 1, 6, "10", "crt");
 WINDOW_CASE(Flow16At1333Pixels, FLOW16_PATH, "flow16", 1, 6, "5", "pixels");
 WINDOW_CASE(Flow16At1333Sharp, FLOW16_PATH, "flow16", 1, 6, "5", "sharp");
 WINDOW_CASE(Flow16At1333Crt, FLOW16_PATH, "flow16", 1, 6, "5", "crt");
+WINDOW_CASE(Flow16At2667Pixels, FLOW16_PATH, "flow16", 1, 6, "10", "pixels");
+WINDOW_CASE(Flow16At2667Sharp, FLOW16_PATH, "flow16", 1, 6, "10", "sharp");
+WINDOW_CASE(Flow16At2667Crt, FLOW16_PATH, "flow16", 1, 6, "10", "crt");
 
 namespace {
 
@@ -222,16 +271,20 @@ class WindowReporter final : public benchmark::ConsoleReporter {
     for (const auto& [name, counters] : medians_) {
       const double core = counters.at("core_percent"), shown = counters.at("shown_per_second");
       const double ms = counters.at("cpu_ms_per_shown_frame");
-      ms_per_frame[name] = ms;
-      std::printf("  %-26s %5.1f %% of a core, %5.1f shown a second, %5.2f ms per shown frame",
-                  name.c_str(), core, shown, ms);
+      const double server = counters.at("server_percent");
+      const double both = counters.at("both_ms_per_shown_frame");
+      ms_per_frame[name] = both;
+      std::printf(
+          "  %-26s %5.1f %% of a core (X server %5.1f %%), %5.1f shown a second, %5.2f ms per "
+          "shown frame (%5.2f ms with the X server's)",
+          name.c_str(), core, server, shown, ms, both);
       for (const char* look : {"Sharp", "Crt"}) {
         const std::string ending(look);
         if (name.size() > ending.size() && name.ends_with(ending)) {
           const auto pixels =
               ms_per_frame.find(name.substr(0, name.size() - ending.size()) + "Pixels");
           if (pixels != ms_per_frame.end() && pixels->second > 0)
-            std::printf(" (%.2f times pixels)", ms / pixels->second);
+            std::printf(" (%.2f times pixels)", both / pixels->second);
         }
       }
       std::printf("\n");

@@ -102,7 +102,7 @@ if wanted window; then
 
   # Always under Xvfb, the software-rendered display the figures are quoted for.
   echo
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/window_bench" \
+  xvfb-run -a -s "-screen 0 3840x2160x24" "$build/bench/window_bench" \
     --benchmark_display_aggregates_only=true
 fi
 # Watching in a terminal: each program in tmux panes, its share of a core and bytes a second.

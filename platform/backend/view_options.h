@@ -14,6 +14,20 @@ enum class Scaling { Integer, Fit };
 // Sharp: whole-pixel rows; along a row each column as wide as the next, its edge pixels blended.
 // Crt: as a VGA monitor showed mode 13h, two scanlines a row; as sharp under 400 pixels high.
 enum class Look { Sharp, Pixels, Crt };
+// Each look's word, as the settings and the page name it.
+struct LookName {
+  std::string_view word;
+  Look look;
+};
+inline constexpr LookName LookNames[] = {
+    {"sharp", Look::Sharp}, {"pixels", Look::Pixels}, {"crt", Look::Crt}};
+constexpr std::string_view LookWord(Look look) {
+  for (const LookName& name : LookNames) {
+    if (name.look == look)
+      return name.word;
+  }
+  return {};
+}
 // The colours a terminal is drawn in; auto: as its environment tells.
 enum class TerminalColours { Auto, TrueColour, Indexed256, Indexed16 };
 

@@ -114,6 +114,19 @@ double Summed(const std::array<double, ProfileBins + 1>& profile, double positio
   return whole * profile[ProfileBins] + within;
 }
 
+// The light of scanlines [top, bottom) at each level, as a share of a window row `row_height`
+// scanlines high.
+std::array<uint16_t, 256> RowLight(const Profiles& profiles, double top, double bottom,
+                                   double row_height) {
+  std::array<uint16_t, 256> light{};
+  for (int level = 0; level < 256; ++level) {
+    const double share =
+        (Summed(profiles[level], bottom) - Summed(profiles[level], top)) / row_height;
+    light[level] = static_cast<uint16_t>(std::lround(std::clamp(share, 0.0, 1.0) * LinearMax));
+  }
+  return light;
+}
+
 }  // namespace
 
 std::vector<ColumnMix> ColumnMixes(Look look, int width) {
@@ -129,27 +142,39 @@ std::vector<ColumnMix> ColumnMixes(Look look, int width) {
   return mixes;
 }
 
+std::vector<uint16_t> SourceRows(int height) {
+  std::vector<uint16_t> rows(static_cast<std::size_t>(std::max(height, 0)));
+  for (int i = 0; i < height; ++i)
+    rows[i] = static_cast<uint16_t>((2 * i + 1) * ScreenHeight / (2 * height));
+  return rows;
+}
+
 std::vector<ScanlineRow> ScanlineRows(int height) {
   static const Profiles profiles = MakeProfiles();
-  const double scanlines_per_row = static_cast<double>(ScanlineCount) / height;
+  const double row_height = static_cast<double>(ScanlineCount) / height;  // in scanlines
   std::vector<ScanlineRow> rows(static_cast<std::size_t>(std::max(height, 0)));
+  // The picture's rows and its scanlines each cover it evenly, the rows the beam's light summed
+  // over their own height, so that no line is drawn differently from another by where it falls
+  // among the rows: at 2.5 rows a scanline, each centre is a quarter of a row from a row's centre,
+  // above in one line and below in the next. Where the centres would fall on the rows' edges, at
+  // an even number of rows a scanline, the rows are moved by half a row so that one row is each
+  // line's middle and another its gap.
+  const double shift = height % (2 * ScanlineCount) == 0 ? 0.5 : 0;
   for (int y = 0; y < height; ++y) {
-    // The scanlines' centres lie where the first window row's does, every scanline on: at two
-    // window rows a scanline, one is its bright middle and the other its gap.
-    const double position = y * scanlines_per_row;
-    const int scanline =
-        std::clamp(static_cast<int>(std::floor(position + 0.5)), 0, ScanlineCount - 1);
-    // The beam is the same either side of its centre: rows as far above as below are the same.
-    const double offset = std::abs(position - scanline);
-    const double top = offset - scanlines_per_row / 2 + 0.5 + 64;  // from a scanline's top
-    const double bottom = top + scanlines_per_row;
-    rows[y].source = static_cast<uint16_t>(scanline / 2);
-    for (int level = 0; level < 256; ++level) {
-      const double light =
-          (Summed(profiles[level], bottom) - Summed(profiles[level], top)) / scanlines_per_row;
-      rows[y].level[level] =
-          EncodedLevel(static_cast<uint16_t>(std::lround(std::clamp(light, 0.0, 1.0) * LinearMax)));
-    }
+    ScanlineRow& row = rows[y];
+    const double top = (y + shift) * row_height, bottom = top + row_height;
+    const auto screen_row = [](double scanline) {
+      return static_cast<uint16_t>(std::clamp(static_cast<int>(scanline / 2), 0, ScreenHeight - 1));
+    };
+    row.source = screen_row(top);
+    // At most a scanline high, a row reaches into two Screen rows at most.
+    row.next = screen_row(bottom);
+    if (2.0 * row.next >= bottom)
+      row.next = row.source;
+    const double split = row.next == row.source ? bottom : 2.0 * row.next;
+    row.light = RowLight(profiles, top, split, row_height);
+    if (row.next != row.source)
+      row.next_light = RowLight(profiles, split, bottom, row_height);
   }
   return rows;
 }
@@ -169,6 +194,16 @@ const std::array<uint8_t, LinearMax + 1>& EncodedLevels() {
     std::array<uint8_t, LinearMax + 1> t{};
     for (int i = 0; i <= LinearMax; ++i)
       t[i] = static_cast<uint8_t>(std::lround(Encoded(static_cast<double>(i) / LinearMax) * 255));
+    return t;
+  }();
+  return table;
+}
+
+const std::array<uint8_t, 2 * (LinearMax + 1)>& SaturatedLevels() {
+  static const auto table = [] {
+    std::array<uint8_t, 2 * (LinearMax + 1)> t{};
+    for (int i = 0; i < static_cast<int>(t.size()); ++i)
+      t[i] = EncodedLevel(static_cast<uint16_t>(std::min(i, LinearMax)));
     return t;
   }();
   return table;

@@ -1,6 +1,6 @@
 // The tables that give the picture its look, made once for each size of the picture: which
-// Screen columns each window column mixes, and for the CRT look which Screen row each window row
-// shows and how bright its beam is there.
+// Screen columns each window column mixes, and for the CRT look which Screen rows each window row
+// shows and how bright their beam is there. The window and the page draw from these same tables.
 #pragma once
 
 #include <array>
@@ -24,11 +24,16 @@ struct ColumnMix {
 // For a picture `width` pixels wide, one mix per window column.
 std::vector<ColumnMix> ColumnMixes(Look look, int width);
 
-// A window row of the CRT look: the Screen row it shows, and for each 8-bit level of a channel
-// of that row the level the beam leaves there.
+// For a picture `height` pixels high, the Screen row each of its rows shows in the other looks:
+// the one under its centre.
+std::vector<uint16_t> SourceRows(int height);
+
+// A window row of the CRT look: the light the beam leaves in it, integrated over the row, from
+// the scanlines of Screen row `source` and, where the row reaches into the next Screen row's,
+// from those of `next`; for each 8-bit level of a channel, in linear light (0 to LinearMax).
 struct ScanlineRow {
-  uint16_t source;
-  std::array<uint8_t, 256> level;
+  uint16_t source, next;
+  std::array<uint16_t, 256> light, next_light;  // next_light all 0 where next is source
 };
 
 // For a picture `height` (at least CrtMinHeight) pixels high, one entry per window row.
@@ -42,5 +47,7 @@ const std::array<uint8_t, LinearMax + 1>& EncodedLevels();
 inline uint8_t EncodedLevel(uint16_t linear) {
   return EncodedLevels()[linear];
 }
+// The same to twice LinearMax, 255 past LinearMax: a sum of two lights needs no test.
+const std::array<uint8_t, 2 * (LinearMax + 1)>& SaturatedLevels();
 
 }  // namespace pc

@@ -8,14 +8,6 @@ namespace pc {
 
 namespace {
 
-// The Screen row each of `size` picture rows shows: the one under its centre.
-std::vector<uint16_t> SourceRows(int size) {
-  std::vector<uint16_t> rows(static_cast<std::size_t>(size));
-  for (int i = 0; i < size; ++i)
-    rows[i] = static_cast<uint16_t>((2 * i + 1) * ScreenHeight / (2 * size));
-  return rows;
-}
-
 uint32_t Channel(uint32_t pixel, int shift) {
   return pixel >> shift & 0xFF;
 }
@@ -27,11 +19,6 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t right) {
   const uint32_t alpha_green =
       (((a >> 8) & 0xFF00FFu) * left + ((b >> 8) & 0xFF00FFu) * right) & 0xFF00FF00u;
   return red_blue | alpha_green;
-}
-
-uint32_t InLight(uint32_t pixel, const std::array<uint8_t, 256>& level) {
-  return (pixel & 0xFF000000u) | uint32_t{level[Channel(pixel, 16)]} << 16 |
-         uint32_t{level[Channel(pixel, 8)]} << 8 | level[Channel(pixel, 0)];
 }
 
 }  // namespace
@@ -60,24 +47,28 @@ void ScaledPicture::Place(PixelRect rect) {
   beam_of_row_.clear();
   same_as_.clear();
   beams_.clear();
+  next_y_.clear();
+  glow_.clear();
   if (scanlines) {
     // Rows a whole number of scanlines apart have the same light: each is made into colours once.
-    std::map<std::array<uint8_t, 256>, uint16_t> found;
+    std::map<Beam, uint16_t> found;
     source_y_.clear();
     for (const ScanlineRow& row : ScanlineRows(rect.height)) {
-      const auto [place, added] = found.try_emplace(row.level, beams_.size());
+      const auto [place, added] =
+          found.try_emplace(Beam{row.light, row.next_light}, static_cast<uint16_t>(beams_.size()));
       if (added)
-        beams_.push_back(row.level);
+        beams_.push_back(place->first);
       // Of the few rows of a Screen row, one as far from its scanline's centre is the same.
       int same = -1;
       for (int earlier = static_cast<int>(source_y_.size()) - 1;
            same < 0 && earlier >= 0 && source_y_[earlier] == row.source; --earlier) {
-        if (beam_of_row_[earlier] == place->second)
+        if (beam_of_row_[earlier] == place->second && next_y_[earlier] == row.next)
           same = earlier;
       }
       same_as_.push_back(same);
       beam_of_row_.push_back(place->second);
       source_y_.push_back(row.source);
+      next_y_.push_back(row.next);
     }
   } else {
     source_y_ = SourceRows(rect.height);
@@ -90,15 +81,28 @@ void ScaledPicture::TakeColours(const ArgbPalette& colours) {
     return;
   colours_ = colours;
   colours_valid_ = true;
-  for (int i = 0; i < DacEntries; ++i) {
-    for (int c = 0; c < 3; ++c)
-      linear_[i][c] = LinearLevel(static_cast<uint8_t>(Channel(colours[i], 16 - 8 * c)));
-  }
+  linear_ = LinearColours(colours);
   beam_colours_.resize(beams_.size());
   for (std::size_t b = 0; b < beams_.size(); ++b) {
-    for (int i = 0; i < DacEntries; ++i)
-      beam_colours_[b][i] = InLight(colours[i], beams_[b]);
+    for (int i = 0; i < DacEntries; ++i) {
+      const auto lit = [&](const std::array<uint16_t, 256>& light) {
+        return Packed(light[Channel(colours[i], 16)], light[Channel(colours[i], 8)],
+                      light[Channel(colours[i], 0)]);
+      };
+      beam_colours_[b].light[i] = lit(beams_[b].light);
+      beam_colours_[b].next_light[i] = lit(beams_[b].next_light);
+    }
   }
+}
+
+void ScaledPicture::TakeGlow(const uint8_t* screen) {
+  glow_maker_.Make(screen, linear_, next_glow_);
+  for (int y = 0; y < ScreenHeight; ++y) {
+    glow_changed_[y] = glow_.empty() || !std::equal(next_glow_.begin() + y * ScreenWidth,
+                                                    next_glow_.begin() + (y + 1) * ScreenWidth,
+                                                    glow_.begin() + y * ScreenWidth);
+  }
+  glow_.swap(next_glow_);
 }
 
 uint32_t ScaledPicture::Mixed(const uint8_t* in, const ArgbPalette& colours, int x) const {
@@ -113,8 +117,10 @@ uint32_t ScaledPicture::Mixed(const uint8_t* in, const ArgbPalette& colours, int
   return pixel;
 }
 
-void ScaledPicture::ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const {
-  Fill(in, colours, out);
+void ScaledPicture::ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) {
+  for (int c = 0; c < ScreenWidth; ++c)
+    column_[c] = colours[in[c]];
+  Fill(column_.data(), out);
   // Between two pixels of one colour the fill is already right.
   for (const uint16_t x : mixed_) {
     if (in[columns_[x].left] != in[columns_[x].left + 1])
@@ -122,63 +128,86 @@ void ScaledPicture::ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint
   }
 }
 
-void ScaledPicture::FindEdges(const uint8_t* in) {
-  edges_.clear();
-  for (const uint16_t x : mixed_) {
-    if (in[columns_[x].left] != in[columns_[x].left + 1])
-      edges_.push_back(x);
+void ScaledPicture::DrawScanlineRow(const uint8_t* screen, int row, uint32_t* out) {
+  const int source = source_y_[row], next = next_y_[row];
+  const uint8_t* in = screen + source * ScreenWidth;
+  const uint8_t* below = screen + next * ScreenWidth;
+  const LitColours& lit = beam_colours_[beam_of_row_[row]];
+  const PackedLight* glow = glow_.data() + source * ScreenWidth;
+  // Each Screen pixel's light: its beam's, the next row's beam's where the row reaches it, and
+  // the glow around it, all linear, added in one; at most twice LinearMax.
+  const auto& encoded = SaturatedLevels();
+  const auto encode = [&](PackedLight light) {
+    return 0xFF000000u | uint32_t{encoded[light & 0x1FFF]} << 16 |
+           uint32_t{encoded[light >> 16 & 0x1FFF]} << 8 | encoded[light >> 32 & 0x1FFF];
+  };
+  if (next == source) {
+    for (int c = 0; c < ScreenWidth; ++c)
+      column_[c] = encode(lit.light[in[c]] + glow[c]);
+  } else {
+    for (int c = 0; c < ScreenWidth; ++c)
+      column_[c] = encode(lit.light[in[c]] + lit.next_light[below[c]] + glow[c]);
   }
-}
-
-void ScaledPicture::DrawScanlineRow(const uint8_t* in, uint16_t beam, uint32_t* out) const {
+  Fill(column_.data(), out);
   // The soft edge between two pixels mixes them as they are shown, a blur of the beam; between
-  // two of one colour the fill is already right.
-  const ArgbPalette& lit = beam_colours_[beam];
-  Fill(in, lit, out);
+  // two of one colour the fill is right but for the glow's slope across one Screen pixel.
+  if (edges_of_ != source * ScreenHeight + next) {
+    edges_of_ = source * ScreenHeight + next;
+    edges_.clear();
+    for (const uint16_t x : mixed_) {
+      const int left = columns_[x].left;
+      if (colours_[in[left]] != colours_[in[left + 1]] ||
+          colours_[below[left]] != colours_[below[left + 1]])
+        edges_.push_back(x);
+    }
+  }
   for (const uint16_t x : edges_) {
     const ColumnMix mix = columns_[x];
-    out[x] = Blend(lit[in[mix.left]], lit[in[mix.left + 1]], mix.right);
+    out[x] = Blend(column_[mix.left], column_[mix.left + 1], mix.right);
   }
 }
 
-void ScaledPicture::Fill(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const {
+void ScaledPicture::Fill(const uint32_t* column, uint32_t* out) const {
   switch (longest_run_) {
     case 1:
-      return FillRuns<1>(in, colours, out);
+      return FillRuns<1>(column, out);
     case 2:
-      return FillRuns<2>(in, colours, out);
+      return FillRuns<2>(column, out);
     case 3:
-      return FillRuns<3>(in, colours, out);
+      return FillRuns<3>(column, out);
     case 4:
-      return FillRuns<4>(in, colours, out);
+      return FillRuns<4>(column, out);
     case 5:
-      return FillRuns<5>(in, colours, out);
+      return FillRuns<5>(column, out);
     case 6:
-      return FillRuns<6>(in, colours, out);
+      return FillRuns<6>(column, out);
     case 7:
-      return FillRuns<7>(in, colours, out);
+      return FillRuns<7>(column, out);
     case 8:
-      return FillRuns<8>(in, colours, out);
+      return FillRuns<8>(column, out);
     default:
       for (int c = 0; c < ScreenWidth; ++c)
-        std::fill(out + runs_[c], out + runs_[c + 1], colours[in[c]]);
+        std::fill(out + runs_[c], out + runs_[c + 1], column[c]);
   }
 }
 
 template <int Longest>
-void ScaledPicture::FillRuns(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const {
+void ScaledPicture::FillRuns(const uint32_t* column, uint32_t* out) const {
   // Each run is written as long as the longest, with no test of its own length: the runs after
   // it write over what went past it. The last few, which would go past the picture's edge, stop
   // at their own ends.
+  // Held here: the writes through `out` could otherwise be to the members, read again each time.
+  const int full_length = full_length_runs_;
+  const uint16_t* runs = runs_.data();
   int c = 0;
-  for (; c < full_length_runs_; ++c) {
-    const uint32_t colour = colours[in[c]];
-    uint32_t* run = out + runs_[c];
+  for (; c < full_length; ++c) {
+    const uint32_t colour = column[c];
+    uint32_t* run = out + runs[c];
     for (int i = 0; i < Longest; ++i)
       run[i] = colour;
   }
   for (; c < ScreenWidth; ++c)
-    std::fill(out + runs_[c], out + runs_[c + 1], colours[in[c]]);
+    std::fill(out + runs_[c], out + runs_[c + 1], column[c]);
 }
 
 std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalette& colours,
@@ -186,13 +215,17 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
   if (!changes.Any())
     return {};
   TakeColours(colours);
-  edges_source_ = -1;
+  edges_of_ = -1;
+  if (!beams_.empty())
+    TakeGlow(screen);
   std::vector<RowSpan> spans;
   const std::size_t row_bytes = static_cast<std::size_t>(rect_.width) * sizeof(uint32_t);
   const uint32_t* previous = nullptr;  // the picture row above, when it shows the same Screen row
   for (int row = 0; row < rect_.height; ++row) {
     const int source = source_y_[row];
-    if (!changes.whole && !changes.rows[source]) {
+    const bool changed = changes.whole || changes.rows[source] ||
+                         (!beams_.empty() && (changes.rows[next_y_[row]] || glow_changed_[source]));
+    if (!changed) {
       previous = nullptr;
       continue;
     }
@@ -207,11 +240,7 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
             pixels + static_cast<std::ptrdiff_t>(rect_.y + same_as_[row]) * pitch + rect_.x * 4,
             row_bytes);
       } else {
-        if (edges_source_ != source) {
-          FindEdges(screen + source * ScreenWidth);
-          edges_source_ = source;
-        }
-        DrawScanlineRow(screen + source * ScreenWidth, beam_of_row_[row], out);
+        DrawScanlineRow(screen, row, out);
       }
     } else if (previous != nullptr && source_y_[row - 1] == source) {
       std::memcpy(out, previous, row_bytes);

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "platform/backend/view_options.h"
 #include "platform/base/argb_palette.h"
 #include "platform/base/screen.h"
+#include "platform/picture/glow.h"
 #include "platform/picture/picture_looks.h"
 #include "platform/picture/pixel_rect.h"
 #include "platform/picture/screen_record.h"
@@ -37,18 +39,31 @@ class ScaledPicture {
 
  private:
   // One Screen row across the picture's width, its columns mixed as the look mixes them.
-  void ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const;
-  // The mixed columns of Screen row `in` whose two Screen pixels differ, into edges_.
-  void FindEdges(const uint8_t* in);
-  // A row of the CRT look: Screen row `in` in the light of `beam`, its edges found.
-  void DrawScanlineRow(const uint8_t* in, uint16_t beam, uint32_t* out) const;
-  // Every column of the picture as its first Screen column.
-  void Fill(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const;
+  void ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint32_t* out);
+  // Row `row` of the CRT look: its Screen rows in the light of its beam, with their glow.
+  void DrawScanlineRow(const uint8_t* screen, int row, uint32_t* out);
+  // The glow of `screen`, and which Screen rows' glow changed, into glow_changed_.
+  void TakeGlow(const uint8_t* screen);
+  // Every column of the picture as its first Screen column, coloured `column` (one colour for
+  // each Screen column).
+  void Fill(const uint32_t* column, uint32_t* out) const;
   template <int Longest>
-  void FillRuns(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) const;
+  void FillRuns(const uint32_t* column, uint32_t* out) const;
   // The column `x` of Screen row `in` that mixes two of its pixels, in linear light.
   uint32_t Mixed(const uint8_t* in, const ArgbPalette& colours, int x) const;
   void TakeColours(const ArgbPalette& colours);
+
+  // A light of the CRT look's rows: of their Screen row, and of the next one's scanlines.
+  struct Beam {
+    std::array<uint16_t, 256> light, next_light;
+    bool operator<(const Beam& other) const {
+      return std::tie(light, next_light) < std::tie(other.light, other.next_light);
+    }
+  };
+  // A beam's light for each palette entry.
+  struct LitColours {
+    std::array<PackedLight, DacEntries> light, next_light;
+  };
 
   Look look_;
   const std::array<uint8_t, LinearMax + 1>& encoded_;
@@ -59,19 +74,26 @@ class ScaledPicture {
   int longest_run_ = 0;
   int full_length_runs_ = 0;     // the first runs, which may be written as long as the longest
   std::vector<uint16_t> mixed_;  // the columns that mix two Screen columns
-  std::vector<uint16_t> edges_;  // of those, where the Screen row edges_source_ has two colours
-  int edges_source_ = -1;
+  std::array<uint32_t, ScreenWidth> column_{};  // the row being drawn, one colour a Screen column
+  // Of the mixed columns, those whose two Screen columns differ in colour in the Screen rows
+  // edges_of_ names (the CRT look's row and next row); only these are blended.
+  std::vector<uint16_t> edges_;
+  int edges_of_ = -1;
   std::vector<uint16_t> source_y_;  // for each row of the picture, its Screen row
-  // The CRT look's: for each row of the picture, which of the beam's lights it has; each light as
-  // levels, and as the palette's colours in that light.
+  // The CRT look's: for each row of the picture, the Screen row below whose scanlines it reaches
+  // into (its own where it does not), and which of the beam's lights it has; the lights.
+  std::vector<uint16_t> next_y_;
   std::vector<uint16_t> beam_of_row_;
   std::vector<int>
-      same_as_;  // for each row, an earlier one of the same Screen row and light; or -1
-  std::vector<std::array<uint8_t, 256>> beams_;
-  std::vector<ArgbPalette> beam_colours_;
+      same_as_;  // for each row, an earlier one of the same Screen rows and light; or -1
+  std::vector<Beam> beams_;
+  std::vector<LitColours> beam_colours_;
+  Glow glow_maker_;
+  GlowLight glow_, next_glow_;
+  std::array<bool, ScreenHeight> glow_changed_{};
   ArgbPalette colours_{};  // those the tables below were made for
   bool colours_valid_ = false;
-  std::array<std::array<uint16_t, 3>, DacEntries> linear_{};  // red, green, blue
+  LinearPalette linear_{};
 };
 
 }  // namespace pc

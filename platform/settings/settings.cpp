@@ -272,8 +272,12 @@ void ReadScaling(Settings& s, std::string_view name, std::string_view value) {
   s.view.scaling = ReadWord<Scaling>(name, value, ScalingWords);
 }
 
-constexpr Word<Look> LookWords[] = {
-    {"sharp", Look::Sharp}, {"pixels", Look::Pixels}, {"crt", Look::Crt}};
+constexpr auto LookWords = [] {
+  std::array<Word<Look>, std::size(LookNames)> words{};
+  for (std::size_t i = 0; i < words.size(); ++i)
+    words[i] = {LookNames[i].word, LookNames[i].look};
+  return words;
+}();
 
 void ReadLook(Settings& s, std::string_view name, std::string_view value) {
   s.view.look = ReadWord<Look>(name, value, LookWords);

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
+#include "platform/picture/glow.h"
 #include "platform/picture/screen_record.h"
+#include "platform/web/crt_tables.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 
@@ -27,23 +30,11 @@ constexpr int MaxCodeBytes = 32;
 
 using RgbaPixels = std::array<uint32_t, ScreenBytes>;
 
-const char* LookName(Look look) {
-  switch (look) {
-    case Look::Pixels:
-      return "pixels";
-    case Look::Crt:
-      return "crt";
-    case Look::Sharp:
-      break;
-  }
-  return "sharp";
-}
-
 class WebBackend final : public Backend {
  public:
   WebBackend(const ViewOptions& view, HostEvents& events) : events_(events) {
     web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0,
-             LookName(view.look));
+             LookWord(view.look).data());
   }
 
   std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
@@ -76,7 +67,7 @@ class WebBackend final : public Backend {
   }
 
   void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override {
-    if (record_.Changes(state).Any())
+    if (record_.Changes(state).Any() || CrtTablesDue())
       DrawIfWanted(state);
     double milliseconds = KeyWaitMs;
     if (deadline) {
@@ -108,7 +99,46 @@ class WebBackend final : public Backend {
     last_turn_ = emscripten_get_now();
   }
 
+  // The page shows the crt look (which it may choose at any time) at a size it has no tables for,
+  // or no longer shows it (0 by 0).
+  bool CrtTablesDue() const {
+    int width = 0, height = 0;
+    web_picture_size(&width, &height);
+    return width != tables_.width || height != tables_.height;
+  }
+
+  void SendCrtTables() {
+    int width = 0, height = 0;
+    web_picture_size(&width, &height);
+    glow_rgba_.clear();  // made again from the Screen as it is now
+    if (width <= 0 || height <= 0) {
+      tables_ = {};
+      return;
+    }
+    tables_ = MakeCrtTables(width, height);
+    web_crt_tables(tables_.width, tables_.height, tables_.scanlines ? 1 : 0, tables_.columns.data(),
+                   tables_.rows.data(), tables_.encoded.data(),
+                   static_cast<int>(tables_.encoded.size()));
+  }
+
+  // The glow of the crt look's picture, as the shader reads it; null where there is none.
+  const uint16_t* CrtGlow(const ScreenState& state, const ScreenChanges& changes) {
+    if (!tables_.scanlines)
+      return nullptr;
+    if (changes.Any() || glow_rgba_.empty()) {
+      glow_maker_.Make(state.screen, LinearColours(ArgbColours(state.palette)), glow_);
+      glow_rgba_.resize(glow_.size() * 4);
+      for (std::size_t i = 0; i < glow_.size(); ++i) {
+        for (int c = 0; c < 4; ++c)
+          glow_rgba_[i * 4 + c] = static_cast<uint16_t>(glow_[i] >> (16 * c));
+      }
+    }
+    return glow_rgba_.data();
+  }
+
   void Draw(const ScreenState& state) {
+    if (CrtTablesDue())
+      SendCrtTables();
     const ScreenChanges changes = record_.Take(state);
     if (changes.whole) {
       for (int i = 0; i < DacEntries; ++i) {
@@ -123,11 +153,15 @@ class WebBackend final : public Backend {
       for (int i = y * ScreenWidth; i < (y + 1) * ScreenWidth; ++i)
         pixels_[i] = colours_[state.screen[i]];
     }
-    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), static_cast<double>(state.frame),
-             state.paused ? 1 : 0);
+    web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), CrtGlow(state, changes),
+             static_cast<double>(state.frame), state.paused ? 1 : 0);
   }
 
   HostEvents& events_;
+  CrtTables tables_;  // those the page has
+  Glow glow_maker_;
+  GlowLight glow_;
+  std::vector<uint16_t> glow_rgba_;
   std::array<uint32_t, DacEntries> colours_{};  // of the palette last drawn in
   RgbaPixels pixels_{};
   ScreenRecord record_;  // of the last picture drawn

@@ -10,8 +10,16 @@ extern "C" {
 void web_open(int square_pixels, int integer_scaling, const char* look);
 // True once the page has shown the last picture drawn, so a new one is worth drawing.
 int web_picture_wanted();
-// The Screen as 320x200 RGBA pixels, the frame it is, and whether Pause holds the program.
-void web_draw(const uint8_t* rgba, double frame, int paused);
+// The Screen as 320x200 RGBA pixels, for the crt look its glow (null where it has none: red,
+// green, blue and a 0 of 16 bits for each pixel), the frame it is, and whether Pause holds the
+// program.
+void web_draw(const uint8_t* rgba, const uint16_t* glow, double frame, int paused);
+// The size in pixels the page shows the picture at; 0 by 0 until it is known.
+void web_picture_size(int* width, int* height);
+// The crt look's tables for a picture `width` x `height` (crt_tables.h), `columns` 2 values a
+// column, `rows` CrtRowEntries a row, `encoded` `encoded_size` levels.
+void web_crt_tables(int width, int height, int scanlines, const uint16_t* columns,
+                    const uint16_t* rows, const uint8_t* encoded, int encoded_size);
 // The next key event of the page: its KeyboardEvent.code into `code`; 0 when there is none.
 int web_next_key_event(char* code, int code_size);
 // Gives the thread its turn: returns after `milliseconds`, or sooner when a key event comes.

@@ -7,8 +7,25 @@ mergeInto(LibraryManager.library, {
   web_picture_wanted: function () {
     return Module.flowHost.pictureWanted() ? 1 : 0;
   },
-  web_draw: function (rgba, frame, paused) {
-    Module.flowHost.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), frame, paused !== 0);
+  web_draw: function (rgba, glow, frame, paused) {
+    Module.flowHost.draw(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4),
+      glow === 0 ? null : HEAPU16.subarray(glow >> 1, (glow >> 1) + 320 * 200 * 4), frame,
+      paused !== 0);
+  },
+  web_picture_size: function (width, height) {
+    const size = Module.flowHost.pictureSize();
+    HEAP32[width >> 2] = size.width;
+    HEAP32[height >> 2] = size.height;
+  },
+  web_crt_tables: function (width, height, scanlines, columns, rows, encoded, encodedSize) {
+    Module.flowHost.crtTables({
+      width,
+      height,
+      scanlines: scanlines !== 0,
+      columns: HEAPU16.slice(columns >> 1, (columns >> 1) + 2 * width),
+      rows: HEAPU16.slice(rows >> 1, (rows >> 1) + 514 * height),
+      encoded: HEAPU8.slice(encoded, encoded + encodedSize),
+    });
   },
   web_next_key_event: function (code, codeSize) {
     const event = Module.flowHost.nextKeyEvent();

@@ -42,6 +42,10 @@ std::optional<uint32_t> ScreensaverWindow(std::string_view text) {
   return window;
 }
 
+// The largest picture drawn, each way: a window of any size gets at most this much memory, the
+// picture centred in it with black around.
+constexpr int MaxPictureSide = 4096;
+
 class ForeignWindowBackend final : public Backend {
  public:
   explicit ForeignWindowBackend(const BackendOpening& opening);
@@ -54,6 +58,7 @@ class ForeignWindowBackend final : public Backend {
   void Pump() override;
   bool Show(const ScreenState& state) override;
   void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
+  uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override;
 
  private:
@@ -61,6 +66,8 @@ class ForeignWindowBackend final : public Backend {
   // The window's news: its size, its uncovering, its end.
   void HandleEvents();
   bool Draw(const ScreenState& state);
+  // The window black around the pixels the picture is drawn in.
+  void FillMargins();
 
   HostEvents& events_;
   Aspect aspect_;
@@ -71,6 +78,8 @@ class ForeignWindowBackend final : public Backend {
   SurfacePicture picture_;
   PixelSize window_size_{};
   PixelSize drawn_size_{};
+  uint32_t black_ = 0;  // the graphics context that fills the margins
+  uint64_t pictures_shown_ = 0;
   bool whole_ = true;         // all of the window is to be drawn again
   bool picture_due_ = false;  // a picture was left until the last one has been shown
 };
@@ -121,6 +130,9 @@ ForeignWindowBackend::ForeignWindowBackend(const BackendOpening& opening)
   // Its size and its uncovering are news to this program alone: the window itself is not changed.
   const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
   xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &events);
+  black_ = xcb_generate_id(connection_);
+  const uint32_t black = 0;  // in the 24-bit colour the presenter needs
+  xcb_create_gc(connection_, black_, window_, XCB_GC_FOREGROUND, &black);
   xcb_flush(connection_);
   presenter_ = X11Presenter::Open(display_name, window_);
   if (!presenter_)
@@ -180,22 +192,51 @@ bool ForeignWindowBackend::Show(const ScreenState& state) {
     return false;
   }
   picture_due_ = false;
-  return Draw(state);
+  if (!Draw(state))
+    return false;
+  ++pictures_shown_;
+  return true;
 }
 
 bool ForeignWindowBackend::Draw(const ScreenState& state) {
   if (window_size_ != drawn_size_) {
-    if (!presenter_->Resize(window_size_)) {
+    if (!presenter_->Resize({std::min(window_size_.width, MaxPictureSide),
+                             std::min(window_size_.height, MaxPictureSide)})) {
       events_.HostLost("the window " + Hex(window_) + " became " +
                        std::to_string(window_size_.width) + "x" +
                        std::to_string(window_size_.height) +
                        ", larger than the X server would share with this program");
     }
     drawn_size_ = window_size_;
-    picture_.Place(PictureRect(aspect_, scaling_, drawn_size_));
+    const PixelSize pixels = presenter_->size();
+    presenter_->MoveTo((drawn_size_.width - pixels.width) / 2,
+                       (drawn_size_.height - pixels.height) / 2);
+    picture_.Place(PictureRect(aspect_, scaling_, pixels));
   }
+  if (whole_)
+    FillMargins();
   whole_ = false;
   return picture_.Draw(state, *presenter_);
+}
+
+void ForeignWindowBackend::FillMargins() {
+  const PixelSize pixels = presenter_->size();
+  const int left = (drawn_size_.width - pixels.width) / 2;
+  const int top = (drawn_size_.height - pixels.height) / 2;
+  const auto rect = [](int x, int y, int width, int height) {
+    return xcb_rectangle_t{static_cast<int16_t>(x), static_cast<int16_t>(y),
+                           static_cast<uint16_t>(width), static_cast<uint16_t>(height)};
+  };
+  const xcb_rectangle_t margins[] = {
+      rect(0, 0, drawn_size_.width, top),
+      rect(0, top + pixels.height, drawn_size_.width, drawn_size_.height - top - pixels.height),
+      rect(0, top, left, pixels.height),
+      rect(left + pixels.width, top, drawn_size_.width - left - pixels.width, pixels.height)};
+  for (const xcb_rectangle_t& margin : margins) {
+    if (margin.width > 0 && margin.height > 0)
+      xcb_poly_fill_rectangle(connection_, window_, black_, 1, &margin);
+  }
+  xcb_flush(connection_);
 }
 
 void ForeignWindowBackend::WaitUntil(const ScreenState& state,
@@ -214,8 +255,9 @@ void ForeignWindowBackend::WaitUntil(const ScreenState& state,
     poll(ready, 3, timeout);
     HandleEvents();
   }
-  if ((picture_due_ || whole_) && !presenter_->Showing())
-    Show(state);
+  // The picture left for the last one to be shown is shown now, and recorded as shown.
+  if ((picture_due_ || whole_) && !presenter_->Showing() && Show(state))
+    events_.PictureShown();
 }
 
 }  // namespace

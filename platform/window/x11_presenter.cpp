@@ -200,8 +200,9 @@ void X11Presenter::Present(std::span<const PixelRect> rects) {
   xcb_xfixes_set_region(connection_, region_, static_cast<uint32_t>(update.size()), update.data());
   // Copied, not flipped, so that the pixels are free again as soon as that refresh has them; at
   // the next refresh whatever it is.
-  xcb_present_pixmap(connection_, window_, pixmap_, ++serial_, XCB_NONE, region_, 0, 0, XCB_NONE,
-                     XCB_NONE, XCB_NONE, XCB_PRESENT_OPTION_COPY, 0, 1, 0, 0, nullptr);
+  xcb_present_pixmap(connection_, window_, pixmap_, ++serial_, XCB_NONE, region_,
+                     static_cast<int16_t>(x_), static_cast<int16_t>(y_), XCB_NONE, XCB_NONE,
+                     XCB_NONE, XCB_PRESENT_OPTION_COPY, 0, 1, 0, 0, nullptr);
   xcb_flush(connection_);
   showing_ = true;
 }

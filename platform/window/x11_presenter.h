@@ -27,6 +27,11 @@ class X11Presenter final : public PictureSurface {
 
   // The pixels become `size` large, all black; false when the server refuses them.
   bool Resize(PixelSize size);
+  // Where in the window the pixels are shown: their top left corner (at first the window's).
+  void MoveTo(int x, int y) {
+    x_ = x;
+    y_ = y;
+  }
   uint8_t* Lock() override { return pixels_; }
   int pitch() const override { return size_.width * 4; }
   PixelSize size() const override { return size_; }
@@ -54,6 +59,7 @@ class X11Presenter final : public PictureSurface {
   uint32_t segment_ = 0;
   uint8_t* pixels_ = nullptr;
   PixelSize size_{};
+  int x_ = 0, y_ = 0;
   uint32_t serial_ = 0;
   bool showing_ = false;
 };

@@ -139,12 +139,15 @@ TEST_F(LookTest, CrtDrawsTwoScanlinesARowAsBrightAsSharp) {
   const int width = 1067, height = 800;
   const std::vector<uint32_t> crt = Draw(pc::Look::Crt, width, height);
   const std::vector<uint32_t> sharp = Draw(pc::Look::Sharp, width, height);
-  // 400 scanlines down 800 rows: a bright row, then a dimmer gap, down every column.
+  // 400 scanlines down 800 rows: a bright row, then a dimmer gap, down every column; only where
+  // the line is as bright as the phosphor gives does the glow close the gap.
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y + 1 < height; y += 2) {
       const uint32_t line = crt[static_cast<std::size_t>(y) * width + x];
       const uint32_t gap = crt[static_cast<std::size_t>(y + 1) * width + x];
-      ASSERT_GT(Light(line), Light(gap) * 1.2) << x << "," << y;
+      if (Light(line) < 0.99) {
+        ASSERT_GT(Light(line), Light(gap) * 1.2) << x << "," << y;
+      }
     }
   }
   double crt_light = 0, sharp_light = 0, crt_level = 0, sharp_level = 0;
@@ -156,6 +159,57 @@ TEST_F(LookTest, CrtDrawsTwoScanlinesARowAsBrightAsSharp) {
   }
   EXPECT_NEAR(crt_light / sharp_light, 1, 0.15);
   EXPECT_NEAR(crt_level / sharp_level, 1, 0.15);
+}
+
+TEST_F(LookTest, CrtDrawsItsScanlinesAlikeAt2Point5RowsEach) {
+  std::fill(screen.begin(), screen.end(), 128);
+  const int width = 1333, height = 1000;
+  const std::vector<uint32_t> crt = Draw(pc::Look::Crt, width, height);
+  // Scanline k covers rows [2.5k, 2.5k + 2.5): a row it shares with the next is half its.
+  std::vector<double> total(400), brightest(400);
+  for (int y = 0; y < height; ++y) {
+    const double light = Light(crt[static_cast<std::size_t>(y) * width + width / 2]);
+    for (int line = 2 * y / 5; line <= (2 * y + 1) / 5 && line < 400; ++line) {
+      const double overlap =
+          std::min(y + 1.0, 2.5 * (line + 1)) - std::max(static_cast<double>(y), 2.5 * line);
+      total[line] += light * overlap;
+      brightest[line] = std::max(brightest[line], light);
+    }
+  }
+  const auto spread = [](const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return (*high - *low) / *low;
+  };
+  EXPECT_LT(spread(total), 0.01);
+  EXPECT_LT(spread(brightest), 0.03);
+  EXPECT_GT(*std::max_element(brightest.begin(), brightest.end()), Light(crt[width / 2]) * 1.2)
+      << "the scanlines have gaps";
+}
+
+TEST_F(LookTest, CrtGlowsAroundABrightSquareAndTheOtherLooksDoNot) {
+  const int left = 150, top = 90, side = 20;
+  for (int y = top; y < top + side; ++y)
+    std::fill_n(screen.begin() + y * pc::ScreenWidth + left, side, 255);
+  const int width = 1333, height = 1000;
+  const double across = static_cast<double>(width) / pc::ScreenWidth;
+  const double down = static_cast<double>(height) / pc::ScreenHeight;
+  // Window pixels of Screen pixels at least `distance` outside the square, lit or not.
+  const auto lit_outside = [&](const std::vector<uint32_t>& pixels, int distance) {
+    int lit = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const double screen_x = (x + 0.5) / across, screen_y = (y + 0.5) / down;
+        const double outside = std::max(
+            {left - screen_x, screen_x - (left + side), top - screen_y, screen_y - (top + side)});
+        if (outside >= distance && (pixels[static_cast<std::size_t>(y) * width + x] & 0xFFFFFF))
+          ++lit;
+      }
+    }
+    return lit;
+  };
+  EXPECT_GT(lit_outside(Draw(pc::Look::Crt, width, height), 4), 0);
+  EXPECT_EQ(lit_outside(Draw(pc::Look::Sharp, width, height), 1), 0);
+  EXPECT_EQ(lit_outside(Draw(pc::Look::Pixels, width, height), 1), 0);
 }
 
 TEST_F(LookTest, EveryLookWritesEveryPixelOfThePictureAndNothingPastIt) {

@@ -75,11 +75,12 @@ async function canvasRgb(page) {
 
 // A PNG file's pixels as RGB bytes, by ImageMagick.
 function pngRgb(file) {
-  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 20 });
+  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
 }
 
-// The native program's capture of `frame`, run headless with the same key script and `variables`.
-function nativeCaptureRgb(program, keys, frame, variables = {}) {
+// `use` given the native program's capture of `frame` (a PNG file), run headless with the same key
+// script and `variables`.
+function withNativeCapture(program, keys, frame, variables, use) {
   const folder = mkdtempSync(path.join(tmpdir(), 'flow-capture-'));
   try {
     execFileSync(path.join(nativeBuild, program, program), [], {
@@ -87,10 +88,49 @@ function nativeCaptureRgb(program, keys, frame, variables = {}) {
         FLOW_CAPTURE_FRAMES: String(frame), ...variables },
       stdio: 'ignore',
     });
-    return pngRgb(path.join(folder, `${program}-${frame}.png`));
+    return use(path.join(folder, `${program}-${frame}.png`), folder);
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+}
+
+// The native program's capture of `frame`, as RGB bytes.
+function nativeCaptureRgb(program, keys, frame, variables = {}) {
+  return withNativeCapture(program, keys, frame, variables, pngRgb);
+}
+
+// The native capture of `frame` as the window draws it in `look` at `size` ("WIDTHxHEIGHT"), by
+// the window's own code, as RGB bytes.
+function windowLookRgb(program, keys, frame, look, size) {
+  return withNativeCapture(program, keys, frame, {}, (capture, folder) => {
+    const drawn = path.join(folder, 'look.png');
+    execFileSync(path.join(nativeBuild, 'tests/picture/look_picture'), [capture, look, size, drawn]);
+    return pngRgb(drawn);
+  });
+}
+
+// The mean difference in levels between two RGB pictures `width` pixels wide, of each channel's
+// mean in 8x8 blocks.
+function meanBlockDifference(a, b, width) {
+  const height = a.length / 3 / width;
+  let sum = 0;
+  let blocks = 0;
+  for (let top = 0; top + 8 <= height; top += 8) {
+    for (let left = 0; left + 8 <= width; left += 8) {
+      for (let channel = 0; channel < 3; channel += 1) {
+        let difference = 0;
+        for (let y = top; y < top + 8; y += 1) {
+          for (let x = left; x < left + 8; x += 1) {
+            const i = (y * width + x) * 3 + channel;
+            difference += a[i] - b[i];
+          }
+        }
+        sum += Math.abs(difference / 64);
+        blocks += 1;
+      }
+    }
+  }
+  return sum / blocks;
 }
 
 function assertSamePixels(actual, expected) {
@@ -188,11 +228,30 @@ test('each look keeps the exact Screen and shows it in its own way', async () =>
   }
   // crt: a bright scanline, then a dark gap, down the picture, and about as bright as sharp.
   const [even, odd] = [0, 1].map((parity) => mean(shown.crt.filter((_, row) => row % 2 === parity)));
-  assert.ok(Math.max(even, odd) > 1.1 * Math.min(even, odd), `scanlines ${even} and ${odd}`);
+  assert.ok(Math.max(even, odd) > 1.05 * Math.min(even, odd), `scanlines ${even} and ${odd}`);
   const [crt, sharp] = [mean(shown.crt), mean(shown.sharp)];
   assert.ok(Math.abs(crt - sharp) <= 0.15 * sharp, `crt ${crt}, sharp ${sharp}`);
   // sharp at a whole number of rows is pixels in each column's middle.
   assert.ok(Math.abs(mean(shown.pixels) - sharp) <= 0.02 * sharp, `pixels ${mean(shown.pixels)}`);
+});
+
+test('crt on the page is the window\'s crt, glow and all, within 2 levels in 8x8 blocks', async () => {
+  const frame = 150;
+  const window = windowLookRgb('flow32', `${frame}:Esc`, frame, 'crt', '1067x800');
+  const { page, errors } = await open(`?keys=${frame}:Pause&look=crt`);
+  await page.setViewportSize({ width: 1200, height: 1000 });
+  await untilStatus(page, `paused, frame ${frame}`, EndTimeoutMs);
+  await page.waitForFunction(() => document.getElementById('picture').height === 800);
+  const box = await page.locator('#picture').boundingBox();
+  const png = await page.screenshot(
+    { clip: { x: Math.round(box.x), y: Math.round(box.y), width: 1067, height: 800 } });
+  const shown = execFileSync('convert', ['png:-', '-depth', '8', 'rgb:-'],
+    { input: png, maxBuffer: 1 << 26 });
+  assert.equal(shown.length, window.length);
+  const difference = meanBlockDifference(shown, window, 1067);
+  assert.ok(difference <= 2, `a mean of ${difference} levels apart`);
+  assert.deepEqual(errors, []);
+  await page.close();
 });
 
 test('a key pressed on the page ends the program', async () => {
@@ -427,15 +486,21 @@ test('a look chosen on the page is drawn at once, kept in the address and after 
     await page.selectOption('#look', 'crt');
     assert.equal(new URL(page.url()).search, '?speed=50&look=crt');
     await page.click('#panel-toggle');
-    // The same run, drawn with a dark gap between scanlines from its next picture on.
+    // The same run, drawn with a dark gap between scanlines from its next picture on, once the
+    // program has sent the look's tables for the picture's size (the bright parts' glow fills
+    // the gaps a little, so the rows' means differ by a few per cent).
     const before = await frameOf(page);
     assert.ok(await page.isVisible('#picture'));
-    assert.ok(await scanlineContrast(page) > 1.1);
+    const crtDrawn = () => page.waitForFunction(
+      () => document.getElementById('picture').height === 800, null, { timeout: EndTimeoutMs });
+    await crtDrawn();
+    assert.ok(await scanlineContrast(page) > 1.03);
     await untilRunning(page, before + 10, EndTimeoutMs);
     await page.reload();
     await untilRunning(page, 150, EndTimeoutMs);
     assert.equal(await page.inputValue('#look'), 'crt');
-    assert.ok(await scanlineContrast(page) > 1.1);
+    await crtDrawn();
+    assert.ok(await scanlineContrast(page) > 1.03);
     assert.deepEqual(errors, []);
     await page.close();
   });

@@ -104,6 +104,15 @@ void BackgroundProgram::Signal(int signal_number) const {
     kill(pid_, signal_number);
 }
 
+std::size_t BackgroundProgram::PeakMemory() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:"))
+      return std::stoull(line.substr(6)) * 1024;  // in kB
+  }
+  return 0;
+}
+
 std::string BackgroundProgram::Out() const {
   return ReadWhole(output_folder_ + "/out");
 }

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "run_program.h"
@@ -25,6 +26,8 @@ class BackgroundProgram {
   // after `timeout`.
   int WaitForExit(std::chrono::milliseconds timeout);
   void Signal(int signal_number) const;
+  // The most memory it has held at once so far, in bytes (its peak resident set).
+  std::size_t PeakMemory() const;
   std::string Out() const;
   std::string Err() const;
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "background_program.h"
+#include "gif_reading.h"
 #include "run_program.h"
 #include "virtual_display.h"
 #include "wait_for.h"
@@ -274,6 +275,57 @@ TEST_F(OtherWindowTest, WithoutXScreenSaversWindowRootDrawsIntoTheRootWindow) {
   program.Signal(SIGTERM);
   EXPECT_EQ(program.WaitForExit(EndTimeout), 0) << program.Err();
   EXPECT_EQ(program.Err(), "");
+}
+
+TEST_F(OtherWindowTest, AWindowOfAnySizeHasAPictureOfBoundedSizeAndSigtermEndsItAtOnce) {
+  const unsigned long window = display.OpenOtherWindow(0xFFFFFF);  // white until drawn into
+  char id[16];
+  std::snprintf(id, sizeof id, "0x%lx", window);
+  flowtest::BackgroundProgram program(FLOW32_PATH, display.name(),
+                                      {{"FLOW_WINDOW_ID", id}, {"FLOW_LOOK", "crt"}});
+  const LitArea centred{0, 112, 84, 112 + 799, 84 + 599};
+  ASSERT_TRUE(Covers(WaitForPicture(display, display.Root(), centred), centred)) << program.Err();
+  // As large as X makes windows: the picture is centred far past the screen, which shows the
+  // window's corner, white as the server uncovers it and black once the program has drawn the
+  // window at its new size.
+  display.ResizeWindow(window, 32767, 32767);
+  const auto deadline = Clock::now() + StartTimeout;
+  LitArea corner = Lit(display.Screenshot(display.Root()));
+  while (corner.share > 0 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    corner = Lit(display.Screenshot(display.Root()));
+  }
+  EXPECT_EQ(corner.share, 0) << Where(corner) << "; " << program.Err();
+  const std::size_t peak = program.PeakMemory();
+  EXPECT_LT(peak, std::size_t{200} << 20);
+  RecordProperty("peak_memory_mb", static_cast<int>(peak >> 20));
+  const auto asked = Clock::now();
+  program.Signal(SIGTERM);
+  EXPECT_EQ(program.WaitForExit(1s), 0) << program.Err();
+  RecordProperty(
+      "ended_after_ms",
+      static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count()));
+}
+
+TEST_F(OtherWindowTest, TheRecordingAndTheReportHoldThePicturesDrawnIntoTheRootWindow) {
+  unsetenv("XSCREENSAVER_WINDOW");
+  const std::string folder = flowtest::MakeTempDir();
+  // 300 frames at 70 a second, shown at the display's 60 Hz.
+  flowtest::BackgroundProgram program(FLOW32_PATH, display.name(),
+                                      {{"FLOW_ROOT", "yes"},
+                                       {"FLOW_KEYS", "300:Esc"},
+                                       {"FLOW_RECORD", folder + "/run.gif"},
+                                       {"FLOW_REPORT", folder + "/run.json"}});
+  ASSERT_EQ(program.WaitForExit(StartTimeout), 0) << program.Err();
+  const int pictures = flowtest::ReadGif(folder + "/run.gif").DistinctPictures();
+  EXPECT_GE(pictures, 100);
+  std::ifstream report(folder + "/run.json");
+  const std::string text((std::istreambuf_iterator<char>(report)),
+                         std::istreambuf_iterator<char>());
+  const std::size_t at = text.find("\"pictures_shown\": ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_GE(std::stoi(text.substr(at + 18)), pictures) << text;
 }
 
 }  // namespace

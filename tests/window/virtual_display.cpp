@@ -247,9 +247,9 @@ void VirtualDisplay::RequestClose(unsigned long window) {
   XFlush(x_);
 }
 
-unsigned long VirtualDisplay::OpenOtherWindow() {
+unsigned long VirtualDisplay::OpenOtherWindow(unsigned long background) {
   const Window window = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, DisplayWidth(x_, 0),
-                                            DisplayHeight(x_, 0), 0, 0, 0);
+                                            DisplayHeight(x_, 0), 0, 0, background);
   XStoreName(x_, window, "other");
   XMapWindow(x_, window);
   XSync(x_, False);

@@ -47,7 +47,7 @@ class VirtualDisplay {
   unsigned long Root() const;
   void ResizeWindow(unsigned long window, int width, int height);
   // Another window over the whole screen, as when a person switches to another program.
-  unsigned long OpenOtherWindow();
+  unsigned long OpenOtherWindow(unsigned long background = 0);
   void DestroyWindow(unsigned long window);
 
   // Ends the X server, as when a person's session ends under a running program.

@@ -89,9 +89,12 @@ const host = {
     picture.replaceWith(fresh);
     picture = fresh;
     this.look = null;
+    // Only the crt look asks for the program's tables, for its size.
+    this.worker?.postMessage({ size: { width: 0, height: 0 } });
     if (look !== 'pixels') {
       this.look = openLook(picture, canvas, look, () => show(
-        'The crt look needs WebGL, which this browser does not give, so the picture is drawn sharp.'));
+        'The crt look needs WebGL 2, which this browser does not give, so the picture is drawn sharp.'),
+      (size) => this.worker?.postMessage({ size }));
     }
     canvas.classList.toggle('hidden', this.look !== null);
     picture.classList.toggle('hidden', this.look === null);
@@ -99,14 +102,14 @@ const host = {
     this.look?.draw(new Uint8Array(image.data.buffer));
   },
   // The program's thread draws its next picture once this one has been painted.
-  draw({ rgba, frame, paused }) {
+  draw({ rgba, glow, frame, paused }) {
     if (!this.firstFrameMarked) {
       performance.mark('first frame');
       this.firstFrameMarked = true;
     }
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
-    this.look?.draw(rgba);
+    this.look?.draw(rgba, glow);
     this.frame = frame;
     const now = performance.now();
     if (paused !== this.statusPaused || now - this.statusTime >= StatusIntervalMs) {
@@ -302,6 +305,8 @@ function startProgram(search) {
     } else if (data.open) {
       host.running = true;
       host.open(data.open);
+    } else if (data.crtTables) {
+      host.look?.takeTables?.(data.crtTables);
     } else if (data.line !== undefined) {
       show(data.line);
     } else if (data.exit !== undefined) {

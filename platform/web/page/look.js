@@ -3,47 +3,80 @@
 // in device pixels, once per picture. sharp by the 2D canvas's own scaling, which every browser
 // does fast with or without a GPU; crt by a WebGL shader.
 
-const CrtVertexShader = `
-attribute vec2 corner;
-varying vec2 place;
+const CrtVertexShader = `#version 300 es
+in vec2 corner;
 void main() {
-  place = vec2(corner.x + 1.0, 1.0 - corner.y) * 0.5;  // 0..1, from the top left
   gl_Position = vec4(corner, 0.0, 1.0);
 }`;
 
-// crt: as a VGA monitor showed mode 13h, each row two scanlines brightest at their centre and
-// falling to a dark gap, bright lines wider than dim ones (the beam's bloom), soft edges along a
-// row, with a gain that keeps the picture about as bright as sharp. Under 400 lines it is sharp,
-// as sharpCrt() draws it: each Screen pixel the whole number of output pixels that fits plus,
-// at its edge, one output pixel that blends it with its neighbour.
-const CrtFragmentShader = `
+// crt: as the window draws it, from the tables the program makes for the picture's size by the
+// window's own code (crt_tables.h), in the same integer steps, so that the two pictures are the
+// same. Each pixel is its Screen column's light (the beam's, from the row's one or two Screen
+// rows, with the glow around it) made an 8-bit level, blended at a soft edge with the next
+// column's where the two differ in colour. Under 400 rows, where the look is sharp, a boundary pixel mixes the two columns in
+// linear light instead, and nothing glows.
+const CrtFragmentShader = `#version 300 es
 precision highp float;
-uniform sampler2D screen;
-uniform vec2 outputSize;
-varying vec2 place;
-const vec2 ScreenSize = vec2(320.0, 200.0);
-const float Gain = 1.8;
+precision highp int;
+precision highp usampler2D;
+uniform usampler2D screen;   // 320x200 RGBA levels
+uniform usampler2D glow;     // 320x200 red, green, blue light
+uniform usampler2D columns;  // for each column: its left Screen column, the right one's share
+uniform usampler2D rows;     // for each row: its Screen row, the next, their light by level
+uniform usampler2D encoded;  // 8-bit levels of linear light, 64 a row
+uniform bool scanlines;
+uniform int height;
+out vec4 colour;
 
-vec3 sharpCrt(vec2 texel, vec2 scale) {
-  vec2 whole = floor(texel);
-  vec2 fromCentre = texel - whole - 0.5;
-  vec2 crisp = 0.5 - 0.5 / scale;
-  vec2 blend = (fromCentre - clamp(fromCentre, -crisp, crisp)) * scale + 0.5;
-  return texture2D(screen, (whole + blend) / ScreenSize).rgb;
+uint rowEntry(int entry, int row) {
+  return texelFetch(rows, ivec2(entry, row), 0).r;
+}
+
+uvec3 lightOf(int column, int row) {
+  int source = int(rowEntry(0, row));
+  int next = int(rowEntry(1, row));
+  uvec3 level = texelFetch(screen, ivec2(column, source), 0).rgb;
+  uvec3 light = uvec3(rowEntry(2 + int(level.r), row), rowEntry(2 + int(level.g), row),
+                      rowEntry(2 + int(level.b), row));
+  if (next != source) {
+    uvec3 below = texelFetch(screen, ivec2(column, next), 0).rgb;
+    light += uvec3(rowEntry(258 + int(below.r), row), rowEntry(258 + int(below.g), row),
+                   rowEntry(258 + int(below.b), row));
+  }
+  if (scanlines) light += texelFetch(glow, ivec2(column, source), 0).rgb;
+  return light;
+}
+
+uint encode(uint light) {
+  light = min(light, 8191u);
+  return texelFetch(encoded, ivec2(int(light & 63u), int(light >> 6u)), 0).r;
+}
+
+uvec3 encode3(uvec3 light) {
+  return uvec3(encode(light.r), encode(light.g), encode(light.b));
 }
 
 void main() {
-  vec2 texel = place * ScreenSize;
-  vec2 scale = outputSize / ScreenSize;
-  if (outputSize.y < 400.0) {
-    gl_FragColor = vec4(sharpCrt(texel, scale), 1.0);
-    return;
+  ivec2 at = ivec2(gl_FragCoord.xy);
+  int row = height - 1 - at.y;
+  uvec2 mix = texelFetch(columns, ivec2(at.x, 0), 0).rg;
+  int left = int(mix.x);
+  uvec3 shown;
+  if (scanlines) {
+    // Blended where the two Screen columns differ in colour in either of the row's Screen rows.
+    int source = int(rowEntry(0, row));
+    int next = int(rowEntry(1, row));
+    bool edge = mix.y != 0u &&
+      (texelFetch(screen, ivec2(left, source), 0) != texelFetch(screen, ivec2(left + 1, source), 0) ||
+       texelFetch(screen, ivec2(left, next), 0) != texelFetch(screen, ivec2(left + 1, next), 0));
+    shown = encode3(lightOf(left, row));
+    if (edge) shown = (shown * (256u - mix.y) + encode3(lightOf(left + 1, row)) * mix.y) >> 8u;
+  } else {
+    uvec3 light = lightOf(left, row);
+    if (mix.y != 0u) light = (light * (256u - mix.y) + lightOf(left + 1, row) * mix.y + 128u) >> 8u;
+    shown = encode3(light);
   }
-  vec3 colour = sharpCrt(vec2(texel.x, floor(texel.y) + 0.5), vec2(max(scale.x / 1.5, 1.0), 1.0));
-  float fromLine = fract(texel.y * 2.0 + 0.25) - 0.5;
-  float width = mix(0.22, 0.40, max(colour.r, max(colour.g, colour.b)));
-  float beam = exp(-0.5 * fromLine * fromLine / (width * width));
-  gl_FragColor = vec4(min(colour * beam * Gain, 1.0), 1.0);
+  colour = vec4(vec3(shown) / 255.0, 1.0);
 }`;
 
 function compiledShader(gl, kind, source) {
@@ -89,9 +122,28 @@ function openSharp(canvas, screen) {
   };
 }
 
-// crt by WebGL, or null where the browser has none.
-function openCrt(canvas) {
-  const gl = canvas.getContext('webgl', { alpha: false, antialias: false });
+// An integer texture of `width` x `height` texels, each `channels` of `data` (Uint8Array or
+// Uint16Array), read by texelFetch.
+function integerTexture(gl, unit, width, height, channels, data) {
+  const eight = data instanceof Uint8Array;
+  const formats = eight
+    ? [null, [gl.R8UI, gl.RED_INTEGER], null, null, [gl.RGBA8UI, gl.RGBA_INTEGER]]
+    : [null, [gl.R16UI, gl.RED_INTEGER], [gl.RG16UI, gl.RG_INTEGER], null,
+      [gl.RGBA16UI, gl.RGBA_INTEGER]];
+  const [internal, format] = formats[channels];
+  gl.activeTexture(gl.TEXTURE0 + unit);
+  gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+  gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+  gl.texImage2D(gl.TEXTURE_2D, 0, internal, width, height, 0, format,
+    eight ? gl.UNSIGNED_BYTE : gl.UNSIGNED_SHORT, data);
+}
+
+// crt by WebGL 2, or null where the browser has none. It draws once the program has sent the
+// tables for the size asked of it with `wantSize`; the canvas is their size.
+function openCrt(canvas, wantSize) {
+  const gl = canvas.getContext('webgl2', { alpha: false, antialias: false });
   if (!gl) return null;
   const program = gl.createProgram();
   gl.attachShader(program, compiledShader(gl, gl.VERTEX_SHADER, CrtVertexShader));
@@ -103,42 +155,53 @@ function openCrt(canvas) {
   const corner = gl.getAttribLocation(program, 'corner');
   gl.enableVertexAttribArray(corner);
   gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
-  gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
-  // The blends at the edges are the hardware's linear filtering between two texels.
-  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
-  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
-  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-  const outputSize = gl.getUniformLocation(program, 'outputSize');
+  const units = { screen: 0, glow: 1, columns: 2, rows: 3, encoded: 4 };
+  for (const [name, unit] of Object.entries(units)) {
+    gl.uniform1i(gl.getUniformLocation(program, name), unit);
+  }
+  const scanlines = gl.getUniformLocation(program, 'scanlines');
+  const height = gl.getUniformLocation(program, 'height');
+  let tables = null;
   let drawn = false;
   const paint = () => {
+    if (!tables || !drawn) return;
     gl.viewport(0, 0, canvas.width, canvas.height);
-    gl.uniform2f(outputSize, canvas.width, canvas.height);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
   };
   return {
-    // `rgba`: the Screen as 320x200 RGBA bytes.
-    draw(rgba) {
-      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 320, 200, 0, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+    // `rgba`: the Screen as 320x200 RGBA bytes; `glow`: its glow, 4 values a pixel, or null.
+    draw(rgba, glow) {
+      integerTexture(gl, units.screen, 320, 200, 4, rgba);
+      if (glow) integerTexture(gl, units.glow, 320, 200, 4, glow);
       drawn = true;
       paint();
     },
     resize(width, height) {
-      canvas.width = width;
-      canvas.height = height;
-      if (drawn) paint();
+      wantSize({ width, height });
+    },
+    takeTables(made) {
+      tables = made;
+      canvas.width = made.width;
+      canvas.height = made.height;
+      integerTexture(gl, units.columns, made.width, 1, 2, made.columns);
+      integerTexture(gl, units.rows, 514, made.height, 1, made.rows);
+      integerTexture(gl, units.encoded, 64, made.encoded.length / 64, 1, made.encoded);
+      gl.uniform1i(scanlines, made.scanlines ? 1 : 0);
+      gl.uniform1i(height, made.height);
+      paint();
     },
   };
 }
 
 // The drawing of `look` (sharp or crt) from the `screen` canvas into `canvas`; crt falls back to
-// sharp, with a line to `say`, where the browser has no WebGL. Its draw() takes the Screen as
-// 320x200 RGBA bytes, which are on the `screen` canvas too.
-function openLook(canvas, screen, look, say) {
+// sharp, with a line to `say`, where the browser has no WebGL 2. Its draw() takes the Screen as
+// 320x200 RGBA bytes, which are on the `screen` canvas too, and crt's its glow; crt asks the
+// program for its tables at each size with `wantSize` and takes them with takeTables().
+function openLook(canvas, screen, look, say, wantSize) {
   if (look === 'crt') {
-    const crt = openCrt(canvas);
+    const crt = openCrt(canvas, wantSize);
     if (crt) return crt;
-    say('look=crt needs WebGL, which this browser does not give; drawing sharp');
+    say('look=crt needs WebGL 2, which this browser does not give; drawing sharp');
   }
   return openSharp(canvas, screen);
 }

@@ -3,12 +3,14 @@
 // the program the page names and is its host (Module.flowHost, which web_host.js calls). The
 // pictures go to the page, which answers when it has shown one; the keys come from the page; the
 // turns the program gives are this thread's, in which those messages arrive.
-// From the page: {start: {program, query}}, then {key: {kind, code}} and {shown: true}.
-// To the page: {open: {squarePixels, integerScaling, look}}, {draw: {rgba, frame, paused}},
-// {line}, {exit}.
+// From the page: {start: {program, query}}, then {key: {kind, code}}, {shown: true} and, for the
+// crt look, {size: {width, height}} of the picture.
+// To the page: {open: {squarePixels, integerScaling, look}}, {draw: {rgba, glow, frame, paused}},
+// {crtTables}, {line}, {exit}.
 
 const host = {
   pictureShown: true,
+  size: { width: 0, height: 0 },  // of the picture, for the crt look's tables
   keyEvents: [],
   wakeUp: null,
   timer: null,
@@ -22,10 +24,19 @@ const host = {
   pictureWanted() {
     return this.pictureShown;
   },
-  draw(rgba, frame, paused) {
+  draw(rgba, glow, frame, paused) {
     const copy = rgba.slice();
-    postMessage({ draw: { rgba: copy, frame, paused } }, [copy.buffer]);
+    const glowCopy = glow?.slice() ?? null;
+    const moved = glowCopy ? [copy.buffer, glowCopy.buffer] : [copy.buffer];
+    postMessage({ draw: { rgba: copy, glow: glowCopy, frame, paused } }, moved);
     this.pictureShown = false;
+  },
+  pictureSize() {
+    return this.size;
+  },
+  crtTables(tables) {
+    postMessage({ crtTables: tables },
+      [tables.columns.buffer, tables.rows.buffer, tables.encoded.buffer]);
   },
   nextKeyEvent() {
     return this.keyEvents.shift();
@@ -52,6 +63,10 @@ const host = {
   },
   key(event) {
     this.keyEvents.push(event);
+    this.wakeForNews();
+  },
+  // A wait ends at once: the program has news to take.
+  wakeForNews() {
     if (this.wakeUp) this.turns.port2.postMessage(null);
   },
 };
@@ -75,5 +90,8 @@ self.onmessage = ({ data }) => {
     host.key(data.key);
   } else if (data.shown) {
     host.pictureShown = true;
+  } else if (data.size) {
+    host.size = data.size;
+    host.wakeForNews();
   }
 };
