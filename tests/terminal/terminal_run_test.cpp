@@ -209,19 +209,20 @@ TEST(TerminalRun, AClosedTerminalIsOneStopThatWritesTheOutputs) {
 // next), it is gone within a second, its report written: every time.
 TEST(TerminalRun, KillingTheTmuxServerEndsTheRunWithinASecondEveryTime) {
   constexpr int Tries = 10;
-#ifdef FLOW_SANITIZED
-  // A sanitized program's way out runs the sanitizers' own checks, which take a busy machine more
-  // than the second the program itself needs.
-  constexpr int EndLimitMs = 5000;
-#else
   constexpr int EndLimitMs = 1000;
+#ifdef FLOW_SANITIZED
+  // LeakSanitizer's check at exit stops the process with ptrace, which, once the terminal's
+  // session is gone, can wait for ever (seen: the process spinning, its tracer in waitpid).
+  const std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+  const std::string sanitizer;
 #endif
   for (int i = 0; i < Tries; ++i) {
     SCOPED_TRACE("try " + std::to_string(i + 1));
     const std::string report = flowtest::MakeTempDir() + "/report.json";
     int process = -1;
     {
-      const ShellRun run(FLOW16_PATH, "FLOW_VIDEO=terminal FLOW_REPORT=" + report);
+      const ShellRun run(FLOW16_PATH, sanitizer + "FLOW_VIDEO=terminal FLOW_REPORT=" + report);
       ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
       process = static_cast<int>(syscall(SYS_pidfd_open, run.ProgramPid(), 0));
       ASSERT_GE(process, 0);
