@@ -28,6 +28,7 @@ constexpr int16_t FadeBias = -2;
 constexpr int WarmUpFrames = 50;
 constexpr int LitFrames = 100;
 constexpr int HeadlessRunFrames = 12000;  // start-up is then under 1 % of the run
+constexpr int StepOverWalkCalls = 50;     // a turn of some milliseconds, well above the clock
 
 // The heights the slope codes came from: the program's own copy becomes the read-back array.
 std::array<uint8_t, CellCount> Heights;
@@ -153,6 +154,12 @@ void Flow16ListWalk(benchmark::State& state) {
   }
 }
 
+// The frame step and the list walk in turns, for their ratio on a machine whose speed changes.
+void Flow16StepOverWalk(benchmark::State& state) {
+  flowbench::PairStepWithWalk(
+      state, [] { FrameStep(); }, [] { benchmark::DoNotOptimize(WalkLists()); }, StepOverWalkCalls);
+}
+
 void Flow16Floor(benchmark::State& state) {
   uint8_t* const screen = pc::Screen();
   for (auto _ : state) {
@@ -180,6 +187,7 @@ void Flow16HeadlessRun(benchmark::State& state) {
 BENCHMARK(Flow16FrameStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow16Direct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow16ListWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow16StepOverWalk)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Flow16Floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow16Poll);
 BENCHMARK(Flow16HeadlessRun)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -190,6 +198,6 @@ int main(int argc, char** argv) {
   StartProgram();
   return flowbench::RunWithSummary(
       argc, argv,
-      {"flow16", "Flow16FrameStep", "Flow16Direct", "Flow16ListWalk", "Flow16Floor", "Flow16Poll",
-       "Flow16HeadlessRun", InteriorCells});
+      {"flow16", "Flow16FrameStep", "Flow16Direct", "Flow16ListWalk", "Flow16StepOverWalk",
+       "Flow16Floor", "Flow16Poll", "Flow16HeadlessRun", InteriorCells});
 }

@@ -22,6 +22,7 @@ constexpr int InteriorCells = (GridWidth - 2) * (GridHeight - 2);
 constexpr int32_t FlowBias = 4;
 constexpr int WarmFrames = 300;  // from black, so that the frames hold a picture like a run's
 constexpr int HeadlessRunFrames = 3000;  // start-up is then under 1 % of the run
+constexpr int StepOverWalkCalls = 20;    // a turn of some milliseconds, well above the clock
 
 // The program's own buffers and Screen, their roles swapped after every frame as in its loop.
 struct FrameRoles {
@@ -123,6 +124,17 @@ void Flow32ListWalk(benchmark::State& state) {
   }
 }
 
+// The frame step and the list walk in turns, for their ratio on a machine whose speed changes.
+void Flow32StepOverWalk(benchmark::State& state) {
+  flowbench::PairStepWithWalk(
+      state,
+      [] {
+        RunFrame(Frames.source, Frames.destination, Frames.screen);
+        Frames.Swap();
+      },
+      [] { benchmark::DoNotOptimize(WalkLists()); }, StepOverWalkCalls);
+}
+
 void Flow32Floor(benchmark::State& state) {
   for (auto _ : state) {
     TouchFrameBytes(Frames.source, Frames.destination, Frames.screen);
@@ -147,6 +159,7 @@ void Flow32HeadlessRun(benchmark::State& state) {
 BENCHMARK(Flow32Frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow32Direct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow32ListWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Flow32StepOverWalk)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Flow32Floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Flow32Poll);
 BENCHMARK(Flow32HeadlessRun)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -157,6 +170,6 @@ int main(int argc, char** argv) {
   StartProgram();
   return flowbench::RunWithSummary(
       argc, argv,
-      {"flow32", "Flow32Frame", "Flow32Direct", "Flow32ListWalk", "Flow32Floor", "Flow32Poll",
-       "Flow32HeadlessRun", InteriorCells});
+      {"flow32", "Flow32Frame", "Flow32Direct", "Flow32ListWalk", "Flow32StepOverWalk",
+       "Flow32Floor", "Flow32Poll", "Flow32HeadlessRun", InteriorCells});
 }

@@ -62,11 +62,13 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
     const double frame = NanosecondsPerCell(comparison_.frame_step);
     const double direct = NanosecondsPerCell(comparison_.direct);
     const double walk = NanosecondsPerCell(comparison_.list_walk);
+    const double step_over_walk = MedianOf(
+        comparison_.step_over_walk, [](const Run& r) { return r.counters.at("ratio").value; });
     const double floor = NanosecondsPerCell(comparison_.floor);
     const double poll = MedianOf(comparison_.poll, IterationNanoseconds);
     const double run = MedianOf(comparison_.headless_run, IterationNanoseconds);
-    if (AnyFailed() || frame <= 0 || direct <= 0 || walk <= 0 || floor <= 0 || poll <= 0 ||
-        run <= 0) {
+    if (AnyFailed() || frame <= 0 || direct <= 0 || walk <= 0 || step_over_walk <= 0 ||
+        floor <= 0 || poll <= 0 || run <= 0) {
       std::printf("%s: no summary, a benchmark failed or did not run\n", comparison_.program);
       return;
     }
@@ -79,8 +81,8 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
     std::printf("  %-26s %8.3f ns per interior cell\n", "frame step", frame);
     std::printf("  %-26s %8.3f ns   frame step is %.2fx faster\n", "(a) direct formulation", direct,
                 direct / frame);
-    std::printf("  %-26s %8.3f ns   frame step takes %.2fx as long\n", "(b) list-walk bound", walk,
-                frame / walk);
+    std::printf("  %-26s %8.3f ns   frame step takes %.2fx as long (the two timed in turns)\n",
+                "(b) list-walk bound", walk, step_over_walk);
     std::printf("  %-26s %8.3f ns   frame step takes %.2fx as long\n", "(c) floor", floor,
                 frame / floor);
     std::printf("  keyboard poll, headless: %.0f ns, %.3f %% of a frame step\n", poll,
@@ -127,6 +129,35 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t middle = values.size() / 2;
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void PairStepWithWalk(benchmark::State& state, const std::function<void()>& step,
+                      const std::function<void()>& walk, int calls) {
+  constexpr int PairCount = 50;
+  const auto timed = [calls](const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int call = 0; call < calls; ++call)
+      work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    double seconds = 0;
+    for (int pair = 0; pair < PairCount; ++pair) {
+      double step_seconds = 0, walk_seconds = 0;
+      if (pair % 2 == 0) {
+        step_seconds = timed(step);
+        walk_seconds = timed(walk);
+      } else {
+        walk_seconds = timed(walk);
+        step_seconds = timed(step);
+      }
+      ratios.push_back(step_seconds / walk_seconds);
+      seconds += step_seconds + walk_seconds;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["ratio"] = Median(ratios);
 }
 
 void CountInteriorCells(benchmark::State& state, int interior_cells) {

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <vector>
 
 namespace flowbench {
@@ -12,16 +13,23 @@ namespace flowbench {
 struct FrameComparison {
   const char* program;
   const char* frame_step;
-  const char* direct;        // (a) every neighbour tested against the terrain, a division per cell
-  const char* list_walk;     // (b) only the next-links of the 256 lists
-  const char* floor;         // (c) the same bytes read and written, with no work
-  const char* poll;          // the program's keyboard poll of one frame, on the headless stand-in
-  const char* headless_run;  // the built program, run headless at full speed (RunHeadless)
+  const char* direct;     // (a) every neighbour tested against the terrain, a division per cell
+  const char* list_walk;  // (b) only the next-links of the 256 lists
+  const char* step_over_walk;  // the frame step and the list walk timed in turns (PairStepWithWalk)
+  const char* floor;           // (c) the same bytes read and written, with no work
+  const char* poll;            // the program's keyboard poll of one frame, on the headless stand-in
+  const char* headless_run;    // the built program, run headless at full speed (RunHeadless)
   int interior_cells;
 };
 
 // Reports the time of one iteration (one frame) per interior cell as the counter "per_cell".
 void CountInteriorCells(benchmark::State& state, int interior_cells);
+
+// One iteration times `step` and `walk` in turns, PairCount pairs of `calls` calls each, the one
+// that goes first alternating, so that a busy machine slows both alike; reports the median of the
+// pairs' ratios, step over walk, as the counter "ratio". Register with UseManualTime().
+void PairStepWithWalk(benchmark::State& state, const std::function<void()>& step,
+                      const std::function<void()>& walk, int calls);
 
 // Each iteration runs the program at `path` headless with FLOW_SPEED=max until its key script
 // presses Esc at frame `frames`, and is timed by the clock; `frame_steps` is how many frame steps

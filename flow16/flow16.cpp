@@ -51,6 +51,7 @@ const pc::Program Flow16Program{
     "Any key ends it",
     pc::InterruptsAtEntry::Enabled,
     &Flow16Main,
-    &LoadFlow16Data};
+    &LoadFlow16Data,
+    true};
 
 }  // namespace flow16

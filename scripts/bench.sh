@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs and their benchmarks, then measures on this machine, for each program:
-#  - its frame step beside the direct formulation (a), the list-walk bound (b) and the floor of
-#    the bytes it touches (c), and its keyboard poll;
+#  - its frame step beside the direct formulation (a), the list-walk bound (b, the two timed in
+#    turns) and the floor of the bytes it touches (c), and its keyboard poll;
 #  - a headless run of the built program at FLOW_SPEED=max, its frame rate against the rate the
 #    benchmark predicts, and its peak resident memory;
 # all as medians of repetitions run in random order, so that a busy machine slows all alike;
@@ -18,8 +18,9 @@
 #    recording, and the file's size (bench/recording_speed.sh);
 #  - each video's size and PSNR against the Screen beside the ffmpeg command line with the
 #    encoder's preset at the same PSNR (bench/video_quality.sh);
-#  - its page in headless Chromium: the load time to the first frame, and the frame rate at
-#    speed=max beside a native headless run of as many frames, as medians of 5;
+#  - its page in Chromium and in Firefox ESR: the load time to the first frame, and the frame rate
+#    at speed=max, each page run paired with a native headless run of as many frames in turns,
+#    the ratio the median of 5 pairs';
 #  - the start-up of a one-frame headless run and its peak memory beside its peer, the same
 #    program's code on the PC's devices with a board that does nothing else and links only the
 #    C++ library (bench/start_up_bench.cpp), medians of REPETITIONS.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing from one set:
-#   scripts/install-deps.sh run|package|test
+#   scripts/install-deps.sh run|package|web|test
 # `run` is what building and running the programs need; `package` adds what `cpack -G DEB` needs
-# (dpkg-shlibdeps, and `file` that CPack finds the binaries with);
-# `test` adds the tools of the tests, benchmarks, fuzzing, pictures and the package's checks.
+# (dpkg-shlibdeps, and `file` that CPack finds the binaries with); `web` alone is what building
+# and serving the page needs; `test` is all of these and the tools of the tests, benchmarks,
+# fuzzing, pictures and the package's checks.
 set -euo pipefail
 
 run_packages=(
@@ -13,12 +14,14 @@ run_packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
 package_packages=(dpkg-dev file)
+# emscripten's optimizer needs Debian's acorn; ImageMagick scales the app's icons; Python serves.
+web_packages=(cmake ninja-build emscripten node-acorn imagemagick python3)
 test_packages=(
   git clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libglib2.0-dev
-  xvfb xdotool x11-apps imagemagick tmux libx11-dev libxdamage-dev time openbox xscreensaver
+  xvfb xauth xdotool x11-apps tmux libx11-dev libxdamage-dev time openbox xscreensaver
   lintian desktop-file-utils appstream bash-completion man-db debootstrap
-  emscripten node-acorn chromium python3 ffmpeg
+  chromium firefox-esr ffmpeg
   sway xwayland grim wtype foot kitty xterm libgl1-mesa-dri libegl-mesa0 libglx-mesa0
 )
 # The page's tests run under Node with npm; a Node installed otherwise brings its own npm.
@@ -27,9 +30,13 @@ command -v npm >/dev/null || test_packages+=(nodejs npm)
 case "${1:-}" in
   run) packages=("${run_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${web_packages[@]}") ;;
+  test)
+    packages=("${run_packages[@]}" "${package_packages[@]}" "${web_packages[@]}"
+      "${test_packages[@]}")
+    ;;
   *)
-    echo "install-deps.sh: the set must be run, package or test, not \"${1:-}\"" >&2
+    echo "install-deps.sh: the set must be run, package, web or test, not \"${1:-}\"" >&2
     exit 2
     ;;
 esac

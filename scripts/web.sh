@@ -49,7 +49,7 @@ server.server_close()
 ' "$@"
 }
 
-scripts/install-deps.sh test
+scripts/install-deps.sh web
 # A busy port is told before the build, which takes minutes the first time.
 [[ $build_only == yes ]] || listen "$port"
 export NODE_PATH=/usr/share/nodejs  # emscripten's optimizer finds Debian's acorn there

@@ -38,12 +38,41 @@ std::string Wrapped(std::string_view text) {
   return lines + "\n";
 }
 
+// Every exit code, the one table of them that --help lists.
+struct ExitCode {
+  std::string_view codes;
+  std::string_view meaning;
+  bool dos_memory_only = false;  // only a program that takes memory from DOS ends with it
+};
+constexpr ExitCode ExitCodes[] = {
+    {"0", "the program ended"},
+    {"1", "no window could be opened, or the display went away"},
+    {"2", "an option or a setting is wrong"},
+    {"3",
+     "headless, the key script has no more and the program waits for a key, is held by Pause "
+     "or runs on"},
+    {"4", "a capture, the recording or the report could not be written"},
+    {"203", "its run-time ran out of DOS memory (--memory)", true},
+    {"129, 130, 143", "a second SIGHUP, Ctrl+C (SIGINT) or SIGTERM ended the run at once"},
+};
+
 // One row of a table of the usage: its name, then what it is said to be beside it.
 std::string Listed(std::string_view name, std::string_view meaning) {
   constexpr std::size_t NameWidth = 12;
   std::string line = "  " + std::string(name);
   line.resize(std::max(line.size() + 1, NameWidth), ' ');
   return line + std::string(meaning) + "\n";
+}
+
+// "  2    what it means", or the codes on a line of their own when they are wider than the column,
+// the meaning wrapped under them.
+std::string ExitCodeRow(const ExitCode& exit) {
+  std::string line = "  " + std::string(exit.codes) + " ";
+  if (line.size() <= MeaningIndent.size()) {
+    line.resize(MeaningIndent.size(), ' ');
+    return line + Wrapped(exit.meaning).substr(MeaningIndent.size());
+  }
+  return "  " + std::string(exit.codes) + "\n" + Wrapped(exit.meaning);
 }
 
 }  // namespace
@@ -59,6 +88,8 @@ std::string UsageText(const Program& program) {
   for (const BackendRow& row : Backends())
     video_values += "|" + std::string(row.is.name);
   for (const SettingInfo& setting : AllSettings()) {
+    if (setting.variable == "FLOW_MEMORY" && !program.uses_dos_memory)
+      continue;
     const std::string values =
         setting.variable == "FLOW_VIDEO" ? video_values : std::string(setting.values);
     text += "  " + std::string(setting.option) + (values.starts_with("[") ? "" : "=") + values +
@@ -79,31 +110,27 @@ std::string UsageText(const Program& program) {
           ". In a window, Alt+Enter or F11 switch full screen\n"
           "and F12 saves a capture. Closing the window, or Ctrl+C, sends Esc; a second\n"
           "Ctrl+C ends the run at once.\n"
-          "\nExit status:\n"
-          "  0    the program ended\n"
-          "  1    no window could be opened\n"
-          "  2    an option or a setting is wrong\n"
-          "  3    headless, the key script has no more and the program waits for a key or\n"
-          "       runs on\n"
-          "  4    a capture, the recording or the report could not be written\n"
-          "  203  flow16's run-time ran out of DOS memory\n"
-          "  129, 130, 143\n"
-          "       a second SIGHUP, Ctrl+C (SIGINT) or SIGTERM ended the run at once\n"
-          "\nExamples:\n"
-          "  " +
-          name +
-          "\n      in a window, or in the terminal where there is no display\n"
-          "  " +
-          name +
-          " --video=window --fullscreen\n      in a window that fills the screen\n"
-          "  " +
-          name +
-          " --video=terminal --speed=35\n      in the terminal, at half speed\n"
-          "  " +
-          name +
-          " --video=headless --keys=300:Esc --capture=. --capture-frames=150\n"
-          "      nothing shown: 300 frames, and frame 150 written as " +
-          name + "-150.png\n";
+          "\nExit status:\n";
+  for (const ExitCode& exit : ExitCodes) {
+    if (!exit.dos_memory_only || program.uses_dos_memory)
+      text += ExitCodeRow(exit);
+  }
+  text +=
+      "\nExamples:\n"
+      "  " +
+      name +
+      "\n      in a window, or in the terminal where there is no display\n"
+      "  " +
+      name +
+      " --video=window --fullscreen\n      in a window that fills the screen\n"
+      "  " +
+      name +
+      " --video=terminal --speed=35\n      in the terminal, at half speed\n"
+      "  " +
+      name +
+      " --video=headless --keys=300:Esc --capture=. --capture-frames=150\n"
+      "      nothing shown: 300 frames, and frame 150 written as " +
+      name + "-150.png\n";
   return text;
 }
 

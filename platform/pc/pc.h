@@ -28,6 +28,8 @@ struct Program {
   // Gives the program's variables their initial values, as loading it does: before each start
   // again (FLOW_LOOP); none for a program that is never started again.
   void (*load)() = nullptr;
+  // Takes memory from DOS (FLOW_MEMORY), and ends with run-time error 203 when it does not fit.
+  bool uses_dos_memory = false;
 };
 
 // Reads the settings from the environment and the command line, brings up the back end and

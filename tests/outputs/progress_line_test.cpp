@@ -16,7 +16,8 @@ const std::string LongRun =
 
 TEST(ProgressLine, ALongHeadlessRunSaysHowFarItIsWithinTheWidthThenWhatItWrote) {
   const std::string dir = flowtest::MakeTempDir();
-  // Named with a sequence that would set the terminal's title.
+  // Named with a sequence that would set the terminal's title. The closing `sleep 60` waits for
+  // nothing: it keeps the pane open for its last lines to be read, until the test ends tmux.
   const std::string gif = dir + "/\033]0;owned\a.gif";
   flowtest::TmuxPane pane(LongRun + flowtest::ShellQuote(gif) + "; echo exit=$?; sleep 60", 40, 10);
   const std::string running = pane.CaptureUntil(

@@ -41,11 +41,15 @@ TEST_P(CommandLineTest, HelpAndVersionAnswerOnStandardOutputAndEndWithCode0) {
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(result.out.starts_with("Usage: " + Name() + " [OPTION]...\n")) << result.out;
+    // Each program lists its own settings and exit codes: only flow16 takes DOS memory.
+    const bool dos_memory = Name() == "flow16";
     for (const pc::SettingInfo& setting : pc::AllSettings()) {
-      EXPECT_NE(result.out.find("  " + std::string(setting.option)), std::string::npos)
+      const bool own = setting.variable != "FLOW_MEMORY" || dos_memory;
+      EXPECT_EQ(result.out.find("  " + std::string(setting.option)) != std::string::npos, own)
           << setting.option;
-      EXPECT_NE(result.out.find(setting.variable), std::string::npos) << setting.variable;
+      EXPECT_EQ(result.out.find(setting.variable) != std::string::npos, own) << setting.variable;
     }
+    EXPECT_EQ(result.out.find("\n  203 ") != std::string::npos, dos_memory);
     for (const char* part : {"--video=window", "--video=terminal", "--video=headless",
                              "Exit status:", "Keys: ", "-V, --version"}) {
       EXPECT_NE(result.out.find(part), std::string::npos) << part;

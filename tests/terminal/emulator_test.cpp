@@ -10,13 +10,13 @@
 #include <functional>
 #include <optional>
 #include <sstream>
-#include <thread>
 #include <tuple>
 
 #include "headless_sway.h"
 #include "run_program.h"
 #include "screenshots.h"
 #include "virtual_display.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -109,26 +109,30 @@ class EmulatorTest : public ::testing::TestWithParam<Case> {
            "/err; echo $? >" + dir + "/code";
   }
 
-  // The exit code, once the program has ended; none after the wait.
+  // The exit code, once the program has ended; none after the wait, whose failure says so.
   std::optional<int> ExitCode() const {
-    const auto deadline = std::chrono::steady_clock::now() + ExitTimeout;
-    do {
-      const std::string code = ReadWhole(dir + "/code");
-      if (!code.empty() && code.back() == '\n')
-        return std::stoi(code);
-      std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::nullopt;
+    std::string code;
+    const ::testing::AssertionResult ended = flowtest::WaitFor(
+        "the program's exit code in " + dir + "/code",
+        [&] {
+          code = ReadWhole(dir + "/code");
+          return !code.empty() && code.back() == '\n';
+        },
+        ExitTimeout, 50ms);
+    EXPECT_TRUE(ended);
+    return ended ? std::optional(std::stoi(code)) : std::nullopt;
   }
 
-  // The first screenshot in the palette's colours, or the last one taken.
+  // The first screenshot in the palette's colours, or the last one taken, which the caller judges.
   RgbImage WaitForEffect(const std::function<RgbImage()>& screenshot) const {
-    const auto deadline = std::chrono::steady_clock::now() + PictureTimeout;
-    RgbImage shot = screenshot();
-    while (!InThePalettesColours(shot) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(100ms);
-      shot = screenshot();
-    }
+    RgbImage shot;
+    static_cast<void>(flowtest::WaitFor(
+        "the emulator's window in the palette's colours",
+        [&] {
+          shot = screenshot();
+          return InThePalettesColours(shot);
+        },
+        PictureTimeout, 100ms));
     return shot;
   }
 

@@ -209,7 +209,13 @@ TEST(TerminalRun, AClosedTerminalIsOneStopThatWritesTheOutputs) {
 // next), it is gone within a second, its report written: every time.
 TEST(TerminalRun, KillingTheTmuxServerEndsTheRunWithinASecondEveryTime) {
   constexpr int Tries = 10;
+#ifdef FLOW_SANITIZED
+  // A sanitized program's way out runs the sanitizers' own checks, which take a busy machine more
+  // than the second the program itself needs.
+  constexpr int EndLimitMs = 5000;
+#else
   constexpr int EndLimitMs = 1000;
+#endif
   for (int i = 0; i < Tries; ++i) {
     SCOPED_TRACE("try " + std::to_string(i + 1));
     const std::string report = flowtest::MakeTempDir() + "/report.json";

@@ -1,5 +1,6 @@
-// The page in headless Chromium: both programs built for the browser, against the native
-// programs' captures. Needs build-web/site (scripts/web.sh --build-only) and the native build.
+// The page in Chromium or Firefox (PAGE_BROWSER): both programs built for the browser,
+// against the native programs' captures. Needs build-web/site (scripts/web.sh --build-only) and
+// the native build.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -10,12 +11,16 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { devices } from 'playwright-core';
-import { nextFrameShown, openSite, untilRunning, untilStatus } from './browser.mjs';
+import {
+  browserName, nextFrameShown, onlyIn, openSite, untilRunning, untilStatus,
+} from './browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const siteFolder = path.join(root, 'build-web/site');
 const nativeBuild = path.join(root, 'build');
 const EndTimeoutMs = 60000;
+// Why the phones are Chromium's alone.
+const NoTouchScreen = "Firefox's WebDriver BiDi cannot make the page a touch screen";
 
 let site;
 
@@ -328,7 +333,10 @@ test('save picture downloads the Screen as a 320x200 PNG named by its frame, sha
     const png = readFileSync(file);
     assert.equal(png.readUInt32BE(16), 320);
     assert.equal(png.readUInt32BE(20), 200);
-    assert.ok([2, 3].includes(png[25]), `colour type ${png[25]}: not RGB or indexed`);
+    // RGB or indexed as Chromium writes it; RGBA, all opaque, as Firefox does.
+    assert.ok([2, 3, 6].includes(png[25]), `colour type ${png[25]}: not RGB, indexed or RGBA`);
+    const opaque = execFileSync('identify', ['-format', '%[opaque]', file]).toString();
+    assert.equal(opaque.toLowerCase(), 'true');
     // The pixels' shape as the captures carry it, which ImageMagick reads back.
     const shape = execFileSync('identify', ['-format', '%x %y', file]).toString();
     assert.match(shape, /^6(\.0+)? 5(\.0+)?$/, shape);
@@ -374,9 +382,12 @@ test('the site is an app that starts offline after one visit', async () => {
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(own.address);
     await untilRunning(page, 2, EndTimeoutMs);
-    const cdp = await own.context.newCDPSession(page);
-    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-    assert.deepEqual(installabilityErrors, []);
+    // Only Chromium tells whether it would install the site as an app.
+    if (browserName === 'chromium') {
+      const cdp = await own.context.newCDPSession(page);
+      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+    }
     await page.evaluate(() => navigator.serviceWorker.ready);
     // The network gone: the browser offline and the site no longer served.
     await own.context.setOffline(true);
@@ -432,7 +443,7 @@ test('a page file changed between two visits is the new one, online and offline'
 });
 
 test('on a phone the picture is as wide as the screen, and taps take it full screen and end it',
-  async () => {
+  onlyIn('chromium', NoTouchScreen), async () => {
     const phone = await openSite(siteFolder, devices['Pixel 7']);
     try {
       for (const program of ['flow32', 'flow16']) {
@@ -540,7 +551,7 @@ async function assertTouchTargets(page, where) {
 }
 
 test('on a phone held sideways the picture fills the height and the controls wait for a touch',
-  async () => {
+  onlyIn('chromium', NoTouchScreen), async () => {
     const phone = await openSite(siteFolder,
       { ...devices['Pixel 7'], viewport: { width: 915, height: 412 } });
     try {
@@ -565,26 +576,27 @@ test('on a phone held sideways the picture fills the height and the controls wai
     }
   });
 
-test('on a phone held upright the controls and the help are below the picture', async () => {
-  const phone = await openSite(siteFolder,
-    { ...devices['Pixel 7'], viewport: { width: 412, height: 915 } });
-  try {
-    const page = await phone.context.newPage();
-    await page.goto(phone.address);
-    await untilRunning(page, 5, EndTimeoutMs);
-    const box = await shownBox(page);
-    assert.ok(box.width >= 0.95 * 412, `${box.width}x${box.height}`);
-    for (const below of ['#fullscreen', '#program', '#speed', '#loop', '#help']) {
-      const { y } = await page.locator(below).boundingBox();
-      assert.ok(y >= box.y + box.height, `${below} at ${y}`);
+test('on a phone held upright the controls and the help are below the picture',
+  onlyIn('chromium', NoTouchScreen), async () => {
+    const phone = await openSite(siteFolder,
+      { ...devices['Pixel 7'], viewport: { width: 412, height: 915 } });
+    try {
+      const page = await phone.context.newPage();
+      await page.goto(phone.address);
+      await untilRunning(page, 5, EndTimeoutMs);
+      const box = await shownBox(page);
+      assert.ok(box.width >= 0.95 * 412, `${box.width}x${box.height}`);
+      for (const below of ['#fullscreen', '#program', '#speed', '#loop', '#help']) {
+        const { y } = await page.locator(below).boundingBox();
+        assert.ok(y >= box.y + box.height, `${below} at ${y}`);
+      }
+      assert.equal(await page.isVisible('#panel-toggle'), false);
+      await assertTouchTargets(page, 'upright');
+      await page.close();
+    } finally {
+      await phone.stop();
     }
-    assert.equal(await page.isVisible('#panel-toggle'), false);
-    await assertTouchTargets(page, 'upright');
-    await page.close();
-  } finally {
-    await phone.stop();
-  }
-});
+  });
 
 const axeSource = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)),
   'node_modules/axe-core/axe.min.js'), 'utf8');
@@ -607,7 +619,9 @@ test('axe-core finds nothing serious on a desktop or a phone, the settings open 
     await assertTouchTargets(desktop.page, 'desktop, settings open');
     assert.deepEqual(await seriousViolations(desktop.page), [], 'desktop, settings open');
     await desktop.page.close();
-    for (const [width, height] of [[412, 915], [915, 412]]) {
+    // The phones where the browser can be one (NoTouchScreen).
+    const phones = browserName === 'chromium' ? [[412, 915], [915, 412]] : [];
+    for (const [width, height] of phones) {
       const phone = await openSite(siteFolder, { ...devices['Pixel 7'], viewport: { width, height } });
       try {
         const page = await phone.context.newPage();

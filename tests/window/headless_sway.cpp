@@ -10,14 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "child_streams.h"
+#include "wait_for.h"
 
 namespace flowtest {
 
@@ -196,45 +197,76 @@ HeadlessSway::HeadlessSway(int width, int height) {
     _exit(127);
   }
   // Ready once it has run the configuration's commands and its Xwayland takes the test's user.
-  const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(PollInterval);
-    if (waitpid(sway_, nullptr, WNOHANG) == sway_) {
-      sway_ = -1;
-      throw std::runtime_error("sway ended at its start: " + ReadWhole(log));
-    }
-    std::string display = ReadWhole(display_file);
-    if (display.empty() || display.back() != '\n')
-      continue;
-    display.pop_back();
-    glob_t found{};
-    const bool has_ipc =
-        glob((runtime_dir_ + "/sway-ipc.*.sock").c_str(), 0, nullptr, &found) == 0 &&
-        found.gl_pathc == 1;
-    if (has_ipc)
-      ipc_socket_ = found.gl_pathv[0];
-    globfree(&found);
-    glob((runtime_dir_ + "/wayland-*").c_str(), 0, nullptr, &found);
-    for (std::size_t i = 0; i < found.gl_pathc; ++i) {
-      if (!std::string(found.gl_pathv[i]).ends_with(".lock"))
-        wayland_display_ = found.gl_pathv[i];
-    }
-    globfree(&found);
-    if (!has_ipc || wayland_display_.empty())
-      continue;
-    xwayland_keeper_ = KeepXwaylandOpen(*user, display);
-    if (xwayland_keeper_ < 0)
-      continue;
-    x_display_ = display;
-    return;
+  const ::testing::AssertionResult started = WaitFor(
+      "sway to run its configuration and its Xwayland to take the test's user",
+      [&] {
+        if (waitpid(sway_, nullptr, WNOHANG) == sway_) {
+          sway_ = -1;
+          throw std::runtime_error("sway ended at its start: " + ReadWhole(log));
+        }
+        std::string display = ReadWhole(display_file);
+        if (display.empty() || display.back() != '\n')
+          return false;
+        display.pop_back();
+        glob_t found{};
+        const bool has_ipc =
+            glob((runtime_dir_ + "/sway-ipc.*.sock").c_str(), 0, nullptr, &found) == 0 &&
+            found.gl_pathc == 1;
+        if (has_ipc)
+          ipc_socket_ = found.gl_pathv[0];
+        globfree(&found);
+        glob((runtime_dir_ + "/wayland-*").c_str(), 0, nullptr, &found);
+        for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+          if (!std::string(found.gl_pathv[i]).ends_with(".lock"))
+            wayland_display_ = found.gl_pathv[i];
+        }
+        globfree(&found);
+        if (!has_ipc || wayland_display_.empty())
+          return false;
+        xwayland_keeper_ = KeepXwaylandOpen(*user, display);
+        if (xwayland_keeper_ < 0)
+          return false;
+        x_display_ = display;
+        return true;
+      },
+      StartTimeout, PollInterval);
+  if (!started)
+    throw std::runtime_error(started.message() + std::string(": ") + ReadWhole(log));
+  KeepAKeyboard();
+}
+
+void HeadlessSway::KeepAKeyboard() {
+  // Each wtype run brings a keyboard that goes when it ends. Were it the seat's only one, a program
+  // would be given a keyboard with each run and lose it after, and SDL's Wayland driver loses a
+  // key that comes with a keyboard it has only just been given, or crashes in libxkbcommon on it.
+  // A keyboard kept from the start, which types nothing, leaves the program one keyboard all along:
+  // a run's own keymap then reaches it on that keyboard, ahead of the run's key. It waits (wtype's
+  // -s) until the destructor ends it.
+  keyboard_keeper_ = fork();
+  if (keyboard_keeper_ < 0)
+    throw std::runtime_error("fork failed");
+  if (keyboard_keeper_ == 0) {
+    dup2(EndedInput(), STDIN_FILENO);
+    setenv("WAYLAND_DISPLAY", wayland_display_.c_str(), 1);
+    execlp("wtype", "wtype", "-s", "2000000", static_cast<char*>(nullptr));
+    _exit(127);
   }
-  throw std::runtime_error("sway and its Xwayland did not start within 20 s: " + ReadWhole(log));
+  const ::testing::AssertionResult kept = WaitFor("the kept keyboard among sway's inputs", [&] {
+    const nlohmann::json inputs = Ask("get_inputs");
+    return inputs.is_array() && std::ranges::any_of(inputs, [](const nlohmann::json& input) {
+             return input.value("type", "") == "keyboard";
+           });
+  });
+  if (!kept)
+    throw std::runtime_error(kept.message());
 }
 
 HeadlessSway::~HeadlessSway() {
-  if (xwayland_keeper_ > 0) {
-    kill(xwayland_keeper_, SIGKILL);
-    waitpid(xwayland_keeper_, nullptr, 0);
+  for (const pid_t keeper : {keyboard_keeper_, xwayland_keeper_}) {
+    if (keeper > 0) {
+      kill(keeper, SIGKILL);
+      waitpid(keeper, nullptr, 0);
+    }
   }
   if (sway_ > 0) {
     kill(sway_, SIGTERM);
@@ -280,11 +312,8 @@ bool HeadlessSway::PressKey(const std::string& key, bool to_xwayland) const {
   if (to_xwayland && key != "Escape")
     return std::system(("DISPLAY=" + Quoted(x_display_) + " xdotool key " + Quoted(key)).c_str()) ==
            0;
-  // wtype brings a keyboard of its own, with its own keymap, for each call: SDL's Wayland driver
-  // loses a key that comes with the new keymap, or even crashes on it, so the key waits for the
-  // keymap to be taken and the keyboard for the key to be read before it goes.
-  return std::system(("WAYLAND_DISPLAY=" + Quoted(wayland_display_) + " wtype -s 300 -k " +
-                      Quoted(key) + " -s 300")
+  // Its keyboard comes and goes beside the one kept from the start (KeepAKeyboard).
+  return std::system(("WAYLAND_DISPLAY=" + Quoted(wayland_display_) + " wtype -k " + Quoted(key))
                          .c_str()) == 0;
 }
 
@@ -300,19 +329,23 @@ nlohmann::json HeadlessSway::Ask(const std::string& type) const {
 
 std::optional<Rect> HeadlessSway::WaitForWindow(const std::string& title,
                                                 std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  do {
-    const nlohmann::json tree = Ask("get_tree");
-    if (const nlohmann::json* view = FindView(tree, title)) {
-      Rect rect = RectOf((*view)["rect"]);
-      const Rect decoration = RectOf((*view)["deco_rect"]);
-      rect.y -= decoration.height;
-      rect.height += decoration.height;
-      return rect;
-    }
-    std::this_thread::sleep_for(PollInterval);
-  } while (std::chrono::steady_clock::now() < deadline);
-  return std::nullopt;
+  std::optional<Rect> frame;
+  // The caller says which window it waited for.
+  static_cast<void>(WaitFor(
+      "a window titled " + title,
+      [&] {
+        const nlohmann::json tree = Ask("get_tree");
+        const nlohmann::json* view = FindView(tree, title);
+        if (view == nullptr)
+          return false;
+        frame = RectOf((*view)["rect"]);
+        const Rect decoration = RectOf((*view)["deco_rect"]);
+        frame->y -= decoration.height;
+        frame->height += decoration.height;
+        return true;
+      },
+      timeout, PollInterval));
+  return frame;
 }
 
 std::optional<Rect> HeadlessSway::WindowContent(const std::string& title) {

@@ -50,10 +50,12 @@ class HeadlessSway {
 
  private:
   nlohmann::json Ask(const std::string& type) const;  // swaymsg -t TYPE, as JSON
+  void KeepAKeyboard();  // one of wtype's, for the seat never to be without a keyboard
   std::string folder_ = MakeTempDir();
   std::string runtime_dir_, wayland_display_, x_display_, ipc_socket_;
   pid_t sway_ = -1;
-  pid_t xwayland_keeper_ = -1;  // a client of Xwayland's for as long as the test lasts
+  pid_t xwayland_keeper_ = -1;
+  pid_t keyboard_keeper_ = -1;  // a client of Xwayland's for as long as the test lasts
 };
 
 }  // namespace flowtest

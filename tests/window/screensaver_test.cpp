@@ -289,13 +289,15 @@ TEST_F(OtherWindowTest, AWindowOfAnySizeHasAPictureOfBoundedSizeAndSigtermEndsIt
   // window's corner, white as the server uncovers it and black once the program has drawn the
   // window at its new size.
   display.ResizeWindow(window, 32767, 32767);
-  const auto deadline = Clock::now() + StartTimeout;
-  LitArea corner = Lit(display.Screenshot(display.Root()));
-  while (corner.share > 0 && Clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-    corner = Lit(display.Screenshot(display.Root()));
-  }
-  EXPECT_EQ(corner.share, 0) << Where(corner) << "; " << program.Err();
+  LitArea corner;
+  EXPECT_TRUE(flowtest::WaitFor(
+      "the window's corner to be drawn black",
+      [&] {
+        corner = Lit(display.Screenshot(display.Root()));
+        return corner.share == 0;
+      },
+      StartTimeout, 20ms))
+      << Where(corner) << "; " << program.Err();
   const std::size_t peak = program.PeakMemory();
   EXPECT_LT(peak, std::size_t{200} << 20);
   RecordProperty("peak_memory_mb", static_cast<int>(peak >> 20));

@@ -155,7 +155,8 @@ void VirtualDisplay::StartWindowManager() {
         XQueryTree(x_, probe, &root, &parent, &children, &count) != 0 && parent != root;
     if (children != nullptr)
       XFree(children);
-    // xdotool's own pause holds Alt down while F4 is typed, as a person's hand does.
+    // xdotool's pause is a hold, not a wait for anything: Alt stays down while F4 is typed, as a
+    // person's hand holds it.
     asked = framed && Xdotool("windowactivate --sync " + std::to_string(probe)) &&
             Xdotool("keydown alt sleep 0.05 key F4 keyup alt");
     XMapWindow(x_, probe);  // again, for a window manager that came after the first

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 
 #include "background_program.h"
 #include "headless_sway.h"
 #include "images.h"
 #include "screenshots.h"
+#include "wait_for.h"
 
 namespace {
 
@@ -45,17 +45,18 @@ class WaylandTest : public ::testing::TestWithParam<bool> {
 
   // Whether the window titled so shows the effect in its own pixels within the wait; or, with
   // `lit_share`, whether that share of them is lit (flow32's picture ends up white).
-  bool ShowsTheEffect(const std::string& title, std::optional<double> lit_share = std::nullopt) {
-    const auto deadline = std::chrono::steady_clock::now() + PictureTimeout;
-    do {
-      const std::optional<Rect> content = sway->WindowContent(title);
-      const RgbImage shot = content ? Cut(sway->Screenshot(), *content) : RgbImage{};
-      if (content &&
-          (lit_share ? flowtest::Shares(shot).lit >= *lit_share : flowtest::ShowsTheEffect(shot)))
-        return true;
-      std::this_thread::sleep_for(100ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+  ::testing::AssertionResult ShowsTheEffect(const std::string& title,
+                                            std::optional<double> lit_share = std::nullopt) {
+    return flowtest::WaitFor(
+        lit_share ? "a share of " + std::to_string(*lit_share) + " lit in the window " + title
+                  : "the effect in the window " + title,
+        [&] {
+          const std::optional<Rect> content = sway->WindowContent(title);
+          const RgbImage shot = content ? Cut(sway->Screenshot(), *content) : RgbImage{};
+          return content && (lit_share ? flowtest::Shares(shot).lit >= *lit_share
+                                       : flowtest::ShowsTheEffect(shot));
+        },
+        PictureTimeout, 100ms);
   }
 
   std::optional<HeadlessSway> sway;
@@ -84,14 +85,11 @@ TEST_P(WaylandTest, CaptureFullScreenPauseAndResizeWorkAndCloseEndsWithCode0) {
   ASSERT_TRUE(ShowsTheEffect("flow32")) << program->Err();
 
   ASSERT_TRUE(sway->PressKey("F12", ThroughXwayland()));
-  bool captured = false;
-  for (auto deadline = std::chrono::steady_clock::now() + ExitTimeout;
-       !captured && std::chrono::steady_clock::now() < deadline;) {
-    std::this_thread::sleep_for(20ms);
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-      captured = captured || entry.path().extension() == ".png";
-  }
-  EXPECT_TRUE(captured) << "F12 wrote no capture; " << program->Err();
+  EXPECT_TRUE(flowtest::WaitFor("F12's capture in " + dir, [&] {
+    return std::ranges::any_of(std::filesystem::directory_iterator(dir), [](const auto& entry) {
+      return entry.path().extension() == ".png";
+    });
+  })) << program->Err();
 
   ASSERT_TRUE(sway->PressKey("F11", ThroughXwayland()));
   const auto covers_output = [&] {
@@ -99,10 +97,8 @@ TEST_P(WaylandTest, CaptureFullScreenPauseAndResizeWorkAndCloseEndsWithCode0) {
     const Rect output = sway->Output();
     return content && content->width == output.width && content->height == output.height;
   };
-  for (auto deadline = std::chrono::steady_clock::now() + WindowTimeout;
-       !covers_output() && std::chrono::steady_clock::now() < deadline;)
-    std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(covers_output()) << "F11 did not put it in full screen";
+  EXPECT_TRUE(flowtest::WaitFor("F11 to put the window in full screen", covers_output,
+                                WindowTimeout, 50ms));
   // The largest 4:3 picture the output holds, 1333x1000, in black bars.
   EXPECT_TRUE(ShowsTheEffect("flow32", 0.8));
   ASSERT_TRUE(sway->PressKey("F11", ThroughXwayland()));
@@ -118,10 +114,8 @@ TEST_P(WaylandTest, CaptureFullScreenPauseAndResizeWorkAndCloseEndsWithCode0) {
     const std::optional<Rect> content = sway->WindowContent("flow32");
     return content && content->width < 640 && content->height < 400;
   };
-  for (auto deadline = std::chrono::steady_clock::now() + WindowTimeout;
-       !resized() && std::chrono::steady_clock::now() < deadline;)
-    std::this_thread::sleep_for(50ms);
-  EXPECT_TRUE(resized()) << "not resized";
+  EXPECT_TRUE(flowtest::WaitFor("the window's content to shrink below 640x400", resized,
+                                WindowTimeout, 50ms));
   EXPECT_TRUE(ShowsTheEffect("flow32", 0.2)) << "nothing drawn at the new size";
 
   ASSERT_TRUE(sway->Command("[title=\"^flow32$\"] kill"));
