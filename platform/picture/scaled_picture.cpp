@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 namespace pc {
@@ -37,12 +38,14 @@ void ScaledPicture::Place(PixelRect rect) {
     if (columns_[x].right != 0)
       mixed_.push_back(static_cast<uint16_t>(x));
   }
-  longest_run_ = 0;
+  int longest_run = 0;
   for (int c = 0; c < ScreenWidth; ++c)
-    longest_run_ = std::max(longest_run_, runs_[c + 1] - runs_[c]);
+    longest_run = std::max(longest_run, runs_[c + 1] - runs_[c]);
+  // Past 8 pixels, in whole stores of 4.
+  fill_width_ = longest_run <= 8 ? longest_run : (longest_run + 3) / 4 * 4;
   full_length_runs_ = 0;
   while (full_length_runs_ < ScreenWidth &&
-         runs_[full_length_runs_] + longest_run_ <= runs_[ScreenWidth])
+         runs_[full_length_runs_] + fill_width_ <= runs_[ScreenWidth])
     ++full_length_runs_;
   beam_of_row_.clear();
   same_as_.clear();
@@ -74,6 +77,7 @@ void ScaledPicture::Place(PixelRect rect) {
     source_y_ = SourceRows(rect.height);
   }
   colours_valid_ = false;
+  row_edges_valid_.fill(false);
 }
 
 void ScaledPicture::TakeColours(const ArgbPalette& colours) {
@@ -81,6 +85,7 @@ void ScaledPicture::TakeColours(const ArgbPalette& colours) {
     return;
   colours_ = colours;
   colours_valid_ = true;
+  row_edges_valid_.fill(false);
   linear_ = LinearColours(colours);
   beam_colours_.resize(beams_.size());
   for (std::size_t b = 0; b < beams_.size(); ++b) {
@@ -151,24 +156,40 @@ void ScaledPicture::DrawScanlineRow(const uint8_t* screen, int row, uint32_t* ou
   Fill(column_.data(), out);
   // The soft edge between two pixels mixes them as they are shown, a blur of the beam; between
   // two of one colour the fill is right but for the glow's slope across one Screen pixel.
-  if (edges_of_ != source * ScreenHeight + next) {
-    edges_of_ = source * ScreenHeight + next;
-    edges_.clear();
-    for (const uint16_t x : mixed_) {
-      const int left = columns_[x].left;
-      if (colours_[in[left]] != colours_[in[left + 1]] ||
-          colours_[below[left]] != colours_[below[left + 1]])
-        edges_.push_back(x);
+  const std::vector<uint16_t>* edges = &RowEdges(screen, source);
+  if (next != source) {
+    if (edges_of_ != source * ScreenHeight + next) {
+      edges_of_ = source * ScreenHeight + next;
+      const std::vector<uint16_t>& next_edges = RowEdges(screen, next);
+      edges_.clear();
+      std::set_union(edges->begin(), edges->end(), next_edges.begin(), next_edges.end(),
+                     std::back_inserter(edges_));
     }
+    edges = &edges_;
   }
-  for (const uint16_t x : edges_) {
+  for (const uint16_t x : *edges) {
     const ColumnMix mix = columns_[x];
     out[x] = Blend(column_[mix.left], column_[mix.left + 1], mix.right);
   }
 }
 
+const std::vector<uint16_t>& ScaledPicture::RowEdges(const uint8_t* screen, int y) {
+  std::vector<uint16_t>& edges = row_edges_[y];
+  if (!row_edges_valid_[y]) {
+    row_edges_valid_[y] = true;
+    const uint8_t* in = screen + y * ScreenWidth;
+    edges.clear();
+    for (const uint16_t x : mixed_) {
+      const int left = columns_[x].left;
+      if (colours_[in[left]] != colours_[in[left + 1]])
+        edges.push_back(x);
+    }
+  }
+  return edges;
+}
+
 void ScaledPicture::Fill(const uint32_t* column, uint32_t* out) const {
-  switch (longest_run_) {
+  switch (fill_width_) {
     case 1:
       return FillRuns<1>(column, out);
     case 2:
@@ -185,25 +206,29 @@ void ScaledPicture::Fill(const uint32_t* column, uint32_t* out) const {
       return FillRuns<7>(column, out);
     case 8:
       return FillRuns<8>(column, out);
+    case 12:
+      return FillRuns<12>(column, out);
+    case 16:
+      return FillRuns<16>(column, out);
     default:
       for (int c = 0; c < ScreenWidth; ++c)
         std::fill(out + runs_[c], out + runs_[c + 1], column[c]);
   }
 }
 
-template <int Longest>
+template <int Width>
 void ScaledPicture::FillRuns(const uint32_t* column, uint32_t* out) const {
-  // Each run is written as long as the longest, with no test of its own length: the runs after
-  // it write over what went past it. The last few, which would go past the picture's edge, stop
-  // at their own ends.
-  // Held here: the writes through `out` could otherwise be to the members, read again each time.
+  // Each run is written Width long, at least the longest, with no test of its own length: the runs
+  // after it write over what went past it. The last few, which would go past the picture's edge,
+  // stop at their own ends. Held here: the writes through `out` could otherwise be to the members,
+  // read again each time.
   const int full_length = full_length_runs_;
   const uint16_t* runs = runs_.data();
   int c = 0;
   for (; c < full_length; ++c) {
     const uint32_t colour = column[c];
     uint32_t* run = out + runs[c];
-    for (int i = 0; i < Longest; ++i)
+    for (int i = 0; i < Width; ++i)
       run[i] = colour;
   }
   for (; c < ScreenWidth; ++c)
@@ -216,6 +241,8 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
     return {};
   TakeColours(colours);
   edges_of_ = -1;
+  for (int y = 0; y < ScreenHeight; ++y)
+    row_edges_valid_[y] = row_edges_valid_[y] && !changes.whole && !changes.rows[y];
   if (!beams_.empty())
     TakeGlow(screen);
   std::vector<RowSpan> spans;

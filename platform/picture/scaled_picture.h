@@ -47,7 +47,9 @@ class ScaledPicture {
   // Every column of the picture as its first Screen column, coloured `column` (one colour for
   // each Screen column).
   void Fill(const uint32_t* column, uint32_t* out) const;
-  template <int Longest>
+  // row_edges_[y], made again if it is not valid.
+  const std::vector<uint16_t>& RowEdges(const uint8_t* screen, int y);
+  template <int Width>
   void FillRuns(const uint32_t* column, uint32_t* out) const;
   // The column `x` of Screen row `in` that mixes two of its pixels, in linear light.
   uint32_t Mixed(const uint8_t* in, const ArgbPalette& colours, int x) const;
@@ -71,12 +73,15 @@ class ScaledPicture {
   std::vector<ColumnMix> columns_;  // for each column of the picture
   // The picture's columns whose first Screen column is c are [runs_[c], runs_[c + 1]).
   std::vector<uint16_t> runs_;
-  int longest_run_ = 0;
-  int full_length_runs_ = 0;     // the first runs, which may be written as long as the longest
+  int fill_width_ = 0;           // each run written as wide, the longest or a little more
+  int full_length_runs_ = 0;     // the first runs, which may be written fill_width_ wide
   std::vector<uint16_t> mixed_;  // the columns that mix two Screen columns
   std::array<uint32_t, ScreenWidth> column_{};  // the row being drawn, one colour a Screen column
-  // Of the mixed columns, those whose two Screen columns differ in colour in the Screen rows
-  // edges_of_ names (the CRT look's row and next row); only these are blended.
+  // Of the mixed columns, those whose two Screen columns differ in colour in each Screen row,
+  // kept until the row changes; only these are blended.
+  std::array<std::vector<uint16_t>, ScreenHeight> row_edges_;
+  std::array<bool, ScreenHeight> row_edges_valid_{};
+  // Those of either of the Screen rows that edges_of_ names (the CRT look's row and next row).
   std::vector<uint16_t> edges_;
   int edges_of_ = -1;
   std::vector<uint16_t> source_y_;  // for each row of the picture, its Screen row

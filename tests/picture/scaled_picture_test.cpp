@@ -217,7 +217,7 @@ TEST_F(LookTest, EveryLookWritesEveryPixelOfThePictureAndNothingPastIt) {
     screen[i] = static_cast<uint8_t>(i * 13 + i / pc::ScreenWidth);
   constexpr uint32_t Untouched = 0x12345678u;  // no colour of the palette
   for (const pc::Look look : {pc::Look::Sharp, pc::Look::Pixels, pc::Look::Crt}) {
-    for (const int width : {200, 320, 333, 641, 1067, 1333, 1919, 2560}) {
+    for (const int width : {200, 320, 333, 641, 1067, 1333, 1919, 2560, 2667, 4000}) {
       const int height = 400;
       // The picture's rows end at the buffer's, the last one at its very end but for a guard.
       std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height + 8, Untouched);
