@@ -35,8 +35,8 @@ std::array<uint8_t, CellCount> Heights;
 
 // The program as its main loop finds it, some frames into the fade.
 void StartProgram() {
-  pc::testing::ResetMachine();
-  pc::SetVideoMode(pc::GraphicsMode13h);
+  host::machine::testing::ResetMachine();
+  pc::SetVideoMode(base::GraphicsMode13h);
   AllocateTables = true;
   BuildTerrain();
   Heights = CellGrid;
@@ -134,9 +134,9 @@ void Flow16Direct(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   flowbench::CountInteriorCells(state, InteriorCells);
-  const std::vector<uint8_t> before(screen, screen + pc::ScreenBytes);
+  const std::vector<uint8_t> before(screen, screen + base::ScreenBytes);
   DirectFrameStep(screen);
-  const std::vector<uint8_t> direct(screen, screen + pc::ScreenBytes);
+  const std::vector<uint8_t> direct(screen, screen + base::ScreenBytes);
   std::copy(before.begin(), before.end(), screen);
   FrameStep();
   if (!std::equal(direct.begin(), direct.end(), screen)) {

@@ -37,8 +37,8 @@ FrameRoles Frames;
 
 // The program as its frame loop finds it, some frames into a run.
 void StartProgram() {
-  pc::testing::ResetMachine();
-  pc::SetVideoMode(pc::GraphicsMode13h);
+  host::machine::testing::ResetMachine();
+  pc::SetVideoMode(base::GraphicsMode13h);
   Frames.screen = pc::Screen();
   BuildTerrain();
   BuildCellLists();

@@ -22,15 +22,15 @@ class OneFrameBoard final : public pc::Board {
   void KeyboardPoll() override {
     if (++polls_ != 1)
       return;
-    const pc::PcKey& esc = *pc::FindKey("Esc");
-    devices_.KeyEvent(esc, pc::KeyAction::Press);
-    devices_.KeyEvent(esc, pc::KeyAction::Release);
+    const base::PcKey& esc = *base::FindKey("Esc");
+    devices_.KeyEvent(esc, base::KeyAction::Press);
+    devices_.KeyEvent(esc, base::KeyAction::Release);
   }
 
   uint16_t WaitForKeystroke() override {
     if (devices_.bios.Empty()) {
       std::fputs("start-up peer: the program waits for a key after its one Esc\n", stderr);
-      std::exit(pc::ExitScriptOutOfKeys);
+      std::exit(base::ExitScriptOutOfKeys);
     }
     return devices_.bios.RemoveOldest();
   }

@@ -27,7 +27,7 @@ bool KeyWaiting() {
 
 void Flow16Main() {
   AllocateTables = true;
-  pc::SetVideoMode(pc::GraphicsMode13h);
+  pc::SetVideoMode(base::GraphicsMode13h);
   LoadPalette();
   BuildTerrain();
   BuildDivisionTables(WarmUpBias);
@@ -41,7 +41,7 @@ void Flow16Main() {
     StampFlickers();
     FrameStep();
   } while (!KeyWaiting());
-  pc::SetVideoMode(pc::TextMode03h);
+  pc::SetVideoMode(base::TextMode03h);
   pc::Exit(0);
 }
 

@@ -20,7 +20,7 @@ constexpr int32_t FlowBias = 4;
 
 void Flow32Main() {
   pc::EnableInterrupts();
-  pc::SetVideoMode(pc::GraphicsMode13h);
+  pc::SetVideoMode(base::GraphicsMode13h);
   LoadPalette();
   BuildTerrain();
   BuildCellLists();
@@ -36,7 +36,7 @@ void Flow32Main() {
   } while (pc::InPort(pc::KeyboardDataPort) != EscRelease);
 
   pc::BiosReadKey();  // the keystroke is discarded; the others stay for DOS
-  pc::SetVideoMode(pc::TextMode03h);
+  pc::SetVideoMode(base::TextMode03h);
   pc::Exit(0);
 }
 

@@ -68,4 +68,28 @@ done < <(perl -0777 -ne 'while (/target_link_libraries\(\s*(\S+)([^)]*)\)/g) {
     my ($library, $linked) = ($1, $2);
     print "$ARGV $library $_\n" for grep { /^platform_/ } split /\s+/, $linked; }' \
   platform/*/CMakeLists.txt)
+# A folder's private/ headers are its own.
+while IFS=: read -r file _ included; do
+  owner=$(sed -E 's|.*"platform/([a-z_]+)/private/.*|\1|' <<<"$included")
+  [[ $file == platform/$owner/* ]] && continue
+  echo "$file includes a private header of platform/$owner/: ${included#*#include }" >&2
+  failed=1
+done < <(git ls-files '*.cpp' '*.h' | xargs grep -Hn '#include "platform/[a-z_]*/private/')
+# Each layer has a namespace of its own (the outermost a file opens): pc and base by name, every
+# other layer host::LAYER.
+while IFS=: read -r file _ opened; do
+  folder=$(cut -d/ -f2 <<<"$file")
+  case $folder in
+    pc | base) expected=$folder ;;
+    *) expected=host::$folder ;;
+  esac
+  namespace=$(sed -E 's/^namespace ([a-z_:0-9]+) \{.*/\1/' <<<"$opened")
+  [[ $namespace == "$expected" || $namespace == "$expected"::* ]] && continue
+  echo "$file opens namespace $namespace; the files of platform/$folder/ use $expected" >&2
+  failed=1
+done < <(git ls-files 'platform/*.cpp' 'platform/*.h' | xargs awk '
+  FNR == 1 { depth = 0 }
+  /^namespace [a-z_:0-9]+ \{/ { if (depth == 0) print FILENAME ":" FNR ":" $0 }
+  /^namespace .*\{/ { depth++ }
+  /^\}  \/\/ namespace/ { depth-- }')
 exit $failed

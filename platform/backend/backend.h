@@ -14,7 +14,7 @@
 #include "platform/base/keys.h"
 #include "platform/base/palette.h"
 
-namespace pc {
+namespace host::backend {
 
 // No back end of the kind asked for can be opened here; what() is the one line to show.
 class BackendUnavailable : public std::runtime_error {
@@ -27,7 +27,7 @@ class HostEvents {
  public:
   // A key pressed (again, for an auto-repeat) or released on the host. The machine keeps the one
   // record of the keys held: a release of a key the PC does not hold is not passed on.
-  virtual void HostKey(const PcKey& key, KeyAction action) = 0;
+  virtual void HostKey(const base::PcKey& key, base::KeyAction action) = 0;
   // The host will send no release of the keys held now (its window lost the focus, or closed):
   // the machine releases each of them.
   virtual void KeysLost() = 0;
@@ -50,7 +50,7 @@ class HostEvents {
 // What the PC shows at a service point.
 struct ScreenState {
   const uint8_t* screen;
-  const DacPalette& palette;
+  const base::DacPalette& palette;
   uint64_t palette_generation;  // changes whenever an entry of the palette changes
   uint8_t video_mode;
   uint64_t frame;
@@ -78,7 +78,8 @@ class Backend {
   // earlier: when the host wake descriptor (host_wake.h) is readable, after host events, or
   // after a short while; the caller checks what it waits for and calls again. A picture drawn
   // meanwhile is told (PictureShown).
-  virtual void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) = 0;
+  virtual void WaitUntil(const ScreenState& state,
+                         std::optional<base::Clock::time_point> deadline) = 0;
   // How many pictures the back end has put on the display, from Show and from its waits alike;
   // the report tells it, beside the frames a recording holds.
   virtual uint64_t PicturesShown() const { return 0; }
@@ -88,7 +89,7 @@ class Backend {
 
 // What the machine gives a back end when it opens it.
 struct BackendOpening {
-  const ViewOptions& view;   // how the person asked to see the Screen
+  const ViewOptions& view;   // how the person asked to see the pc::Screen
   const char* program_name;  // for the window's title and the back end's messages
   HostEvents& events;        // where the back end raises the host's events until it is closed
 };
@@ -96,4 +97,4 @@ struct BackendOpening {
 // Opens a back end; throws BackendUnavailable with the one line to show when it cannot open here.
 using BackendOpener = std::unique_ptr<Backend> (*)(const BackendOpening& opening);
 
-}  // namespace pc
+}  // namespace host::backend

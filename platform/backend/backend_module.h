@@ -5,11 +5,11 @@
 
 #include "platform/backend/backend.h"
 
-namespace pc {
+namespace host::backend {
 
 struct BackendModule {
   BackendOpener open;
   std::string (*version)();
 };
 
-}  // namespace pc
+}  // namespace host::backend

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace pc {
+namespace host::backend {
 
 namespace {
 
@@ -19,4 +19,4 @@ void RunEmergencyRestore() {
     restore();
 }
 
-}  // namespace pc
+}  // namespace host::backend

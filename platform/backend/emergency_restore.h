@@ -1,7 +1,7 @@
 // What a back end must give back to the host even when the process ends from a signal handler.
 #pragma once
 
-namespace pc {
+namespace host::backend {
 
 using RestoreFunction = void (*)();
 
@@ -11,4 +11,4 @@ void SetEmergencyRestore(RestoreFunction restore);
 // Async-signal-safe; does nothing when no back end left a restore.
 void RunEmergencyRestore();
 
-}  // namespace pc
+}  // namespace host::backend

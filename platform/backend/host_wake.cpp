@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
-namespace pc {
+namespace host::backend {
 
 namespace {
 
@@ -54,4 +54,4 @@ void ClearHostWake() {
   }
 }
 
-}  // namespace pc
+}  // namespace host::backend

@@ -2,7 +2,7 @@
 // beside the back end's own descriptors, so a signal never waits for a timeout to be seen.
 #pragma once
 
-namespace pc {
+namespace host::backend {
 
 // Opens the pipe; before any handler that wakes is installed. Harmless when called again.
 void OpenHostWake();
@@ -14,4 +14,4 @@ void WakeHost();
 // coming after the check leaves the pipe readable and the next wait returns at once.
 void ClearHostWake();
 
-}  // namespace pc
+}  // namespace host::backend

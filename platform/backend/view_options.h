@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace pc {
+namespace host::backend {
 
 enum class Aspect { FourThree, Square };
 // Integer: the picture's height a whole multiple of the Screen's 200 rows, so every row is as tall
@@ -48,4 +48,4 @@ struct ViewOptions {
   bool operator==(const ViewOptions&) const = default;
 };
 
-}  // namespace pc
+}  // namespace host::backend

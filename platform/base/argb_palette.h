@@ -6,7 +6,7 @@
 
 #include "platform/base/palette.h"
 
-namespace pc {
+namespace base {
 
 using ArgbPalette = std::array<uint32_t, DacEntries>;
 
@@ -22,4 +22,4 @@ constexpr ArgbPalette ArgbColours(const DacPalette& palette) {
   return colours;
 }
 
-}  // namespace pc
+}  // namespace base

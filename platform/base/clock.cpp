@@ -1,6 +1,6 @@
 #include "platform/base/clock.h"
 
-namespace pc {
+namespace base {
 
 namespace {
 
@@ -20,4 +20,4 @@ void UseClock(const Clock* clock) {
 
 }  // namespace testing
 
-}  // namespace pc
+}  // namespace base

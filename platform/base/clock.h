@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-namespace pc {
+namespace base {
 
 class Clock {
  public:
@@ -28,4 +28,4 @@ void UseClock(const Clock* clock);
 
 }  // namespace testing
 
-}  // namespace pc
+}  // namespace base

@@ -4,7 +4,7 @@
 
 #include "platform/base/text.h"
 
-namespace pc {
+namespace base {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::vector<uint8_t> Set1Bytes(const PcKey& key, KeyAction action) {
   return bytes;
 }
 
-}  // namespace pc
+}  // namespace base

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace base {
 
 // What a key sends that is more than [0xE0] make and [0xE0] make | 0x80.
 struct Set1Sequence {
@@ -20,7 +20,7 @@ struct PcKey {
   bool extended;
   char plain;                              // BIOS character code without shift, 0 for none
   char shifted;                            // with shift
-  const Set1Sequence* sequence = nullptr;  // Print Screen and Pause
+  const Set1Sequence* sequence = nullptr;  // Print pc::Screen and Pause
 };
 
 inline constexpr uint8_t ExtendedPrefix = 0xE0;
@@ -37,4 +37,4 @@ enum class KeyAction { Press, Release };  // an auto-repeat is another Press
 // own sequence.
 std::vector<uint8_t> Set1Bytes(const PcKey& key, KeyAction action);
 
-}  // namespace pc
+}  // namespace base

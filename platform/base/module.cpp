@@ -7,10 +7,10 @@
 #include <string>
 #include <system_error>
 
-#include "platform/base/module_file.h"
+#include "platform/base/private/module_file.h"
 #include "platform/base/quoted.h"
 
-namespace pc {
+namespace base {
 
 namespace {
 
@@ -47,4 +47,4 @@ const void* LoadModule(const char* name) {
   return loaded.emplace(name, entry()).first->second;
 }
 
-}  // namespace pc
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "platform/base/module_file.h"
+#include "platform/base/private/module_file.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 #include "platform/base/module.h"
 #include "platform/base/quoted.h"
 
-namespace pc {
+namespace base {
 
 namespace {
 
@@ -213,4 +213,4 @@ void CheckModuleFile(const std::string& path, std::string_view kind, std::string
   ModuleCheck(path, kind).Check(build);
 }
 
-}  // namespace pc
+}  // namespace base

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace pc {
+namespace base {
 
 struct DacEntry {
   uint8_t red = 0, green = 0, blue = 0;  // 6-bit levels
@@ -22,4 +22,4 @@ constexpr uint8_t Dac6To8(uint8_t level6) {
   return static_cast<uint8_t>((level6 * 255 + Dac6Max / 2) / Dac6Max);
 }
 
-}  // namespace pc
+}  // namespace base

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace pc {
+namespace base {
 
 namespace {
 
@@ -103,4 +103,4 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-}  // namespace pc
+}  // namespace base

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc {
+namespace base {
 
 // How many characters of a text a message shows.
 inline constexpr std::size_t MaxShownCharacters = 80;
@@ -19,4 +19,4 @@ std::string Escaped(std::string_view text);
 // Escaped, between double quotes.
 std::string Quoted(std::string_view text);
 
-}  // namespace pc
+}  // namespace base

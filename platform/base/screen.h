@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace base {
 
 inline constexpr uint8_t GraphicsMode13h = 0x13;  // 320x200, 256 colours
 inline constexpr uint8_t TextMode03h = 0x03;      // 80x25 colour text
@@ -13,4 +13,4 @@ inline constexpr int ScreenWidth = 320;
 inline constexpr int ScreenHeight = 200;
 inline constexpr int ScreenBytes = ScreenWidth * ScreenHeight;
 
-}  // namespace pc
+}  // namespace base

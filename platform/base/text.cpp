@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <limits>
 
-namespace pc {
+namespace base {
 
 std::string FolderOf(const std::string& path) {
   const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -61,4 +61,4 @@ std::optional<uint64_t> ParseCount(std::string_view text) {
   return value;
 }
 
-}  // namespace pc
+}  // namespace base

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace base {
 
 std::string_view Trim(std::string_view text);
 std::vector<std::string_view> Split(std::string_view text, char separator);
@@ -18,4 +18,4 @@ std::optional<uint64_t> ParseCount(std::string_view text);
 // The folder part of a file path, "." when it names none.
 std::string FolderOf(const std::string& path);
 
-}  // namespace pc
+}  // namespace base

@@ -5,21 +5,22 @@
 
 #include "platform/backend/backend.h"
 
-namespace pc {
+namespace host::headless {
 
-class HeadlessBackend final : public Backend {
+class HeadlessBackend final : public backend::Backend {
  public:
   std::optional<double> DefaultSpeed() const override { return std::nullopt; }
   bool HasLiveKeys() const override { return false; }
   bool ShowsPictures() const override { return false; }
   void Pump() override {}
-  bool Show(const ScreenState&) override { return false; }
+  bool Show(const backend::ScreenState&) override { return false; }
   // Only a signal can end the wait early.
-  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
+  void WaitUntil(const backend::ScreenState& state,
+                 std::optional<base::Clock::time_point> deadline) override;
   void Close() override {}
 };
 
 // FLOW_VIDEO=headless: always opens.
-std::unique_ptr<Backend> OpenHeadlessBackend(const BackendOpening& opening);
+std::unique_ptr<backend::Backend> OpenHeadlessBackend(const backend::BackendOpening& opening);
 
-}  // namespace pc
+}  // namespace host::headless

@@ -14,7 +14,7 @@
 #include "platform/base/module.h"
 #endif
 
-namespace pc {
+namespace host::machine {
 
 namespace {
 
@@ -23,19 +23,19 @@ namespace {
 constexpr BackendRow Rows[] = {
     {{"web", true, true, false},
      "the page",
-     OpenWebBackend,
+     web::OpenWebBackend,
      [] { return std::string("the browser's own canvas"); }},
 };
 #else
 // The window and the terminal are modules, loaded when a run opens them; a missing one is a back
 // end that cannot open here, and a refused one ends the run.
 template <const char* Name>
-std::unique_ptr<Backend> OpenModule(const BackendOpening& opening) {
-  const BackendModule* module = nullptr;
+std::unique_ptr<backend::Backend> OpenModule(const backend::BackendOpening& opening) {
+  const backend::BackendModule* module = nullptr;
   try {
-    module = &ModuleEntry<BackendModule>(Name);
-  } catch (const ModuleMissing& missing) {
-    throw BackendUnavailable(missing.what());
+    module = &base::ModuleEntry<backend::BackendModule>(Name);
+  } catch (const base::ModuleMissing& missing) {
+    throw backend::BackendUnavailable(missing.what());
   }
   return module->open(opening);
 }
@@ -48,14 +48,14 @@ constexpr BackendRow Rows[] = {
     {{"window", true, true, true},
      "a display (X11 or Wayland)",
      OpenModule<Window>,
-     [] { return ModuleVersion<BackendModule>(Window); }},
+     [] { return base::ModuleVersion<backend::BackendModule>(Window); }},
     {{"terminal", true, true, false},
      "standard output to be a terminal",
      OpenModule<Terminal>,
-     [] { return ModuleVersion<BackendModule>(Terminal); }},
+     [] { return base::ModuleVersion<backend::BackendModule>(Terminal); }},
     {{"headless", false, false, false},
      "a key script to end the run, as it shows nothing and reads no keys",
-     OpenHeadlessBackend,
+     headless::OpenHeadlessBackend,
      nullptr},
 };
 #endif
@@ -66,9 +66,9 @@ std::span<const BackendRow> Backends() {
   return Rows;
 }
 
-std::span<const BackendAbilities> BackendAbilitiesOfBuild() {
-  static const std::vector<BackendAbilities> abilities = [] {
-    std::vector<BackendAbilities> all;
+std::span<const settings::BackendAbilities> BackendAbilitiesOfBuild() {
+  static const std::vector<settings::BackendAbilities> abilities = [] {
+    std::vector<settings::BackendAbilities> all;
     for (const BackendRow& row : Rows)
       all.push_back(row.is);
     return all;
@@ -78,14 +78,14 @@ std::span<const BackendAbilities> BackendAbilitiesOfBuild() {
 
 const BackendRow* BackendNamed(std::string_view name) {
   for (const BackendRow& row : Rows) {
-    if (EqualsIgnoringCase(row.is.name, name))
+    if (base::EqualsIgnoringCase(row.is.name, name))
       return &row;
   }
   return nullptr;
 }
 
-std::unique_ptr<Backend> OpenIdleBackend() {
-  return std::make_unique<HeadlessBackend>();
+std::unique_ptr<backend::Backend> OpenIdleBackend() {
+  return std::make_unique<headless::HeadlessBackend>();
 }
 
 std::string BackendLibraryVersions() {
@@ -97,19 +97,20 @@ std::string BackendLibraryVersions() {
   return text;
 }
 
-std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name,
-                                     HostEvents& events) {
-  const BackendOpening opening{settings.view, program_name, events};
+std::unique_ptr<backend::Backend> OpenBackend(const settings::Settings& settings,
+                                              const char* program_name,
+                                              backend::HostEvents& events) {
+  const backend::BackendOpening opening{settings.view, program_name, events};
   if (!settings.video.empty())
     return BackendNamed(settings.video)->open(opening);
   // When none opens, the first one's reason is the line to show.
-  std::optional<BackendUnavailable> first_failure;
+  std::optional<backend::BackendUnavailable> first_failure;
   for (const BackendRow& row : Rows) {
     if (!row.is.automatic)
       continue;
     try {
       return row.open(opening);
-    } catch (const BackendUnavailable& failure) {
+    } catch (const backend::BackendUnavailable& failure) {
       if (!first_failure)
         first_failure = failure;
     }
@@ -117,4 +118,4 @@ std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* progr
   throw *first_failure;
 }
 
-}  // namespace pc
+}  // namespace host::machine

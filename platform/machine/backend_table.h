@@ -11,28 +11,29 @@
 #include "platform/backend/backend.h"
 #include "platform/settings/settings.h"
 
-namespace pc {
+namespace host::machine {
 
 struct BackendRow {
-  BackendAbilities is;     // its name and what it is, as the settings check them
-  std::string_view needs;  // what it needs to open, for --help
-  BackendOpener open;
+  settings::BackendAbilities is;  // its name and what it is, as the settings check them
+  std::string_view needs;         // what it needs to open, for --help
+  backend::BackendOpener open;
   std::string (*version)();  // its libraries, for --version; none when it uses none
 };
 
 std::span<const BackendRow> Backends();
 // The rows' abilities, in the table's order, for ReadSettings.
-std::span<const BackendAbilities> BackendAbilitiesOfBuild();
+std::span<const settings::BackendAbilities> BackendAbilitiesOfBuild();
 // The row whose name is `name`, whatever its case; none when there is none.
 const BackendRow* BackendNamed(std::string_view name);
 
 // The back end of a machine that no program has started (tests): shows nothing, reads no keys.
-std::unique_ptr<Backend> OpenIdleBackend();
+std::unique_ptr<backend::Backend> OpenIdleBackend();
 // The libraries of the back ends, for --version: "SDL 2.26.5, chafa 1.12.4".
 std::string BackendLibraryVersions();
 // The back end the settings name, or with auto the first that opens, in the table's order, raising
 // the host's events to `events`. Throws BackendUnavailable with the one line to show.
-std::unique_ptr<Backend> OpenBackend(const Settings& settings, const char* program_name,
-                                     HostEvents& events);
+std::unique_ptr<backend::Backend> OpenBackend(const settings::Settings& settings,
+                                              const char* program_name,
+                                              backend::HostEvents& events);
 
-}  // namespace pc
+}  // namespace host::machine

@@ -10,9 +10,9 @@
 #include "platform/backend/host_wake.h"
 #include "platform/base/clock.h"
 #include "platform/machine/backend_table.h"
-#include "platform/machine/stop_signals.h"
+#include "platform/machine/private/stop_signals.h"
 
-namespace pc {
+namespace host::machine {
 
 Machine& TheMachine() {
   static Machine machine;
@@ -20,8 +20,8 @@ Machine& TheMachine() {
 }
 
 Machine::Machine() {
-  InstallBoard(*this);
-  Reset(DefaultDosMemoryBytes);
+  pc::InstallBoard(*this);
+  Reset(pc::DefaultDosMemoryBytes);
 }
 
 void Machine::Reset(std::size_t dos_memory_bytes) {
@@ -30,7 +30,7 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   script_.clear();
   next_entry_ = 0;
   pacer_ = Pacer{};
-  outputs_ = RunOutputs{};
+  outputs_ = outputs::RunOutputs{};
   frames_ = 0;
   stop_keys_due_ = 0;
   finishing_ = false;
@@ -44,12 +44,12 @@ void Machine::Reset(std::size_t dos_memory_bytes) {
   restarts_.clear();
 }
 
-void Machine::Name(const Program& program) {
+void Machine::Name(const pc::Program& program) {
   program_name_ = program.name;
 }
 
-void Machine::Start(const Program& program, const Settings& settings,
-                    std::unique_ptr<Backend> backend) {
+void Machine::Start(const pc::Program& program, const settings::Settings& settings,
+                    std::unique_ptr<backend::Backend> backend) {
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
   loop_ = settings.loop;
@@ -59,9 +59,9 @@ void Machine::Start(const Program& program, const Settings& settings,
   backend_ = std::move(backend);
   script_ = settings.keys;
   try {
-    outputs_ = RunOutputs(settings, program.name, backend_->ShowsPictures());
+    outputs_ = outputs::RunOutputs(settings, program.name, backend_->ShowsPictures());
   } catch (const std::runtime_error& error) {
-    Fatal(ExitOutputFailed, error.what());
+    Fatal(base::ExitOutputFailed, error.what());
   }
 }
 
@@ -74,7 +74,7 @@ struct StartAgain {
 
 }  // namespace
 
-void Machine::Run(const Program& program) {
+void Machine::Run(const pc::Program& program) {
   for (;;) {
     try {
       EnterProgram(program);
@@ -100,31 +100,31 @@ const char* Machine::StartAgainRule() const {
   return nullptr;
 }
 
-bool Machine::Holds(const PcKey& key) const {
+bool Machine::Holds(const base::PcKey& key) const {
   return std::find(held_keys_.begin(), held_keys_.end(), &key) != held_keys_.end();
 }
 
-void Machine::Key(const PcKey& key, KeyAction action) {
+void Machine::Key(const base::PcKey& key, base::KeyAction action) {
   key_since_poll_ = true;
   // Pause sends its whole sequence at the press, and nothing when it is let go.
   const bool can_be_held = key.sequence == nullptr || !key.sequence->release.empty();
-  if (action == KeyAction::Release)
+  if (action == base::KeyAction::Release)
     std::erase(held_keys_, &key);
   else if (can_be_held && !Holds(key))
     held_keys_.push_back(&key);
   devices_.KeyEvent(key, action);
 }
 
-void Machine::HostKey(const PcKey& key, KeyAction action) {
+void Machine::HostKey(const base::PcKey& key, base::KeyAction action) {
   // A release the PC never saw pressed (the focus came back with the key down) is not passed on.
-  if (action == KeyAction::Release && !Holds(key))
+  if (action == base::KeyAction::Release && !Holds(key))
     return;
   Key(key, action);
 }
 
 void Machine::KeysLost() {
   while (!held_keys_.empty())
-    Key(*held_keys_.back(), KeyAction::Release);
+    Key(*held_keys_.back(), base::KeyAction::Release);
 }
 
 void Machine::StopAsked() {
@@ -141,7 +141,8 @@ void Machine::DeliverStopKey() {
   // host sends with the stop (the Alt release of an Alt+F4) is what the program reads instead.
   if (stop_keys_due_ == 0 || last_stop_key_frame_ == frames_)
     return;
-  Key(*FindKey("Esc"), stop_keys_due_ == 2 ? KeyAction::Press : KeyAction::Release);
+  Key(*base::FindKey("Esc"),
+      stop_keys_due_ == 2 ? base::KeyAction::Press : base::KeyAction::Release);
   --stop_keys_due_;
   last_stop_key_frame_ = frames_;
 }
@@ -155,11 +156,11 @@ std::string Machine::SnapshotAsked() {
 }
 
 void Machine::HostLost(const std::string& reason) {
-  Fatal(ExitNoWindow, reason);
+  Fatal(base::ExitNoWindow, reason);
 }
 
-void Machine::DeliverEntry(const ScriptEntry& entry) {
-  for (const ScriptEvent& event : entry.events) {
+void Machine::DeliverEntry(const settings::ScriptEntry& entry) {
+  for (const settings::ScriptEvent& event : entry.events) {
     Key(*event.key, event.action);
   }
 }
@@ -171,7 +172,7 @@ void Machine::DeliverDueEntries() {
 }
 
 void Machine::PumpHost() {
-  ClearHostWake();  // before the back end and the stop check look at the signals' flags
+  backend::ClearHostWake();  // before the back end and the stop check look at the signals' flags
   backend_->Pump();
   if (TakeStopSignal())
     StopAsked();
@@ -185,11 +186,11 @@ void Machine::ServicePoint() {
 }
 
 void Machine::Hold() {
-  const Clock::time_point held_since = Now();
+  const base::Clock::time_point held_since = base::Now();
   WaitFor([this] { return !devices_.bios.Held(); },
           "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
           "key press such as \"Enter\"");
-  pacer_.Hold(Now() - held_since);
+  pacer_.Hold(base::Now() - held_since);
 }
 
 void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
@@ -204,7 +205,7 @@ void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
       PumpHost();
       DeliverStopKey();
     } else {
-      Fatal(ExitScriptOutOfKeys, waiting);
+      Fatal(base::ExitScriptOutOfKeys, waiting);
     }
   }
 }
@@ -224,7 +225,7 @@ void Machine::KeyboardPoll() {
   try {
     outputs_.Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
   } catch (const std::runtime_error& error) {
-    Fatal(ExitOutputFailed, error.what());
+    Fatal(base::ExitOutputFailed, error.what());
   }
   if (loop_)
     settled_.Poll(devices_.video.screen(), devices_.dac.palette());
@@ -240,9 +241,10 @@ void Machine::EndIfNoKeysLeft() {
   }
   // The poll at which the last keys came gave the program its chance to read them.
   if (keys_spent_at_) {
-    Fatal(ExitScriptOutOfKeys, "the key script ended at frame " + std::to_string(*keys_spent_at_) +
-                                   " and the program had not ended; end the key script with a key "
-                                   "that ends the program, such as \"Esc\"");
+    Fatal(base::ExitScriptOutOfKeys,
+          "the key script ended at frame " + std::to_string(*keys_spent_at_) +
+              " and the program had not ended; end the key script with a key "
+              "that ends the program, such as \"Esc\"");
   }
   keys_spent_at_ = frames_;
 }
@@ -250,8 +252,8 @@ void Machine::EndIfNoKeysLeft() {
 bool Machine::AwaitPoll() {
   // A stop request during the wait ends the pacing, and with it the wait.
   bool serviced = false;
-  std::optional<Clock::time_point> due;
-  while ((due = pacer_.DueTime(frames_)) && Now() < *due) {
+  std::optional<base::Clock::time_point> due;
+  while ((due = pacer_.DueTime(frames_)) && base::Now() < *due) {
     backend_->WaitUntil(CurrentScreen(), *due);
     ServicePoint();
     serviced = true;
@@ -272,11 +274,11 @@ void Machine::TextModeSet() {
   try {
     outputs_.TextModeSet(devices_.video.screen(), devices_.dac.palette());
   } catch (const std::runtime_error& error) {
-    Fatal(ExitOutputFailed, error.what());
+    Fatal(base::ExitOutputFailed, error.what());
   }
 }
 
-ScreenState Machine::CurrentScreen() const {
+backend::ScreenState Machine::CurrentScreen() const {
   return {devices_.video.screen(),
           devices_.dac.palette(),
           devices_.dac.generation(),
@@ -290,8 +292,8 @@ void Machine::Finish(int code) {
   if (finishing_) {
     // Ending failed on the way (the display went away as the window closed): what a second stop
     // signal would keep is kept, and the host given back as from a crash.
-    RunOutputs::CloseAtSignal();
-    RunEmergencyRestore();
+    outputs::RunOutputs::CloseAtSignal();
+    backend::RunEmergencyRestore();
     std::fflush(stderr);
     std::_Exit(code);
   }
@@ -315,4 +317,4 @@ void Machine::Fatal(int code, const std::string& line) {
   Finish(code);
 }
 
-}  // namespace pc
+}  // namespace host::machine

@@ -21,29 +21,30 @@
 #include "platform/settings/key_script.h"
 #include "platform/settings/settings.h"
 
-namespace pc {
+namespace host::machine {
 
-class Machine final : public Board, private HostEvents {
+class Machine final : public pc::Board, private backend::HostEvents {
  public:
   Machine();
 
-  Devices& devices() override { return devices_; }
-  const Devices& devices() const { return devices_; }
+  pc::Devices& devices() override { return devices_; }
+  const pc::Devices& devices() const { return devices_; }
 
   // The state a program finds when it is loaded, with no back end and no settings.
   void Reset(std::size_t dos_memory_bytes);
   // The program that runs, as every line the machine says names it; before it starts.
-  void Name(const Program& program);
+  void Name(const pc::Program& program);
   // What a back end opened for this machine raises its host's events to.
-  HostEvents& Events() { return *this; }
-  void Start(const Program& program, const Settings& settings, std::unique_ptr<Backend> backend);
+  backend::HostEvents& Events() { return *this; }
+  void Start(const pc::Program& program, const settings::Settings& settings,
+             std::unique_ptr<backend::Backend> backend);
   // Enters the started program, which ends through Exit; with FLOW_LOOP, enters it again on a
   // fresh PC whenever its picture has settled or its cycle has lasted FLOW_LOOP_BOUND.
-  [[noreturn]] void Run(const Program& program);
+  [[noreturn]] void Run(const pc::Program& program);
 
   // A key event of the key script: the bytes the keyboard sends for it, a release of a key not
   // held included (as a keyboard can send after a focus change).
-  void Key(const PcKey& key, KeyAction action);
+  void Key(const base::PcKey& key, base::KeyAction action);
 
   // Host events, requested stops and due script entries; at every service point.
   void ServicePoint() override;
@@ -62,20 +63,20 @@ class Machine final : public Board, private HostEvents {
   [[noreturn]] void Fatal(int code, const std::string& line);
 
  private:
-  void HostKey(const PcKey& key, KeyAction action) override;
+  void HostKey(const base::PcKey& key, base::KeyAction action) override;
   void KeysLost() override;
   void StopAsked() override;
   void PictureShown() override;
   std::string SnapshotAsked() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
-  bool Holds(const PcKey& key) const;
+  bool Holds(const base::PcKey& key) const;
   void DeliverStopKey();
   // Until the poll just counted is due, handling the host as it goes. True when it waited, and so
   // served the host as the poll became due.
   bool AwaitPoll();
   // Host events and stop signals, without waiting.
   void PumpHost();
-  void DeliverEntry(const ScriptEntry& entry);
+  void DeliverEntry(const settings::ScriptEntry& entry);
   void DeliverDueEntries();
   // Pause: the program waits here until the next key press while the host is still served.
   void Hold();
@@ -83,37 +84,37 @@ class Machine final : public Board, private HostEvents {
   // waits), else the host's keys as they come; with neither, the run ends with code 3 and the
   // program "`waiting`" said.
   void WaitFor(const std::function<bool()>& done, const char* waiting);
-  ScreenState CurrentScreen() const;
+  backend::ScreenState CurrentScreen() const;
   // FLOW_LOOP: the rule that starts the program again now, if one does and no key is in flight.
   const char* StartAgainRule() const;
   // Headless, a whole poll gone by with no keys left to give: nothing can end the program now.
   void EndIfNoKeysLeft();
   [[noreturn]] void Finish(int code);
 
-  Devices devices_;
+  pc::Devices devices_;
   std::string program_name_ = "pc";
-  std::unique_ptr<Backend> backend_;
-  KeyScript script_;
+  std::unique_ptr<backend::Backend> backend_;
+  settings::KeyScript script_;
   std::size_t next_entry_ = 0;
   Pacer pacer_;
-  RunOutputs outputs_;
+  outputs::RunOutputs outputs_;
   uint64_t frames_ = 0;
   int stop_keys_due_ = 0;  // of the Esc press and release a stop request sends
   std::optional<uint64_t> last_stop_key_frame_;
   bool finishing_ = false;
 
-  std::size_t dos_memory_bytes_ = DefaultDosMemoryBytes;
+  std::size_t dos_memory_bytes_ = pc::DefaultDosMemoryBytes;
   bool loop_ = false;
   std::optional<uint64_t> loop_bound_frames_;
   SettledPicture settled_;
   // Pressed and not yet released, from the host and the key script alike, oldest first.
-  std::vector<const PcKey*> held_keys_;
+  std::vector<const base::PcKey*> held_keys_;
   bool key_since_poll_ = false;  // a key event since the last poll ended
   // Headless: the poll by which the key script and the stop's keys were all delivered.
   std::optional<uint64_t> keys_spent_at_;
-  std::vector<Restart> restarts_;
+  std::vector<outputs::Restart> restarts_;
 };
 
 Machine& TheMachine();
 
-}  // namespace pc
+}  // namespace host::machine

@@ -2,18 +2,18 @@
 
 #include <chrono>
 
-namespace pc {
+namespace host::machine {
 
-std::optional<Clock::time_point> Pacer::DueTime(uint64_t frame) {
+std::optional<base::Clock::time_point> Pacer::DueTime(uint64_t frame) {
   if (!frames_per_second_)
     return std::nullopt;
   if (frame <= 1) {
-    start_ = Now();
+    start_ = base::Now();
     return std::nullopt;
   }
   // Each poll's time is counted from the first, so rounding never accumulates.
   const std::chrono::duration<double> since_start((frame - 1) / *frames_per_second_);
-  return start_ + std::chrono::duration_cast<Clock::duration>(since_start);
+  return start_ + std::chrono::duration_cast<base::Clock::duration>(since_start);
 }
 
-}  // namespace pc
+}  // namespace host::machine

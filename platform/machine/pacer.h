@@ -6,7 +6,7 @@
 
 #include "platform/base/clock.h"
 
-namespace pc {
+namespace host::machine {
 
 class Pacer {
  public:
@@ -15,15 +15,15 @@ class Pacer {
 
   // When poll `frame` is due: poll 1 sets the start and is due at once, poll N comes
   // (N - 1) / fps later; none when polls are not paced.
-  std::optional<Clock::time_point> DueTime(uint64_t frame);
+  std::optional<base::Clock::time_point> DueTime(uint64_t frame);
   // No poll waits any more: a program asked to stop reaches its exit at once.
   void Stop() { frames_per_second_.reset(); }
   // The machine was held (Pause) this long: the polls after it come that much later.
-  void Hold(Clock::duration held) { start_ += held; }
+  void Hold(base::Clock::duration held) { start_ += held; }
 
  private:
   std::optional<double> frames_per_second_;
-  Clock::time_point start_;
+  base::Clock::time_point start_;
 };
 
-}  // namespace pc
+}  // namespace host::machine

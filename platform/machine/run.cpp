@@ -9,23 +9,24 @@
 #include "platform/base/module.h"
 #include "platform/machine/backend_table.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/stop_signals.h"
-#include "platform/machine/usage.h"
+#include "platform/machine/private/stop_signals.h"
+#include "platform/machine/private/usage.h"
 #include "platform/outputs/run_outputs.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/command_line.h"
 #include "platform/settings/page_query.h"
 #include "platform/settings/settings.h"
 
-namespace pc {
+namespace host::machine {
 
 namespace {
 
 #ifdef __EMSCRIPTEN__
 
 // The page gives its address's query as the one argument.
-std::vector<NamedValue> AllValues(const Program& program, int argc, const char* const* argv) {
-  return PageQueryValues(argc > 1 ? argv[1] : "", program.name);
+std::vector<settings::NamedValue> AllValues(const pc::Program& program, int argc,
+                                            const char* const* argv) {
+  return settings::PageQueryValues(argc > 1 ? argv[1] : "", program.name);
 }
 
 // The page's help is beside the picture, and it has no --help.
@@ -37,18 +38,19 @@ constexpr const char* SeeHelp = "";
 [[noreturn]] void Answer(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    TheMachine().Fatal(ExitOutputFailed, "cannot write to standard output");
+    TheMachine().Fatal(base::ExitOutputFailed, "cannot write to standard output");
   TheMachine().Exit(0);
 }
 
 // The environment's variables, then the options, which therefore win.
-std::vector<NamedValue> AllValues(const Program& program, int argc, const char* const* argv) {
-  const CommandLine line = ReadCommandLine(argc, argv);
-  if (line.request == Request::Help)
+std::vector<settings::NamedValue> AllValues(const pc::Program& program, int argc,
+                                            const char* const* argv) {
+  const settings::CommandLine line = settings::ReadCommandLine(argc, argv);
+  if (line.request == settings::Request::Help)
     Answer(UsageText(program));
-  if (line.request == Request::Version)
+  if (line.request == settings::Request::Version)
     Answer(VersionText(program));
-  std::vector<NamedValue> values = EnvironmentValues(environ);
+  std::vector<settings::NamedValue> values = settings::EnvironmentValues(environ);
   values.insert(values.end(), line.options.begin(), line.options.end());
   return values;
 }
@@ -58,46 +60,52 @@ constexpr const char* SeeHelp = "; see --help";
 #endif
 
 // The name the setting of `variable` was last given a value by, so that a message names it.
-std::string_view GivenName(const std::vector<NamedValue>& values, std::string_view variable) {
+std::string_view GivenName(const std::vector<settings::NamedValue>& values,
+                           std::string_view variable) {
   for (auto value = values.rbegin(); value != values.rend(); ++value) {
-    if (!value->value.empty() && SettingNamed(value->name).variable == variable)
+    if (!value->value.empty() && settings::SettingNamed(value->name).variable == variable)
       return value->name;
   }
   return variable;
 }
 
-}  // namespace
-
-void Run(const Program& program, int argc, const char* const* argv) {
+[[noreturn]] void RunProgram(const pc::Program& program, int argc, const char* const* argv) {
   // A closed pipe or a file size limit makes the write fail, which is said, rather than ending
   // the process with no word.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   Machine& machine = TheMachine();
   machine.Name(program);
-  Settings settings;
+  settings::Settings settings;
   try {
-    const std::vector<NamedValue> values = AllValues(program, argc, argv);
-    settings = ReadSettings(values, BackendAbilitiesOfBuild());
-    RunOutputs::Check(settings, program.name,
-                      {GivenName(values, "FLOW_CAPTURE"), GivenName(values, "FLOW_RECORD"),
-                       GivenName(values, "FLOW_REPORT")});
-  } catch (const SettingError& error) {
-    machine.Fatal(ExitBadSetting, error.what() + std::string(SeeHelp));
+    const std::vector<settings::NamedValue> values = AllValues(program, argc, argv);
+    settings = settings::ReadSettings(values, BackendAbilitiesOfBuild());
+    outputs::RunOutputs::Check(settings, program.name,
+                               {GivenName(values, "FLOW_CAPTURE"), GivenName(values, "FLOW_RECORD"),
+                                GivenName(values, "FLOW_REPORT")});
+  } catch (const settings::SettingError& error) {
+    machine.Fatal(base::ExitBadSetting, error.what() + std::string(SeeHelp));
   } catch (const std::runtime_error& error) {
-    machine.Fatal(ExitOutputFailed, error.what());
+    machine.Fatal(base::ExitOutputFailed, error.what());
   }
   InstallStopSignals();  // before a back end takes the terminal, which they give back
-  std::unique_ptr<Backend> backend;
+  std::unique_ptr<backend::Backend> backend;
   try {
     backend = OpenBackend(settings, program.name, machine.Events());
-  } catch (const BackendUnavailable& error) {
-    machine.Fatal(ExitNoWindow, error.what());
-  } catch (const ModuleRefused& error) {
-    machine.Fatal(ExitNoWindow, error.what());
+  } catch (const backend::BackendUnavailable& error) {
+    machine.Fatal(base::ExitNoWindow, error.what());
+  } catch (const base::ModuleRefused& error) {
+    machine.Fatal(base::ExitNoWindow, error.what());
   }
   machine.Start(program, settings, std::move(backend));
   machine.Run(program);
 }
 
-}  // namespace pc
+}  // namespace
+
+}  // namespace host::machine
+
+// The programs' loader is the machine's.
+void pc::Run(const Program& program, int argc, const char* const* argv) {
+  host::machine::RunProgram(program, argc, argv);
+}

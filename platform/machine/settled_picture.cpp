@@ -1,18 +1,18 @@
 #include "platform/machine/settled_picture.h"
 
-namespace pc {
+namespace host::machine {
 
-void SettledPicture::Poll(const uint8_t* screen, const DacPalette& palette) {
+void SettledPicture::Poll(const uint8_t* screen, const base::DacPalette& palette) {
   // Colours, not indices: a palette change alone changes the picture.
-  std::array<uint32_t, DacEntries> colour_of;
-  for (int i = 0; i < DacEntries; ++i)
+  std::array<uint32_t, base::DacEntries> colour_of;
+  for (int i = 0; i < base::DacEntries; ++i)
     colour_of[i] = palette[i].red << 16 | palette[i].green << 8 | palette[i].blue;
   // Only a run that may start again polls, so only such a run keeps a copy.
   const bool first = colours_.empty();
   if (first)
-    colours_.resize(ScreenBytes);
+    colours_.resize(base::ScreenBytes);
   uint32_t changed = 0;
-  for (int i = 0; i < ScreenBytes; ++i) {
+  for (int i = 0; i < base::ScreenBytes; ++i) {
     const uint32_t colour = colour_of[screen[i]];
     changed += colour != colours_[i];
     colours_[i] = colour;
@@ -33,4 +33,4 @@ void SettledPicture::Forget() {
   polls_ = 0;
 }
 
-}  // namespace pc
+}  // namespace host::machine

@@ -9,10 +9,10 @@
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 
-namespace pc {
+namespace host::machine {
 
 // One second of polls at the 70 Hz of mode 13h.
-inline constexpr uint64_t PollsPerSecond = Mode13hRefreshHz;
+inline constexpr uint64_t PollsPerSecond = base::Mode13hRefreshHz;
 
 // Settled: over the last second, on average fewer than one pixel in SettledShare changed colour
 // from one poll to the next, an unchanged Screen included. flow32's picture falls under it about
@@ -22,11 +22,11 @@ inline constexpr uint64_t SettledShare = 5;
 class SettledPicture {
  public:
   // At the end of each poll, with the Screen and its palette as the poll leaves them.
-  void Poll(const uint8_t* screen, const DacPalette& palette);
+  void Poll(const uint8_t* screen, const base::DacPalette& palette);
   // A whole second has been watched and it settled.
   bool Settled() const {
     return polls_ > PollsPerSecond &&
-           changed_in_second_ * SettledShare < PollsPerSecond * ScreenBytes;
+           changed_in_second_ * SettledShare < PollsPerSecond * base::ScreenBytes;
   }
   // A fresh PC: watched again from its first poll.
   void Forget();
@@ -38,4 +38,4 @@ class SettledPicture {
   uint64_t polls_ = 0;
 };
 
-}  // namespace pc
+}  // namespace host::machine

@@ -1,4 +1,4 @@
-#include "platform/machine/stop_signals.h"
+#include "platform/machine/private/stop_signals.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include "platform/backend/host_wake.h"
 #include "platform/outputs/run_outputs.h"
 
-namespace pc {
+namespace host::machine {
 
 namespace {
 
@@ -42,18 +42,18 @@ void OnStopSignal(int signal_number) {
   if (signal_number == SIGHUP && IsSameHangUp())
     return;
   if (signals_seen.fetch_add(1) > 0) {
-    RunOutputs::CloseAtSignal();
-    RunEmergencyRestore();
+    outputs::RunOutputs::CloseAtSignal();
+    backend::RunEmergencyRestore();
     _exit(128 + signal_number);
   }
   stop_pending.store(true);
-  WakeHost();
+  backend::WakeHost();
 }
 
 }  // namespace
 
 void InstallStopSignals() {
-  OpenHostWake();
+  backend::OpenHostWake();
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   // One at a time, so that the second is handled once the first has been.
@@ -69,4 +69,4 @@ bool TakeStopSignal() {
   return stop_pending.exchange(false, std::memory_order_relaxed);
 }
 
-}  // namespace pc
+}  // namespace host::machine

@@ -2,10 +2,10 @@
 
 #include "platform/machine/machine.h"
 
-namespace pc::testing {
+namespace host::machine::testing {
 
 void ResetMachine(std::size_t dos_memory_bytes) {
   TheMachine().Reset(dos_memory_bytes);
 }
 
-}  // namespace pc::testing
+}  // namespace host::machine::testing

@@ -3,10 +3,10 @@
 
 #include <cstddef>
 
-namespace pc::testing {
+namespace host::machine::testing {
 
 // Video memory and DAC zero, mode 03h, keyboard and BIOS buffer empty, interrupts enabled, the
 // random generator at state 0 and `dos_memory_bytes` of free DOS memory.
 void ResetMachine(std::size_t dos_memory_bytes = 491520);
 
-}  // namespace pc::testing
+}  // namespace host::machine::testing

@@ -1,4 +1,4 @@
-#include "platform/machine/usage.h"
+#include "platform/machine/private/usage.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,7 +9,7 @@
 #include "platform/outputs/recording_formats.h"
 #include "platform/settings/settings.h"
 
-namespace pc {
+namespace host::machine {
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr std::string_view MeaningIndent = "      ";
 std::string Wrapped(std::string_view text) {
   std::string lines;
   std::size_t line_length = 0;
-  for (std::string_view word : SplitWords(text)) {
+  for (std::string_view word : base::SplitWords(text)) {
     if (line_length > 0 && line_length + 1 + word.size() > UsageWidth) {
       lines += "\n";
       line_length = 0;
@@ -77,7 +77,7 @@ std::string ExitCodeRow(const ExitCode& exit) {
 
 }  // namespace
 
-std::string UsageText(const Program& program) {
+std::string UsageText(const pc::Program& program) {
   const std::string name = program.name;
   std::string text =
       "Usage: " + name + " [OPTION]...\n" + program.summary +
@@ -87,7 +87,7 @@ std::string UsageText(const Program& program) {
   std::string video_values = "auto";
   for (const BackendRow& row : Backends())
     video_values += "|" + std::string(row.is.name);
-  for (const SettingInfo& setting : AllSettings()) {
+  for (const settings::SettingInfo& setting : settings::AllSettings()) {
     if (setting.variable == "FLOW_MEMORY" && !program.uses_dos_memory)
       continue;
     const std::string values =
@@ -101,9 +101,9 @@ std::string UsageText(const Program& program) {
   for (const BackendRow& row : Backends())
     text +=
         Listed(row.is.name, std::string(row.needs) + (row.is.automatic ? "; auto tries it" : ""));
-  if (!RecordingFormats().empty()) {
+  if (!outputs::RecordingFormats().empty()) {
     text += "\nRecording formats (--record), by the file's ending:\n";
-    for (const RecordingFormat& format : RecordingFormats())
+    for (const outputs::RecordingFormat& format : outputs::RecordingFormats())
       text += Listed(format.ending, format.kind);
   }
   text += "\nKeys: " + std::string(program.ending) +
@@ -134,9 +134,9 @@ std::string UsageText(const Program& program) {
   return text;
 }
 
-std::string VersionText(const Program& program) {
+std::string VersionText(const pc::Program& program) {
   return std::string(program.name) + " " + FLOW_VERSION + "\n" + BackendLibraryVersions() + ", " +
-         OutputLibraryVersions() + "\n";
+         outputs::OutputLibraryVersions() + "\n";
 }
 
-}  // namespace pc
+}  // namespace host::machine

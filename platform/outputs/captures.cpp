@@ -6,22 +6,23 @@
 #include "platform/base/quoted.h"
 #include "platform/outputs/png_image.h"
 
-namespace pc {
+namespace host::outputs {
 
-Captures::Captures(std::string program, std::optional<std::string> folder, CaptureFrames frames)
+Captures::Captures(std::string program, std::optional<std::string> folder,
+                   settings::CaptureFrames frames)
     : program_(std::move(program)), folder_path_(std::move(folder)), frames_(std::move(frames)) {
   if (!folder_path_)
     return;
   try {
     folder_ = OpenOutputFolder(*folder_path_);
   } catch (const OutputRefused& why) {
-    throw std::runtime_error("cannot write captures into " + Quoted(*folder_path_) + ": " +
+    throw std::runtime_error("cannot write captures into " + base::Quoted(*folder_path_) + ": " +
                              why.what());
   }
 }
 
 std::string Captures::CaptureFrame(uint64_t frame, const uint8_t* screen,
-                                   const DacPalette& palette) {
+                                   const base::DacPalette& palette) {
   try {
     return Write(std::to_string(frame), screen, palette);
   } catch (const OutputWriteFailed& error) {
@@ -36,7 +37,8 @@ std::string Captures::CaptureFrame(uint64_t frame, const uint8_t* screen,
   }
 }
 
-std::optional<std::string> Captures::CaptureLast(const uint8_t* screen, const DacPalette& palette) {
+std::optional<std::string> Captures::CaptureLast(const uint8_t* screen,
+                                                 const base::DacPalette& palette) {
   if (!folder_ || !frames_.last || last_taken_)
     return std::nullopt;
   last_taken_ = true;
@@ -52,14 +54,14 @@ std::optional<std::string> Captures::MissedFramesWarning(uint64_t frames_counted
   // A frame whose capture failed, which ended the run, was said with the failure.
   for (auto frame = frames_.numbers.upper_bound(frames_counted); frame != frames_.numbers.end();
        ++frame, ++count) {
-    if (missed.size() <= MaxShownCharacters)
+    if (missed.size() <= base::MaxShownCharacters)
       missed += (missed.empty() ? "" : ", ") + std::to_string(*frame);
   }
   if (count == 0)
     return std::nullopt;
   const std::string how_many = count > 2 ? std::to_string(count) + " frames (" : "";
   return std::string(count == 1 ? "warning: frame " : "warning: ") +
-         (count == 2 ? "frames " : how_many) + Escaped(missed) + (count > 2 ? ")" : "") +
+         (count == 2 ? "frames " : how_many) + base::Escaped(missed) + (count > 2 ? ")" : "") +
          (count == 1 ? " was" : " were") + " not captured: the run ended " +
          (failed_frame_ ? "at frame " + std::to_string(*failed_frame_) + ", when " + failure_
                         : "after " + std::to_string(frames_counted) + " frames");
@@ -71,11 +73,11 @@ std::string CapturePath(const std::string& folder, std::string_view program,
 }
 
 std::string Captures::Write(const std::string& suffix, const uint8_t* screen,
-                            const DacPalette& palette) {
+                            const base::DacPalette& palette) {
   std::string path = CapturePath(*folder_path_, program_, suffix);
   OutputFile file(folder_, program_ + "-" + suffix + ".png", path);
   WriteIndexedPng(file, screen, palette);
   return path;
 }
 
-}  // namespace pc
+}  // namespace host::outputs

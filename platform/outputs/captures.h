@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/output_file.h"
+#include "platform/outputs/private/output_file.h"
 #include "platform/settings/settings.h"
 
-namespace pc {
+namespace host::outputs {
 
 // Where the capture of `program` named `suffix` (a frame number or "last") is written.
 std::string CapturePath(const std::string& folder, std::string_view program,
@@ -22,27 +22,28 @@ class Captures {
   Captures() = default;
   // Opens the folder, which every capture is then written in, whatever becomes of its path;
   // throws std::runtime_error with the one line when it cannot.
-  Captures(std::string program, std::optional<std::string> folder, CaptureFrames frames);
+  Captures(std::string program, std::optional<std::string> folder, settings::CaptureFrames frames);
 
   bool WantsFrame(uint64_t frame) const { return folder_ && frames_.numbers.contains(frame); }
   // Returns the file written; throws std::runtime_error when it cannot be written.
-  std::string CaptureFrame(uint64_t frame, const uint8_t* screen, const DacPalette& palette);
+  std::string CaptureFrame(uint64_t frame, const uint8_t* screen, const base::DacPalette& palette);
   // The `last` capture, once: at the first switch to text mode. Returns the file written, if any.
-  std::optional<std::string> CaptureLast(const uint8_t* screen, const DacPalette& palette);
+  std::optional<std::string> CaptureLast(const uint8_t* screen, const base::DacPalette& palette);
   // The warning for the frames asked for that a run of `frames_counted` frames never reached.
   std::optional<std::string> MissedFramesWarning(uint64_t frames_counted) const;
 
  private:
-  std::string Write(const std::string& suffix, const uint8_t* screen, const DacPalette& palette);
+  std::string Write(const std::string& suffix, const uint8_t* screen,
+                    const base::DacPalette& palette);
 
   std::string program_;
   std::optional<std::string> folder_path_;
   std::shared_ptr<const OutputFolder> folder_;
-  CaptureFrames frames_;
+  settings::CaptureFrames frames_;
   bool last_taken_ = false;
   // The frame whose capture failed, which ended the run, and why in a few words.
   std::optional<uint64_t> failed_frame_;
   std::string failure_;
 };
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -5,21 +5,21 @@
 #include "platform/base/quoted.h"
 #include "platform/outputs/library_versions.h"
 #include "platform/outputs/png_image.h"
-#include "platform/outputs/report.h"
-#include "platform/outputs/signal_close.h"
+#include "platform/outputs/private/report.h"
+#include "platform/outputs/private/signal_close.h"
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
 [[noreturn]] void Refuse(const std::string& path, const char* kind) {
-  throw std::runtime_error("cannot write " + Quoted(path) + ": this build has no " + kind +
+  throw std::runtime_error("cannot write " + base::Quoted(path) + ": this build has no " + kind +
                            " writer");
 }
 
 }  // namespace
 
-void WriteIndexedPng(OutputFile& file, const uint8_t*, const DacPalette&) {
+void WriteIndexedPng(OutputFile& file, const uint8_t*, const base::DacPalette&) {
   throw std::runtime_error(file.Error("this build has no PNG writer"));
 }
 
@@ -33,4 +33,4 @@ std::string OutputLibraryVersions() {
   return "no file output libraries";
 }
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -1,9 +1,9 @@
-#include "platform/outputs/frame_timeline.h"
+#include "platform/outputs/private/frame_timeline.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace pc {
+namespace host::outputs {
 
 std::optional<int64_t> FrameTimeline::Start(Seconds shown_at) {
   const int64_t start = Ticks(shown_at);
@@ -34,4 +34,4 @@ int64_t FrameTimeline::Ticks(Seconds since_start) const {
   return static_cast<int64_t>(std::ceil(ticks - OnTheTick));
 }
 
-}  // namespace pc
+}  // namespace host::outputs

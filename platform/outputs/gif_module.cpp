@@ -3,14 +3,14 @@
 
 #include "platform/base/module.h"
 #include "platform/outputs/gif_recorder.h"
-#include "platform/outputs/output_modules.h"
+#include "platform/outputs/private/output_modules.h"
 
 FLOW_MODULE_NOTE("gif");
 
 extern "C" const void* flow_module() {
-  static constexpr pc::GifModule entry{
-      [](const std::string& path) -> std::unique_ptr<pc::Recorder> {
-        return std::make_unique<pc::GifRecorder>(path);
+  static constexpr host::outputs::GifModule entry{
+      [](const std::string& path) -> std::unique_ptr<host::outputs::Recorder> {
+        return std::make_unique<host::outputs::GifRecorder>(path);
       },
       [] {
         return "giflib " + std::to_string(GIFLIB_MAJOR) + "." + std::to_string(GIFLIB_MINOR) + "." +

@@ -10,9 +10,9 @@
 
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
-#include "platform/outputs/signal_close.h"
+#include "platform/outputs/private/signal_close.h"
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
@@ -28,11 +28,11 @@ constexpr int DacBitsPerPrimary = 6;  // what the VGA DAC can produce
 // fewer bits, and the pixels repeat more, so that they compress better.
 class GifColourTable {
  public:
-  explicit GifColourTable(const DacPalette& palette) {
+  explicit GifColourTable(const base::DacPalette& palette) {
     int count = 0;
-    for (int i = 0; i < DacEntries; ++i) {
-      const GifColorType colour{Dac6To8(palette[i].red), Dac6To8(palette[i].green),
-                                Dac6To8(palette[i].blue)};
+    for (int i = 0; i < base::DacEntries; ++i) {
+      const GifColorType colour{base::Dac6To8(palette[i].red), base::Dac6To8(palette[i].green),
+                                base::Dac6To8(palette[i].blue)};
       const auto same = [&](const GifColorType& c) {
         return c.Red == colour.Red && c.Green == colour.Green && c.Blue == colour.Blue;
       };
@@ -53,13 +53,13 @@ class GifColourTable {
   const ColorMapObject* map() const { return &map_; }
   // The Screen's pixels as entries of this table.
   void Translate(const uint8_t* screen, uint8_t* entries) const {
-    for (int i = 0; i < ScreenBytes; ++i)
+    for (int i = 0; i < base::ScreenBytes; ++i)
       entries[i] = entry_of_[screen[i]];
   }
 
  private:
-  std::array<GifColorType, DacEntries> colours_{};
-  std::array<uint8_t, DacEntries> entry_of_;
+  std::array<GifColorType, base::DacEntries> colours_{};
+  std::array<uint8_t, base::DacEntries> entry_of_;
   ColorMapObject map_{};
 };
 
@@ -69,32 +69,33 @@ struct Rect {
   int left, top, width, height;
 };
 
-constexpr Rect WholeScreen{0, 0, ScreenWidth, ScreenHeight};
+constexpr Rect WholeScreen{0, 0, base::ScreenWidth, base::ScreenHeight};
 // An image that changes nothing, for a frame that only needs a delay of its own.
 constexpr Rect OnePixel{0, 0, 1, 1};
 
 // The smallest rectangle holding every pixel where the two screens differ; none if they do not.
 std::optional<Rect> ChangedRect(const uint8_t* before, const uint8_t* after) {
   const auto row_equal = [&](int y) {
-    return std::memcmp(before + y * ScreenWidth, after + y * ScreenWidth, ScreenWidth) == 0;
+    return std::memcmp(before + y * base::ScreenWidth, after + y * base::ScreenWidth,
+                       base::ScreenWidth) == 0;
   };
   int top = 0;
-  while (top < ScreenHeight && row_equal(top))
+  while (top < base::ScreenHeight && row_equal(top))
     ++top;
-  if (top == ScreenHeight)
+  if (top == base::ScreenHeight)
     return std::nullopt;
-  int bottom = ScreenHeight - 1;
+  int bottom = base::ScreenHeight - 1;
   while (row_equal(bottom))
     --bottom;
-  int left = ScreenWidth, right = -1;
+  int left = base::ScreenWidth, right = -1;
   for (int y = top; y <= bottom; ++y) {
-    const uint8_t* a = before + y * ScreenWidth;
-    const uint8_t* b = after + y * ScreenWidth;
+    const uint8_t* a = before + y * base::ScreenWidth;
+    const uint8_t* b = after + y * base::ScreenWidth;
     for (int x = 0; x < left; ++x) {
       if (a[x] != b[x])
         left = x;
     }
-    for (int x = ScreenWidth - 1; x > right; --x) {
+    for (int x = base::ScreenWidth - 1; x > right; --x) {
       if (a[x] != b[x])
         right = x;
     }
@@ -122,10 +123,10 @@ struct Image {
 
 // An index that no pixel changing within `rect` takes, or none when each is taken.
 int FreeIndex(const uint8_t* before, const uint8_t* after, const Rect& rect) {
-  std::array<bool, DacEntries> taken{};
+  std::array<bool, base::DacEntries> taken{};
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
     for (int x = rect.left; x < rect.left + rect.width; ++x) {
-      const int at = y * ScreenWidth + x;
+      const int at = y * base::ScreenWidth + x;
       if (before[at] != after[at])
         taken[after[at]] = true;
     }
@@ -146,8 +147,8 @@ Image ChangedImage(const uint8_t* before, const uint8_t* after, const Rect& rect
   pixels.resize(static_cast<std::size_t>(rect.width) * rect.height);
   uint8_t* out = pixels.data();
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const uint8_t* was = before + y * ScreenWidth + rect.left;
-    const uint8_t* is = after + y * ScreenWidth + rect.left;
+    const uint8_t* was = before + y * base::ScreenWidth + rect.left;
+    const uint8_t* is = after + y * base::ScreenWidth + rect.left;
     out = std::copy_n(is, rect.width, out);
     if (transparent == NO_TRANSPARENT_COLOR)
       continue;
@@ -201,7 +202,10 @@ std::string Reason(int gif_error, int saved_errno) {
 }  // namespace
 
 GifRecorder::GifRecorder(std::string path)
-    : file_(std::move(path)), pending_(ScreenBytes), entries_(ScreenBytes), written_(ScreenBytes) {
+    : file_(std::move(path)),
+      pending_(base::ScreenBytes),
+      entries_(base::ScreenBytes),
+      written_(base::ScreenBytes) {
   int error = 0;
   gif_ = EGifOpen(this, Output, &error);
   if (gif_ == nullptr)
@@ -227,7 +231,8 @@ int GifRecorder::Output(GifFileType* gif, const uint8_t* bytes, int size) {
   return size;
 }
 
-void GifRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) {
+void GifRecorder::AddFrame(const uint8_t* screen, const base::DacPalette& palette,
+                           Seconds shown_at) {
   if (error_ || gif_ == nullptr)
     return;
   // The same picture again: the one shown simply stays longer.
@@ -237,7 +242,7 @@ void GifRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Sec
   }
   if (const std::optional<int64_t> ticks = timeline_.Start(shown_at))
     WritePending(*ticks);
-  std::copy(screen, screen + ScreenBytes, pending_.begin());
+  std::copy(screen, screen + base::ScreenBytes, pending_.begin());
   pending_palette_ = palette;
 }
 
@@ -264,7 +269,7 @@ void GifRecorder::WritePending(int64_t ticks) {
   if (!same_palette)
     table_ = std::make_unique<GifColourTable>(pending_palette_);
   if (!has_written_) {
-    if (!Check(EGifPutScreenDesc(gif_, ScreenWidth, ScreenHeight, DacBitsPerPrimary, 0,
+    if (!Check(EGifPutScreenDesc(gif_, base::ScreenWidth, base::ScreenHeight, DacBitsPerPrimary, 0,
                                  table_->map()) != GIF_ERROR &&
                PutLoopForever(gif_))) {
       return;
@@ -303,4 +308,4 @@ bool GifRecorder::Check(bool written) {
   return false;
 }
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/frame_timeline.h"
-#include "platform/outputs/output_file.h"
-#include "platform/outputs/recorder.h"
+#include "platform/outputs/private/frame_timeline.h"
+#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/private/recorder.h"
 
 struct GifFileType;
 
-namespace pc {
+namespace host::outputs {
 
 class GifColourTable;
 
@@ -33,7 +33,7 @@ class GifRecorder final : public Recorder {
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
 
-  void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
+  void AddFrame(const uint8_t* screen, const base::DacPalette& palette, Seconds shown_at) override;
   bool has_frames() const override { return timeline_.has_pending(); }
   std::optional<uint64_t> bytes_written() const override { return bytes_written_; }
   void Finish(Seconds end) override;
@@ -49,10 +49,10 @@ class GifRecorder final : public Recorder {
   int write_errno_ = 0;  // why the system refused the last write
   GifFileType* gif_ = nullptr;
   std::optional<std::string> error_;
-  DacPalette global_palette_{};  // the first frame's
+  base::DacPalette global_palette_{};  // the first frame's
 
   std::vector<uint8_t> pending_;  // the frame being shown, not yet written: its delay is open
-  DacPalette pending_palette_{};
+  base::DacPalette pending_palette_{};
   // Viewers take a delay under 2 hundredths of a second for 10, so a GIF shows at most 50
   // pictures a second: at each tick, the Screen shown then.
   FrameTimeline timeline_{GifTicksPerSecond, TickOf::Next};
@@ -61,8 +61,8 @@ class GifRecorder final : public Recorder {
   std::vector<uint8_t> entries_;           // the pending frame as entries of its table
   std::vector<uint8_t> written_;  // the picture the GIF shows after its last image, as entries
   std::vector<uint8_t> image_;    // the pixels of the next image
-  DacPalette written_palette_{};
+  base::DacPalette written_palette_{};
   bool has_written_ = false;  // and with it the screen descriptor and the global colour table
 };
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -3,16 +3,17 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/module.h"
-#include "platform/outputs/output_modules.h"
+#include "platform/outputs/private/output_modules.h"
 
-namespace pc {
+namespace host::outputs {
 
 std::string OutputLibraryVersions() {
-  return ModuleVersion<PngModule>("png") + ", " + ModuleVersion<GifModule>("gif") + ", " +
-         ModuleVersion<WebpModule>("webp") + ", nlohmann-json " +
+  return base::ModuleVersion<PngModule>("png") + ", " + base::ModuleVersion<GifModule>("gif") +
+         ", " + base::ModuleVersion<WebpModule>("webp") + ", nlohmann-json " +
          std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
          std::to_string(NLOHMANN_JSON_VERSION_MINOR) + "." +
-         std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", " + ModuleVersion<VideoModule>("video");
+         std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", " +
+         base::ModuleVersion<VideoModule>("video");
 }
 
-}  // namespace pc
+}  // namespace host::outputs

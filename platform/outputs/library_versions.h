@@ -3,8 +3,8 @@
 
 #include <string>
 
-namespace pc {
+namespace host::outputs {
 
 std::string OutputLibraryVersions();  // "libpng 1.6.39, giflib 5.2.1, libwebp 1.2.4, ..."
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -1,4 +1,4 @@
-#include "platform/outputs/output_file.h"
+#include "platform/outputs/private/output_file.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,7 +17,7 @@
 #include "platform/base/quoted.h"
 #include "platform/base/text.h"
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
@@ -114,7 +114,7 @@ namespace {
 
 std::deque<std::string> PathParts(const std::string& path) {
   std::deque<std::string> parts;
-  for (const std::string_view part : Split(path, '/')) {
+  for (const std::string_view part : base::Split(path, '/')) {
     if (!part.empty() && part != ".")
       parts.emplace_back(part);
   }
@@ -291,7 +291,7 @@ int RenameIntoPlace(int folder, const char* temporary, const char* name) {
 namespace {
 
 std::string CannotWrite(const std::string& path, const std::string& reason) {
-  return "cannot write " + Quoted(path) + ": " + reason;
+  return "cannot write " + base::Quoted(path) + ": " + reason;
 }
 
 // The place of an output not kept, which must not be any output kept.
@@ -306,7 +306,7 @@ OutputPlace NewPlace(const std::shared_ptr<const OutputFolder>& base, const std:
   for (const OutputPlace& other : KeptPlaces()) {
     if (place.SameFileAs(other))
       throw std::runtime_error(
-          CannotWrite(shown, "it is the file " + Quoted(other.path) + " names"));
+          CannotWrite(shown, "it is the file " + base::Quoted(other.path) + " names"));
   }
   return place;
 }
@@ -396,4 +396,4 @@ std::string OutputFile::temporary_path() const {
   return "/proc/self/fd/" + std::to_string(folder_fd()) + "/" + temporary_;
 }
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -1,4 +1,4 @@
-#include "platform/outputs/output_paths.h"
+#include "platform/outputs/private/output_paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +12,10 @@
 
 #include "platform/base/quoted.h"
 #include "platform/outputs/captures.h"
-#include "platform/outputs/output_file.h"
+#include "platform/outputs/private/output_file.h"
 #include "platform/outputs/recording_formats.h"
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
@@ -26,16 +26,16 @@ struct Output {
 
 [[noreturn]] void Reject(std::string_view setting, const std::string& path,
                          const std::string& why) {
-  throw SettingError(std::string(setting) +
-                     " must be a regular file that can be created or replaced, not " +
-                     Quoted(path) + " (" + why + ")");
+  throw settings::SettingError(std::string(setting) +
+                               " must be a regular file that can be created or replaced, not " +
+                               base::Quoted(path) + " (" + why + ")");
 }
 
 Output Checked(std::string_view setting, const std::string& path) {
   try {
     return {setting, FindOutputPlace(path)};
   } catch (const NoFileDescriptorLeft& why) {
-    throw std::runtime_error(std::string(setting) + " " + Quoted(path) +
+    throw std::runtime_error(std::string(setting) + " " + base::Quoted(path) +
                              " cannot be looked at: " + why.what());
   } catch (const OutputRefused& why) {
     Reject(setting, path, why.what());
@@ -67,7 +67,7 @@ std::optional<FileId> FolderId(const std::string& folder) {
 
 }  // namespace
 
-void CheckOutputPaths(const Settings& settings, std::string_view program,
+void CheckOutputPaths(const settings::Settings& settings, std::string_view program,
                       const OutputNames& names) {
   // A capture replaces what its name holds, so only a name that holds something is checked.
   std::vector<Output> captures;
@@ -87,21 +87,22 @@ void CheckOutputPaths(const Settings& settings, std::string_view program,
   std::vector<Output> outputs;
   if (settings.record_path) {
     if (RecordingFormats().empty()) {
-      throw SettingError(std::string(names.record) +
-                         " must be unset: this build writes no recordings");
+      throw settings::SettingError(std::string(names.record) +
+                                   " must be unset: this build writes no recordings");
     }
     if (RecordingFormatOf(*settings.record_path) == nullptr) {
-      throw SettingError(std::string(names.record) + " must be a file path ending in " +
-                         RecordingEndings() + ", not " + Quoted(*settings.record_path));
+      throw settings::SettingError(std::string(names.record) + " must be a file path ending in " +
+                                   RecordingEndings() + ", not " +
+                                   base::Quoted(*settings.record_path));
     }
     outputs.push_back(Checked(names.record, *settings.record_path));
   }
   if (settings.report_path)
     outputs.push_back(Checked(names.report, *settings.report_path));
   if (outputs.size() == 2 && outputs[0].place.SameFileAs(outputs[1].place)) {
-    throw SettingError(std::string(names.report) + " must name a file of its own, not " +
-                       Quoted(outputs[1].place.path) + ", which " + std::string(names.record) +
-                       " writes");
+    throw settings::SettingError(std::string(names.report) + " must name a file of its own, not " +
+                                 base::Quoted(outputs[1].place.path) + ", which " +
+                                 std::string(names.record) + " writes");
   }
   // Captures go to FLOW_CAPTURE, or a capture asked for by a key (F12) to the current folder.
   const std::optional<FileId> capture_folder = FolderId(settings.capture_folder.value_or("."));
@@ -111,12 +112,13 @@ void CheckOutputPaths(const Settings& settings, std::string_view program,
     });
     if (capture != captures.end() ||
         (capture_folder && IsCaptureName(output, *capture_folder, program))) {
-      throw SettingError(std::string(output.setting) + " must name a file of its own, not " +
-                         Quoted(output.place.path) + ", which a capture writes");
+      throw settings::SettingError(std::string(output.setting) +
+                                   " must name a file of its own, not " +
+                                   base::Quoted(output.place.path) + ", which a capture writes");
     }
   }
   for (Output& output : outputs)
     KeepOutputPlace(std::move(output.place));
 }
 
-}  // namespace pc
+}  // namespace host::outputs

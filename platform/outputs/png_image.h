@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/output_file.h"
+#include "platform/outputs/private/output_file.h"
 
-namespace pc {
+namespace host::outputs {
 
 // Writes the image into `file` and commits it. Throws std::runtime_error naming the file and the
 // reason when it cannot be written (OutputWriteFailed when the system refused a write).
-void WriteIndexedPng(OutputFile& file, const uint8_t* screen, const DacPalette& palette);
+void WriteIndexedPng(OutputFile& file, const uint8_t* screen, const base::DacPalette& palette);
 
-}  // namespace pc
+}  // namespace host::outputs

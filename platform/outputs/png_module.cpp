@@ -2,12 +2,13 @@
 #include <png.h>
 
 #include "platform/base/module.h"
-#include "platform/outputs/output_modules.h"
+#include "platform/outputs/private/output_modules.h"
 
 FLOW_MODULE_NOTE("png");
 
 extern "C" const void* flow_module() {
-  static constexpr pc::PngModule entry{
-      pc::EncodeIndexedPng, [] { return std::string("libpng ") + png_get_libpng_ver(nullptr); }};
+  static constexpr host::outputs::PngModule entry{
+      host::outputs::EncodeIndexedPng,
+      [] { return std::string("libpng ") + png_get_libpng_ver(nullptr); }};
   return &entry;
 }

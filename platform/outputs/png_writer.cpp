@@ -6,10 +6,10 @@
 
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
-#include "platform/outputs/output_file.h"
-#include "platform/outputs/output_modules.h"
+#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/private/output_modules.h"
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
@@ -45,7 +45,7 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-void EncodeIndexedPng(OutputFile& file, const uint8_t* screen, const DacPalette& palette) {
+void EncodeIndexedPng(OutputFile& file, const uint8_t* screen, const base::DacPalette& palette) {
   PngWrite write{file, {}};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &write, Fail, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -60,21 +60,22 @@ void EncodeIndexedPng(OutputFile& file, const uint8_t* screen, const DacPalette&
     throw std::runtime_error(file.Error(write.reason));
   }
   png_set_write_fn(png, &write, WriteBytes, Flush);
-  png_set_IHDR(png, info, ScreenWidth, ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[DacEntries];
-  for (int i = 0; i < DacEntries; ++i) {
-    colours[i] = {Dac6To8(palette[i].red), Dac6To8(palette[i].green), Dac6To8(palette[i].blue)};
+  png_set_IHDR(png, info, base::ScreenWidth, base::ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[base::DacEntries];
+  for (int i = 0; i < base::DacEntries; ++i) {
+    colours[i] = {base::Dac6To8(palette[i].red), base::Dac6To8(palette[i].green),
+                  base::Dac6To8(palette[i].blue)};
   }
-  png_set_PLTE(png, info, colours, DacEntries);
+  png_set_PLTE(png, info, colours, base::DacEntries);
   png_set_pHYs(png, info, PixelsPerUnitX, PixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);
-  for (int y = 0; y < ScreenHeight; ++y) {
-    png_write_row(png, screen + y * ScreenWidth);
+  for (int y = 0; y < base::ScreenHeight; ++y) {
+    png_write_row(png, screen + y * base::ScreenWidth);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   file.Commit();
 }
 
-}  // namespace pc
+}  // namespace host::outputs

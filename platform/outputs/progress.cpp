@@ -11,14 +11,15 @@
 
 #include "platform/base/quoted.h"
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr Clock::duration QuietStart = 2s;      // a short run says nothing
-constexpr Clock::duration UpdateEvery = 250ms;  // often enough to watch, seldom enough to read
+constexpr base::Clock::duration QuietStart = 2s;  // a short run says nothing
+constexpr base::Clock::duration UpdateEvery =
+    250ms;  // often enough to watch, seldom enough to read
 constexpr std::size_t UnknownWidth = 80;
 
 // Back to the line's start and erased to its end.
@@ -69,10 +70,10 @@ Progress::Progress(std::string program, std::optional<uint64_t> last_frame,
     : terminal_(isatty(terminal) == 1 ? terminal : -1),
       program_(std::move(program)),
       last_frame_(last_frame),
-      next_update_(Now() + QuietStart),
-      last_update_(Now()) {
+      next_update_(base::Now() + QuietStart),
+      last_update_(base::Now()) {
   if (recording)
-    recording_ = Escaped(*recording);
+    recording_ = base::Escaped(*recording);
   if (terminal_ < 0)
     return;
   line_terminal = terminal_;
@@ -87,7 +88,7 @@ Progress::Progress(std::string program, std::optional<uint64_t> last_frame,
 void Progress::Poll(uint64_t frame, std::optional<uint64_t> recorded_bytes) {
   if (terminal_ < 0)
     return;
-  const Clock::time_point now = Now();
+  const base::Clock::time_point now = base::Now();
   if (now < next_update_)
     return;
   if (resized.exchange(false))
@@ -135,7 +136,7 @@ void Progress::End(const std::vector<std::string>& files) {
     return;
   std::string line = program_ + ": wrote ";
   for (std::size_t i = 0; i < files.size(); ++i)
-    line += (i == 0 ? "" : ", ") + Escaped(files[i]);
+    line += (i == 0 ? "" : ", ") + base::Escaped(files[i]);
   Say(line + "\n");
 }
 
@@ -151,4 +152,4 @@ void Progress::Say(const std::string& text) const {
   }
 }
 
-}  // namespace pc
+}  // namespace host::outputs

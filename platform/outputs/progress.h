@@ -12,7 +12,7 @@
 
 #include "platform/base/clock.h"
 
-namespace pc {
+namespace host::outputs {
 
 class Progress {
  public:
@@ -42,9 +42,9 @@ class Progress {
   std::optional<uint64_t> last_frame_;
   std::optional<std::string> recording_;  // escaped, as shown
   std::size_t columns_ = 0;               // the terminal's width
-  Clock::time_point next_update_{};
-  Clock::time_point last_update_{};
+  base::Clock::time_point next_update_{};
+  base::Clock::time_point last_update_{};
   uint64_t last_update_frame_ = 0;
 };
 
-}  // namespace pc
+}  // namespace host::outputs

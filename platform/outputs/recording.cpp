@@ -4,7 +4,7 @@
 
 #include "platform/outputs/recording_formats.h"
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
@@ -22,7 +22,8 @@ std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
 Recording::Recording(const std::string& path, std::optional<double> frames_per_second)
     : recorder_(OpenRecorder(path)), frames_per_second_(frames_per_second) {}
 
-void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette) {
+void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen,
+                     const base::DacPalette& palette) {
   if (frames_per_second_) {
     recorder_->AddFrame(screen, palette, Seconds((frame - 1) / *frames_per_second_));
     return;
@@ -31,15 +32,15 @@ void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen, const Da
     PictureShown(screen, palette);
 }
 
-void Recording::PictureShown(const uint8_t* screen, const DacPalette& palette) {
+void Recording::PictureShown(const uint8_t* screen, const base::DacPalette& palette) {
   if (frames_per_second_)
     return;
   if (!start_)
-    start_ = Now();
+    start_ = base::Now();
   recorder_->AddFrame(screen, palette, SinceStart());
 }
 
-void Recording::Finish(uint64_t frames, const uint8_t* screen, const DacPalette& palette) {
+void Recording::Finish(uint64_t frames, const uint8_t* screen, const base::DacPalette& palette) {
   if (!recorder_->has_frames())
     recorder_->AddFrame(screen, palette, Seconds(0));
   recorder_->Finish(frames_per_second_ ? Seconds(frames / *frames_per_second_) : SinceStart());
@@ -48,7 +49,7 @@ void Recording::Finish(uint64_t frames, const uint8_t* screen, const DacPalette&
 Seconds Recording::SinceStart() const {
   if (!start_)
     return Seconds(0);
-  return Now() - *start_;
+  return base::Now() - *start_;
 }
 
-}  // namespace pc
+}  // namespace host::outputs

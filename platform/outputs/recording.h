@@ -10,12 +10,12 @@
 #include "platform/base/clock.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
-#include "platform/outputs/recorder.h"
+#include "platform/outputs/private/recorder.h"
 
-namespace pc {
+namespace host::outputs {
 
 // A headless recording at FLOW_SPEED=max is timed as one frame per refresh.
-inline constexpr double HeadlessRecordingSpeed = Mode13hRefreshHz;
+inline constexpr double HeadlessRecordingSpeed = base::Mode13hRefreshHz;
 
 // Which frames of a run a recording holds and when each was shown.
 class Recording {
@@ -25,13 +25,13 @@ class Recording {
   Recording(const std::string& path, std::optional<double> frames_per_second);
 
   // At every keyboard poll; `shown` when the back end put this frame on the display.
-  void Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette);
+  void Poll(uint64_t frame, bool shown, const uint8_t* screen, const base::DacPalette& palette);
   // The back end put the Screen on the display between polls: held from now, when only what was
   // shown is recorded.
-  void PictureShown(const uint8_t* screen, const DacPalette& palette);
+  void PictureShown(const uint8_t* screen, const base::DacPalette& palette);
   // At exit, after `frames` polls, with the Screen as it stands: the one frame of a run that
   // recorded none. Throws std::runtime_error as Recorder::Finish does.
-  void Finish(uint64_t frames, const uint8_t* screen, const DacPalette& palette);
+  void Finish(uint64_t frames, const uint8_t* screen, const base::DacPalette& palette);
   std::optional<uint64_t> bytes_written() const { return recorder_->bytes_written(); }
 
  private:
@@ -39,7 +39,7 @@ class Recording {
 
   std::unique_ptr<Recorder> recorder_;
   std::optional<double> frames_per_second_;
-  std::optional<Clock::time_point> start_;
+  std::optional<base::Clock::time_point> start_;
 };
 
-}  // namespace pc
+}  // namespace host::outputs

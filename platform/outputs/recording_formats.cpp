@@ -3,10 +3,10 @@
 
 #ifndef __EMSCRIPTEN__
 #include "platform/base/module.h"
-#include "platform/outputs/output_modules.h"
+#include "platform/outputs/private/output_modules.h"
 #endif
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
@@ -17,16 +17,16 @@ constexpr std::span<const RecordingFormat> Rows;
 // Each writer is a module, loaded when a run records in its format.
 constexpr RecordingFormat Rows[] = {
     {".gif", "animated GIF, at most 50 pictures a second",
-     [](const std::string& path) { return ModuleEntry<GifModule>("gif").open(path); }},
+     [](const std::string& path) { return base::ModuleEntry<GifModule>("gif").open(path); }},
     {".webp", "animated WebP, lossless, every frame",
-     [](const std::string& path) { return ModuleEntry<WebpModule>("webp").open(path); }},
+     [](const std::string& path) { return base::ModuleEntry<WebpModule>("webp").open(path); }},
     {".mp4", "H.264",
      [](const std::string& path) {
-       return ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4);
+       return base::ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4);
      }},
     {".webm", "VP9",
      [](const std::string& path) {
-       return ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM);
+       return base::ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM);
      }},
 };
 #endif
@@ -55,4 +55,4 @@ std::string RecordingEndings() {
   return text;
 }
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/outputs/recorder.h"
+#include "platform/outputs/private/recorder.h"
 
-namespace pc {
+namespace host::outputs {
 
 struct RecordingFormat {
   std::string_view ending;  // ".gif"
@@ -24,4 +24,4 @@ const RecordingFormat* RecordingFormatOf(std::string_view path);
 // The endings as a message lists them: ".gif, .webp, .mp4 or .webm".
 std::string RecordingEndings();
 
-}  // namespace pc
+}  // namespace host::outputs

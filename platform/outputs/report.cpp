@@ -1,16 +1,16 @@
-#include "platform/outputs/report.h"
+#include "platform/outputs/private/report.h"
 
 #include <cerrno>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "platform/outputs/output_file.h"
+#include "platform/outputs/private/output_file.h"
 
-namespace pc {
+namespace host::outputs {
 
 void WriteReport(const std::string& path, const ExitReport& report) {
   nlohmann::json palette = nlohmann::json::array();
-  for (const DacEntry& entry : report.palette) {
+  for (const base::DacEntry& entry : report.palette) {
     palette.push_back({entry.red, entry.green, entry.blue});
   }
   nlohmann::json restarted_after = nlohmann::json::array();
@@ -39,4 +39,4 @@ void WriteReport(const std::string& path, const ExitReport& report) {
   out.Commit();
 }
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "platform/base/exit_codes.h"
-#include "platform/outputs/signal_close.h"
+#include "platform/outputs/private/signal_close.h"
 
-namespace pc {
+namespace host::outputs {
 
-RunOutputs::RunOutputs(const Settings& settings, std::string program, bool shows_pictures)
+RunOutputs::RunOutputs(const settings::Settings& settings, std::string program, bool shows_pictures)
     : program_(std::move(program)),
       captures_(program_, settings.capture_folder, settings.capture_frames),
       snapshots_(program_, settings.capture_folder.value_or("."), {}),
@@ -30,7 +30,7 @@ RunOutputs::RunOutputs(const Settings& settings, std::string program, bool shows
   }
 }
 
-void RunOutputs::Check(const Settings& settings, std::string_view program,
+void RunOutputs::Check(const settings::Settings& settings, std::string_view program,
                        const OutputNames& names) {
   CheckOutputPaths(settings, program, names);
 }
@@ -41,7 +41,7 @@ void RunOutputs::CloseAtSignal() {
 }
 
 void RunOutputs::Poll(uint64_t frame, bool shown, const uint8_t* screen,
-                      const DacPalette& palette) {
+                      const base::DacPalette& palette) {
   if (captures_.WantsFrame(frame))
     written_.push_back(captures_.CaptureFrame(frame, screen, palette));
   if (recording_)
@@ -49,12 +49,12 @@ void RunOutputs::Poll(uint64_t frame, bool shown, const uint8_t* screen,
   progress_.Poll(frame, recording_ ? recording_->bytes_written() : std::nullopt);
 }
 
-void RunOutputs::PictureShown(const uint8_t* screen, const DacPalette& palette) {
+void RunOutputs::PictureShown(const uint8_t* screen, const base::DacPalette& palette) {
   if (recording_)
     recording_->PictureShown(screen, palette);
 }
 
-void RunOutputs::TextModeSet(const uint8_t* screen, const DacPalette& palette) {
+void RunOutputs::TextModeSet(const uint8_t* screen, const base::DacPalette& palette) {
   if (std::optional<std::string> written = captures_.CaptureLast(screen, palette))
     written_.push_back(std::move(*written));
 }
@@ -63,7 +63,8 @@ void RunOutputs::MakeWayForALine() {
   progress_.Clear();
 }
 
-std::string RunOutputs::Snapshot(uint64_t frame, const uint8_t* screen, const DacPalette& palette) {
+std::string RunOutputs::Snapshot(uint64_t frame, const uint8_t* screen,
+                                 const base::DacPalette& palette) {
   return snapshots_.CaptureFrame(frame, screen, palette);
 }
 
@@ -76,7 +77,7 @@ int RunOutputs::Finish(const uint8_t* screen, ExitReport report) {
     }
   } catch (const std::runtime_error& error) {
     Warn(error.what());
-    report.exit_code = ExitOutputFailed;
+    report.exit_code = base::ExitOutputFailed;
   }
   recording_.reset();  // and with it what a recording that failed left
   if (const std::optional<std::string> warning = captures_.MissedFramesWarning(report.frames))
@@ -87,7 +88,7 @@ int RunOutputs::Finish(const uint8_t* screen, ExitReport report) {
       written.push_back(*report_path_);
     } catch (const std::runtime_error& error) {
       Warn(error.what());
-      report.exit_code = ExitOutputFailed;
+      report.exit_code = base::ExitOutputFailed;
     }
   }
   written.insert(written.begin(), written_.begin(), written_.end());
@@ -100,4 +101,4 @@ void RunOutputs::Warn(const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", program_.c_str(), line.c_str());
 }
 
-}  // namespace pc
+}  // namespace host::outputs

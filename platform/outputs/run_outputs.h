@@ -12,13 +12,13 @@
 
 #include "platform/base/palette.h"
 #include "platform/outputs/captures.h"
-#include "platform/outputs/output_paths.h"
+#include "platform/outputs/private/output_paths.h"
+#include "platform/outputs/private/report.h"
 #include "platform/outputs/progress.h"
 #include "platform/outputs/recording.h"
-#include "platform/outputs/report.h"
 #include "platform/settings/settings.h"
 
-namespace pc {
+namespace host::outputs {
 
 class RunOutputs {
  public:
@@ -26,24 +26,25 @@ class RunOutputs {
   RunOutputs() = default;
   // Opens the recording; throws std::runtime_error with the one line when it cannot.
   // `shows_pictures`: the back end shows pictures, and the recording holds those it showed.
-  RunOutputs(const Settings& settings, std::string program, bool shows_pictures);
+  RunOutputs(const settings::Settings& settings, std::string program, bool shows_pictures);
 
   // Before anything runs: throws SettingError with the one line for an output that could not be
   // written, or std::runtime_error for one that could not be looked at (output_paths.h).
-  static void Check(const Settings& settings, std::string_view program, const OutputNames& names);
+  static void Check(const settings::Settings& settings, std::string_view program,
+                    const OutputNames& names);
   // For the handler of a second stop signal: what can be kept of the recording is kept, at once,
   // and the progress line cleared. Async-signal-safe.
   static void CloseAtSignal();
 
   // At every keyboard poll, after frame `frame` was counted; `shown` when the back end put it on
   // the display. Throws std::runtime_error with the one line when a capture cannot be written.
-  void Poll(uint64_t frame, bool shown, const uint8_t* screen, const DacPalette& palette);
+  void Poll(uint64_t frame, bool shown, const uint8_t* screen, const base::DacPalette& palette);
   // The back end put the Screen on the display between polls.
-  void PictureShown(const uint8_t* screen, const DacPalette& palette);
+  void PictureShown(const uint8_t* screen, const base::DacPalette& palette);
   // Mode 03h is about to be set. Throws as Poll does.
-  void TextModeSet(const uint8_t* screen, const DacPalette& palette);
+  void TextModeSet(const uint8_t* screen, const base::DacPalette& palette);
   // F12: returns the file written; throws std::runtime_error with the reason.
-  std::string Snapshot(uint64_t frame, const uint8_t* screen, const DacPalette& palette);
+  std::string Snapshot(uint64_t frame, const uint8_t* screen, const base::DacPalette& palette);
   // Before the machine says a line on standard error: the progress line makes way.
   void MakeWayForALine();
   // At exit, with the Screen as it stands and what the report says: closes the recording, warns
@@ -64,4 +65,4 @@ class RunOutputs {
   std::vector<std::string> written_;  // the captures, for the line at the end
 };
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -1,4 +1,4 @@
-#include "platform/outputs/signal_close.h"
+#include "platform/outputs/private/signal_close.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstring>
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
@@ -62,4 +62,4 @@ void CloseRecordingAtSignal() {
   unlinkat(signal_close.folder, signal_close.temporary, 0);
 }
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -6,14 +6,15 @@ extern "C" {
 }
 
 #include "platform/base/module.h"
-#include "platform/outputs/output_modules.h"
+#include "platform/outputs/private/output_modules.h"
 
 FLOW_MODULE_NOTE("video");
 
 extern "C" const void* flow_module() {
-  static constexpr pc::VideoModule entry{
-      [](const std::string& path, pc::VideoFormat format) -> std::unique_ptr<pc::Recorder> {
-        return std::make_unique<pc::VideoRecorder>(path, format);
+  static constexpr host::outputs::VideoModule entry{
+      [](const std::string& path,
+         host::outputs::VideoFormat format) -> std::unique_ptr<host::outputs::Recorder> {
+        return std::make_unique<host::outputs::VideoRecorder>(path, format);
       },
       [] { return std::string("FFmpeg ") + av_version_info(); }};
   return &entry;

@@ -14,9 +14,9 @@ extern "C" {
 
 #include "platform/base/argb_palette.h"
 #include "platform/base/screen.h"
-#include "platform/outputs/signal_close.h"
+#include "platform/outputs/private/signal_close.h"
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
@@ -131,8 +131,8 @@ VideoRecorder::~VideoRecorder() {
 
 void VideoRecorder::OpenEncoder(VideoFormat format) {
   const Encoding encoding = EncodingOf(format);
-  const int width = ScreenWidth * encoding.scale;
-  const int height = ScreenHeight * encoding.scale;
+  const int width = base::ScreenWidth * encoding.scale;
+  const int height = base::ScreenHeight * encoding.scale;
   const auto fail = [&](const std::string& reason) {
     throw std::runtime_error(file_.Error(reason));
   };
@@ -186,7 +186,7 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   picture_->color_range = encoder_->color_range;
   picture_->colorspace = encoder_->colorspace;
   check(av_frame_get_buffer(picture_, 0));
-  scaler_ = sws_getContext(ScreenWidth, ScreenHeight, AV_PIX_FMT_PAL8, width, height,
+  scaler_ = sws_getContext(base::ScreenWidth, base::ScreenHeight, AV_PIX_FMT_PAL8, width, height,
                            encoder_->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
   if (scaler_ == nullptr)
     fail("the scaler cannot convert the Screen");
@@ -201,7 +201,8 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   ArmSignalClose(file_);
 }
 
-void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) {
+void VideoRecorder::AddFrame(const uint8_t* screen, const base::DacPalette& palette,
+                             Seconds shown_at) {
   if (error_)
     return;
   if (const std::optional<int64_t> count = timeline_.Start(shown_at))
@@ -210,10 +211,11 @@ void VideoRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, S
   if (!Check(av_frame_make_writable(picture_)))
     return;
   // A paletted FFmpeg picture takes its colours as 32-bit ARGB, as a display does.
-  const ArgbPalette colours = ArgbColours(palette);
+  const base::ArgbPalette colours = base::ArgbColours(palette);
   const uint8_t* const source[] = {screen, reinterpret_cast<const uint8_t*>(colours.data())};
-  const int source_strides[] = {ScreenWidth, 0};
-  sws_scale(scaler_, source, source_strides, 0, ScreenHeight, picture_->data, picture_->linesize);
+  const int source_strides[] = {base::ScreenWidth, 0};
+  sws_scale(scaler_, source, source_strides, 0, base::ScreenHeight, picture_->data,
+            picture_->linesize);
 }
 
 std::optional<uint64_t> VideoRecorder::bytes_written() const {
@@ -289,4 +291,4 @@ void VideoRecorder::Close() {
   }
 }
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -7,9 +7,9 @@
 
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
-#include "platform/outputs/frame_timeline.h"
-#include "platform/outputs/output_file.h"
-#include "platform/outputs/recorder.h"
+#include "platform/outputs/private/frame_timeline.h"
+#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/private/recorder.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -18,14 +18,14 @@ struct AVPacket;
 struct AVStream;
 struct SwsContext;
 
-namespace pc {
+namespace host::outputs {
 
 enum class VideoFormat {
   Mp4,   // H.264 High profile
   WebM,  // VP9 profile 1, in RGB
 };
 
-inline constexpr int VideoFramesPerSecond = Mode13hRefreshHz;
+inline constexpr int VideoFramesPerSecond = base::Mode13hRefreshHz;
 
 // The video file itself: a constant 70 frames a second, each frame the Screen as it stood at
 // that time, scaled up sharp by a whole multiple, its pixels shown 5 wide by 6 tall as a 4:3
@@ -39,7 +39,7 @@ class VideoRecorder final : public Recorder {
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-  void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
+  void AddFrame(const uint8_t* screen, const base::DacPalette& palette, Seconds shown_at) override;
   bool has_frames() const override { return timeline_.has_pending(); }
   std::optional<uint64_t> bytes_written() const override;
   void Finish(Seconds end) override;
@@ -67,4 +67,4 @@ class VideoRecorder final : public Recorder {
   int64_t next_pts_ = 0;
 };
 
-}  // namespace pc
+}  // namespace host::outputs

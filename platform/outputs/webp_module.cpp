@@ -2,15 +2,15 @@
 #include <webp/encode.h>
 
 #include "platform/base/module.h"
-#include "platform/outputs/output_modules.h"
+#include "platform/outputs/private/output_modules.h"
 #include "platform/outputs/webp_recorder.h"
 
 FLOW_MODULE_NOTE("webp");
 
 extern "C" const void* flow_module() {
-  static constexpr pc::WebpModule entry{
-      [](const std::string& path) -> std::unique_ptr<pc::Recorder> {
-        return std::make_unique<pc::WebpRecorder>(path);
+  static constexpr host::outputs::WebpModule entry{
+      [](const std::string& path) -> std::unique_ptr<host::outputs::Recorder> {
+        return std::make_unique<host::outputs::WebpRecorder>(path);
       },
       [] {
         const int version = WebPGetEncoderVersion();  // 0xMMmmpp

@@ -8,9 +8,9 @@
 
 #include "platform/base/argb_palette.h"
 #include "platform/base/screen.h"
-#include "platform/outputs/signal_close.h"
+#include "platform/outputs/private/signal_close.h"
 
-namespace pc {
+namespace host::outputs {
 
 namespace {
 
@@ -35,11 +35,11 @@ WebpRecorder::WebpRecorder(std::string path) : file_(std::move(path)) {
   config_.method = LosslessMethod;
   config_.quality = LosslessEffort;
   pending_.use_argb = 1;
-  pending_.width = ScreenWidth;
-  pending_.height = ScreenHeight;
+  pending_.width = base::ScreenWidth;
+  pending_.height = base::ScreenHeight;
   if (!WebPValidateConfig(&config_) || !WebPPictureAlloc(&pending_))
     throw std::runtime_error(file_.Error("out of memory"));
-  encoder_ = WebPAnimEncoderNew(ScreenWidth, ScreenHeight, &options);
+  encoder_ = WebPAnimEncoderNew(base::ScreenWidth, base::ScreenHeight, &options);
   if (encoder_ == nullptr) {
     WebPPictureFree(&pending_);
     throw std::runtime_error(file_.Error("out of memory"));
@@ -54,16 +54,17 @@ WebpRecorder::~WebpRecorder() {
   WebPPictureFree(&pending_);
 }
 
-void WebpRecorder::AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) {
+void WebpRecorder::AddFrame(const uint8_t* screen, const base::DacPalette& palette,
+                            Seconds shown_at) {
   if (error_)
     return;
   if (const std::optional<int64_t> length = timeline_.Start(shown_at))
     EncodePending(*length);
-  const ArgbPalette colours = ArgbColours(palette);
-  for (int y = 0; y < ScreenHeight; ++y) {
-    const uint8_t* row = screen + y * ScreenWidth;
+  const base::ArgbPalette colours = base::ArgbColours(palette);
+  for (int y = 0; y < base::ScreenHeight; ++y) {
+    const uint8_t* row = screen + y * base::ScreenWidth;
     uint32_t* pixels = pending_.argb + y * pending_.argb_stride;
-    for (int x = 0; x < ScreenWidth; ++x)
+    for (int x = 0; x < base::ScreenWidth; ++x)
       pixels[x] = colours[row[x]];
   }
 }
@@ -104,4 +105,4 @@ void WebpRecorder::Fail() {
   error_ = file_.Error(reason != nullptr && *reason != '\0' ? reason : "libwebp failed");
 }
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/frame_timeline.h"
-#include "platform/outputs/output_file.h"
-#include "platform/outputs/recorder.h"
+#include "platform/outputs/private/frame_timeline.h"
+#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/private/recorder.h"
 
 struct WebPAnimEncoder;
 
-namespace pc {
+namespace host::outputs {
 
 // Every frame as the Screen showed it, each lasting whole milliseconds from its own time to the
 // next's. libwebp's animation encoder stores only what changed and leaves out a frame equal to
@@ -28,7 +28,7 @@ class WebpRecorder final : public Recorder {
   WebpRecorder(const WebpRecorder&) = delete;
   WebpRecorder& operator=(const WebpRecorder&) = delete;
 
-  void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) override;
+  void AddFrame(const uint8_t* screen, const base::DacPalette& palette, Seconds shown_at) override;
   bool has_frames() const override { return timeline_.has_pending(); }
   std::optional<uint64_t> bytes_written() const override { return std::nullopt; }
   void Finish(Seconds end) override;
@@ -47,4 +47,4 @@ class WebpRecorder final : public Recorder {
   std::optional<std::string> error_;
 };
 
-}  // namespace pc
+}  // namespace host::outputs

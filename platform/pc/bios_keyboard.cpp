@@ -35,7 +35,7 @@ BiosKeyboard::BiosKeyboard() {
 }
 
 void BiosKeyboard::HandleScanByte(uint8_t byte) {
-  if (byte == PausePrefix) {
+  if (byte == base::PausePrefix) {
     pause_bytes_left_ = 2;
     return;
   }
@@ -45,14 +45,14 @@ void BiosKeyboard::HandleScanByte(uint8_t byte) {
       held_ = true;
     return;
   }
-  if (byte == ExtendedPrefix) {
+  if (byte == base::ExtendedPrefix) {
     extended_next_ = true;
     return;
   }
   const bool extended = extended_next_;
   extended_next_ = false;
-  const bool pressed = (byte & BreakBit) == 0;
-  const uint8_t make = byte & ~BreakBit;
+  const bool pressed = (byte & base::BreakBit) == 0;
+  const uint8_t make = byte & ~base::BreakBit;
 
   switch (make) {
     case LeftShiftMake:
@@ -93,7 +93,7 @@ void BiosKeyboard::HandleScanByte(uint8_t byte) {
 }
 
 uint16_t BiosKeyboard::Keystroke(uint8_t make, bool extended) const {
-  const PcKey* key = FindKeyByCode(make, extended);
+  const base::PcKey* key = base::FindKeyByCode(make, extended);
   char c = 0;
   if (key != nullptr && !alt_) {
     const bool shift = left_shift_ || right_shift_;

@@ -1,4 +1,4 @@
-#include "platform/pc/dac.h"
+#include "platform/pc/private/dac.h"
 
 namespace pc {
 
@@ -12,7 +12,7 @@ void Dac::WriteIndex(uint8_t index) {
 }
 
 void Dac::WriteData(uint8_t value) {
-  DacEntry& entry = palette_[index_];
+  base::DacEntry& entry = palette_[index_];
   uint8_t* const components[] = {&entry.red, &entry.green, &entry.blue};
   const uint8_t level = value & Dac6Mask;
   if (*components[component_] != level) {

@@ -11,8 +11,8 @@ void Devices::Reset(std::size_t dos_memory_bytes) {
   dos = DosMemory(dos_memory_bytes);
 }
 
-void Devices::KeyEvent(const PcKey& key, KeyAction action) {
-  for (uint8_t byte : Set1Bytes(key, action)) {
+void Devices::KeyEvent(const base::PcKey& key, base::KeyAction action) {
+  for (uint8_t byte : base::Set1Bytes(key, action)) {
     keyboard.Receive(byte);
   }
 }

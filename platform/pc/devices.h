@@ -5,11 +5,11 @@
 
 #include "platform/base/keys.h"
 #include "platform/pc/bios_keyboard.h"
-#include "platform/pc/dac.h"
 #include "platform/pc/dos_memory.h"
-#include "platform/pc/keyboard_controller.h"
-#include "platform/pc/random.h"
-#include "platform/pc/video.h"
+#include "platform/pc/private/dac.h"
+#include "platform/pc/private/keyboard_controller.h"
+#include "platform/pc/private/random.h"
+#include "platform/pc/private/video.h"
 
 namespace pc {
 
@@ -21,7 +21,7 @@ struct Devices {
   // As a program finds them when it is loaded.
   void Reset(std::size_t dos_memory_bytes);
   // A key pressed or released: the bytes the keyboard sends for it, to its controller.
-  void KeyEvent(const PcKey& key, KeyAction action);
+  void KeyEvent(const base::PcKey& key, base::KeyAction action);
 
   Video video;
   Dac dac;

@@ -35,7 +35,7 @@ void EnableInterrupts() {
 
 void SetVideoMode(uint8_t mode) {
   board->ServicePoint();
-  if (mode == TextMode03h)
+  if (mode == base::TextMode03h)
     board->TextModeSet();
   board->devices().video.SetMode(mode);
 }

@@ -45,7 +45,7 @@ void EnableInterrupts();                     // STI
 void SetVideoMode(uint8_t mode);             // INT 10h, AH = 0
 void OutPort(uint16_t port, uint8_t value);  // OUT
 uint8_t InPort(uint16_t port);               // IN
-uint8_t* Screen();                           // video memory at A000:0000, ScreenBytes long
+uint8_t* Screen();                           // video memory at A000:0000, base::ScreenBytes long
 uint16_t ReadBiosDataWord(uint16_t offset);  // the word at 0040:offset
 uint16_t BiosReadKey();                      // INT 16h, AH = 0: waits, removes the oldest key
 [[noreturn]] void Exit(uint8_t code);        // INT 21h, AH = 4Ch

@@ -1,17 +1,17 @@
-#include "platform/pc/video.h"
+#include "platform/pc/private/video.h"
 
 namespace pc {
 
 void Video::SetMode(uint8_t mode) {
   mode_ = mode;
-  if (mode == GraphicsMode13h) {
+  if (mode == base::GraphicsMode13h) {
     screen_.fill(0);
   }
 }
 
 void Video::Reset() {
   screen_.fill(0);
-  mode_ = TextMode03h;
+  mode_ = base::TextMode03h;
 }
 
 }  // namespace pc

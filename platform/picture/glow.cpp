@@ -4,7 +4,7 @@
 
 #include "platform/picture/picture_looks.h"
 
-namespace pc {
+namespace host::picture {
 
 namespace {
 
@@ -22,17 +22,17 @@ constexpr double BoxGain() {
 }
 
 constexpr int Half = BoxWidth / 2;
-constexpr int RowValues = ScreenWidth * 3;
+constexpr int RowValues = base::ScreenWidth * 3;
 
 // Each row's red, green and blue summed over a box around each pixel, the pixels past the ends
 // taken as the end's: a flat Screen glows alike up to its edges.
 void BoxAcross(std::vector<int32_t>& light) {
   std::array<int32_t, RowValues + 6 * Half + 3> padded{};
-  for (int y = 0; y < ScreenHeight; ++y) {
+  for (int y = 0; y < base::ScreenHeight; ++y) {
     int32_t* row = light.data() + y * RowValues;
     for (int k = 0; k < Half; ++k) {
       std::copy_n(row, 3, padded.begin() + 3 * k);
-      std::copy_n(row + RowValues - 3, 3, padded.begin() + 3 * (Half + ScreenWidth + k));
+      std::copy_n(row + RowValues - 3, 3, padded.begin() + 3 * (Half + base::ScreenWidth + k));
     }
     std::copy_n(row, RowValues, padded.begin() + 3 * Half);
     int32_t red = 0, green = 0, blue = 0;
@@ -43,7 +43,7 @@ void BoxAcross(std::vector<int32_t>& light) {
     }
     const int32_t* enter = padded.data() + 3 * BoxWidth;
     const int32_t* leave = padded.data();
-    for (int x = 0; x < ScreenWidth; ++x, enter += 3, leave += 3, row += 3) {
+    for (int x = 0; x < base::ScreenWidth; ++x, enter += 3, leave += 3, row += 3) {
       row[0] = red;
       row[1] = green;
       row[2] = blue;
@@ -58,14 +58,14 @@ void BoxAcross(std::vector<int32_t>& light) {
 void BoxDown(std::vector<int32_t>& light, std::vector<int32_t>& out) {
   std::array<int32_t, RowValues> sum{};
   const auto row = [&](int y) {
-    return light.data() + std::clamp(y, 0, ScreenHeight - 1) * RowValues;
+    return light.data() + std::clamp(y, 0, base::ScreenHeight - 1) * RowValues;
   };
   for (int y = -Half; y <= Half; ++y) {
     const int32_t* in = row(y);
     for (int i = 0; i < RowValues; ++i)
       sum[i] += in[i];
   }
-  for (int y = 0; y < ScreenHeight; ++y) {
+  for (int y = 0; y < base::ScreenHeight; ++y) {
     const int32_t *enter = row(y + Half + 1), *leave = row(y - Half);
     int32_t* to = out.data() + y * RowValues;
     for (int i = 0; i < RowValues; ++i) {
@@ -78,9 +78,9 @@ void BoxDown(std::vector<int32_t>& light, std::vector<int32_t>& out) {
 
 }  // namespace
 
-LinearPalette LinearColours(const ArgbPalette& colours) {
+LinearPalette LinearColours(const base::ArgbPalette& colours) {
   LinearPalette linear{};
-  for (int i = 0; i < DacEntries; ++i) {
+  for (int i = 0; i < base::DacEntries; ++i) {
     for (int c = 0; c < 3; ++c)
       linear[i][c] = LinearLevel(static_cast<uint8_t>(colours[i] >> (16 - 8 * c) & 0xFF));
   }
@@ -88,9 +88,9 @@ LinearPalette LinearColours(const ArgbPalette& colours) {
 }
 
 void Glow::Make(const uint8_t* screen, const LinearPalette& linear, GlowLight& glow) {
-  light_.resize(ScreenBytes * 3);
-  other_.resize(ScreenBytes * 3);
-  for (int i = 0; i < ScreenBytes; ++i) {
+  light_.resize(base::ScreenBytes * 3);
+  other_.resize(base::ScreenBytes * 3);
+  for (int i = 0; i < base::ScreenBytes; ++i) {
     for (int c = 0; c < 3; ++c)
       light_[i * 3 + c] = linear[screen[i]][c];
   }
@@ -98,12 +98,12 @@ void Glow::Make(const uint8_t* screen, const LinearPalette& linear, GlowLight& g
     BoxAcross(light_);
   for (int pass = 0; pass < BoxPasses; ++pass)
     BoxDown(light_, other_);
-  glow.resize(ScreenBytes);
+  glow.resize(base::ScreenBytes);
   // The boxes' sums back to light, and the share that glows, in one step.
   constexpr auto Scale = static_cast<int64_t>(GlowShare * (int64_t{1} << 32) / BoxGain());
   const auto share = [&](int i) { return static_cast<uint64_t>(light_[i] * Scale >> 32); };
-  for (int i = 0; i < ScreenBytes; ++i)
+  for (int i = 0; i < base::ScreenBytes; ++i)
     glow[i] = Packed(share(3 * i), share(3 * i + 1), share(3 * i + 2));
 }
 
-}  // namespace pc
+}  // namespace host::picture

@@ -10,11 +10,11 @@
 #include "platform/base/argb_palette.h"
 #include "platform/base/screen.h"
 
-namespace pc {
+namespace host::picture {
 
 // Each palette entry's red, green and blue in linear light, 0 to LinearMax.
-using LinearPalette = std::array<std::array<uint16_t, 3>, DacEntries>;
-LinearPalette LinearColours(const ArgbPalette& colours);
+using LinearPalette = std::array<std::array<uint16_t, 3>, base::DacEntries>;
+LinearPalette LinearColours(const base::ArgbPalette& colours);
 
 // Red, green and blue light (linear, 0 to LinearMax) in one value, 16 bits each from the lowest,
 // so that lights are added in one addition.
@@ -35,4 +35,4 @@ class Glow {
   std::vector<int32_t> light_, other_;  // each pixel's red, green and blue, as the boxes sum them
 };
 
-}  // namespace pc
+}  // namespace host::picture

@@ -5,11 +5,11 @@
 
 #include "platform/base/screen.h"
 
-namespace pc {
+namespace host::picture {
 
 namespace {
 
-constexpr int ScanlineCount = 2 * ScreenHeight;  // each row drawn twice, as at 31.5 kHz
+constexpr int ScanlineCount = 2 * base::ScreenHeight;  // each row drawn twice, as at 31.5 kHz
 // The soft edge between two pixels of a CRT row, as a share of a column's width.
 constexpr double CrtEdgeWidth = 0.25;
 // The beam's height (its standard deviation, in scanlines) for the darkest and the brightest
@@ -46,22 +46,22 @@ ColumnMix Mix(int left, double right_share) {
 // What each window column covers of the Screen's: whole where it lies inside one column, the two
 // shares of the boundary pixel where it does not.
 ColumnMix SharpMix(int x, int width) {
-  const int64_t start = int64_t{x} * ScreenWidth, end = start + ScreenWidth;
+  const int64_t start = int64_t{x} * base::ScreenWidth, end = start + base::ScreenWidth;
   const int left = static_cast<int>(start / width);
   const int64_t boundary = int64_t{left + 1} * width;
   if (end <= boundary)
     return {static_cast<uint16_t>(left), 0};
-  return Mix(left, static_cast<double>(end - boundary) / ScreenWidth);
+  return Mix(left, static_cast<double>(end - boundary) / base::ScreenWidth);
 }
 
 // A smooth step across the boundary nearest the column's centre.
 ColumnMix SoftMix(int x, int width) {
-  const double columns = (x + 0.5) * ScreenWidth / width;
+  const double columns = (x + 0.5) * base::ScreenWidth / width;
   const int boundary = static_cast<int>(std::lround(columns));
-  if (boundary <= 0 || boundary >= ScreenWidth)
-    return {static_cast<uint16_t>(std::clamp(boundary, 0, ScreenWidth - 1)), 0};
-  const double edge = CrtEdgeWidth * width / ScreenWidth;  // in window pixels
-  const double past = (columns - boundary) * width / ScreenWidth;
+  if (boundary <= 0 || boundary >= base::ScreenWidth)
+    return {static_cast<uint16_t>(std::clamp(boundary, 0, base::ScreenWidth - 1)), 0};
+  const double edge = CrtEdgeWidth * width / base::ScreenWidth;  // in window pixels
+  const double past = (columns - boundary) * width / base::ScreenWidth;
   const double t = std::clamp(0.5 + past / edge, 0.0, 1.0);
   return Mix(boundary - 1, t * t * (3 - 2 * t));
 }
@@ -129,12 +129,12 @@ std::array<uint16_t, 256> RowLight(const Profiles& profiles, double top, double 
 
 }  // namespace
 
-std::vector<ColumnMix> ColumnMixes(Look look, int width) {
+std::vector<ColumnMix> ColumnMixes(backend::Look look, int width) {
   std::vector<ColumnMix> mixes(static_cast<std::size_t>(std::max(width, 0)));
   for (int x = 0; x < width; ++x) {
-    if (look == Look::Pixels || width < ScreenWidth)
-      mixes[x] = {static_cast<uint16_t>((2 * x + 1) * ScreenWidth / (2 * width)), 0};
-    else if (look == Look::Sharp)
+    if (look == backend::Look::Pixels || width < base::ScreenWidth)
+      mixes[x] = {static_cast<uint16_t>((2 * x + 1) * base::ScreenWidth / (2 * width)), 0};
+    else if (look == backend::Look::Sharp)
       mixes[x] = SharpMix(x, width);
     else
       mixes[x] = SoftMix(x, width);
@@ -145,7 +145,7 @@ std::vector<ColumnMix> ColumnMixes(Look look, int width) {
 std::vector<uint16_t> SourceRows(int height) {
   std::vector<uint16_t> rows(static_cast<std::size_t>(std::max(height, 0)));
   for (int i = 0; i < height; ++i)
-    rows[i] = static_cast<uint16_t>((2 * i + 1) * ScreenHeight / (2 * height));
+    rows[i] = static_cast<uint16_t>((2 * i + 1) * base::ScreenHeight / (2 * height));
   return rows;
 }
 
@@ -164,7 +164,8 @@ std::vector<ScanlineRow> ScanlineRows(int height) {
     ScanlineRow& row = rows[y];
     const double top = (y + shift) * row_height, bottom = top + row_height;
     const auto screen_row = [](double scanline) {
-      return static_cast<uint16_t>(std::clamp(static_cast<int>(scanline / 2), 0, ScreenHeight - 1));
+      return static_cast<uint16_t>(
+          std::clamp(static_cast<int>(scanline / 2), 0, base::ScreenHeight - 1));
     };
     row.source = screen_row(top);
     // At most a scanline high, a row reaches into two Screen rows at most.
@@ -209,4 +210,4 @@ const std::array<uint8_t, 2 * (LinearMax + 1)>& SaturatedLevels() {
   return table;
 }
 
-}  // namespace pc
+}  // namespace host::picture

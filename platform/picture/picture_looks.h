@@ -9,7 +9,7 @@
 
 #include "platform/backend/view_options.h"
 
-namespace pc {
+namespace host::picture {
 
 // The picture's height from which the CRT look has room for its 400 scanlines.
 constexpr int CrtMinHeight = 400;
@@ -22,7 +22,7 @@ struct ColumnMix {
 };
 
 // For a picture `width` pixels wide, one mix per window column.
-std::vector<ColumnMix> ColumnMixes(Look look, int width);
+std::vector<ColumnMix> ColumnMixes(backend::Look look, int width);
 
 // For a picture `height` pixels high, the Screen row each of its rows shows in the other looks:
 // the one under its centre.
@@ -50,4 +50,4 @@ inline uint8_t EncodedLevel(uint16_t linear) {
 // The same to twice LinearMax, 255 past LinearMax: a sum of two lights needs no test.
 const std::array<uint8_t, 2 * (LinearMax + 1)>& SaturatedLevels();
 
-}  // namespace pc
+}  // namespace host::picture

@@ -7,7 +7,7 @@
 
 #include "platform/picture/pixel_rect.h"
 
-namespace pc {
+namespace host::picture {
 
 class PictureSurface {
  public:
@@ -23,4 +23,4 @@ class PictureSurface {
   virtual void Present(std::span<const PixelRect> rects) = 0;
 };
 
-}  // namespace pc
+}  // namespace host::picture

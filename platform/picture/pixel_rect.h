@@ -1,7 +1,7 @@
 // Sizes and places of pictures, in a surface's pixels.
 #pragma once
 
-namespace pc {
+namespace host::picture {
 
 struct PixelSize {
   int width, height;
@@ -13,4 +13,4 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
-}  // namespace pc
+}  // namespace host::picture

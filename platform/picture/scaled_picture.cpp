@@ -5,7 +5,7 @@
 #include <iterator>
 #include <map>
 
-namespace pc {
+namespace host::picture {
 
 namespace {
 
@@ -26,9 +26,10 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t right) {
 
 void ScaledPicture::Place(PixelRect rect) {
   rect_ = rect;
-  const bool scanlines = look_ == Look::Crt && rect.height >= CrtMinHeight;
-  columns_ = ColumnMixes(look_ == Look::Crt && !scanlines ? Look::Sharp : look_, rect.width);
-  runs_.assign(ScreenWidth + 1, static_cast<uint16_t>(columns_.size()));
+  const bool scanlines = look_ == backend::Look::Crt && rect.height >= CrtMinHeight;
+  columns_ = ColumnMixes(look_ == backend::Look::Crt && !scanlines ? backend::Look::Sharp : look_,
+                         rect.width);
+  runs_.assign(base::ScreenWidth + 1, static_cast<uint16_t>(columns_.size()));
   mixed_.clear();
   for (std::size_t x = columns_.size(); x-- > 0;) {
     for (int c = columns_[x].left; c >= 0 && runs_[c] > x; --c)
@@ -39,13 +40,13 @@ void ScaledPicture::Place(PixelRect rect) {
       mixed_.push_back(static_cast<uint16_t>(x));
   }
   int longest_run = 0;
-  for (int c = 0; c < ScreenWidth; ++c)
+  for (int c = 0; c < base::ScreenWidth; ++c)
     longest_run = std::max(longest_run, runs_[c + 1] - runs_[c]);
   // Past 8 pixels, in whole stores of 4.
   fill_width_ = longest_run <= 8 ? longest_run : (longest_run + 3) / 4 * 4;
   full_length_runs_ = 0;
-  while (full_length_runs_ < ScreenWidth &&
-         runs_[full_length_runs_] + fill_width_ <= runs_[ScreenWidth])
+  while (full_length_runs_ < base::ScreenWidth &&
+         runs_[full_length_runs_] + fill_width_ <= runs_[base::ScreenWidth])
     ++full_length_runs_;
   beam_of_row_.clear();
   same_as_.clear();
@@ -80,7 +81,7 @@ void ScaledPicture::Place(PixelRect rect) {
   row_edges_valid_.fill(false);
 }
 
-void ScaledPicture::TakeColours(const ArgbPalette& colours) {
+void ScaledPicture::TakeColours(const base::ArgbPalette& colours) {
   if (colours_valid_ && colours == colours_)
     return;
   colours_ = colours;
@@ -89,7 +90,7 @@ void ScaledPicture::TakeColours(const ArgbPalette& colours) {
   linear_ = LinearColours(colours);
   beam_colours_.resize(beams_.size());
   for (std::size_t b = 0; b < beams_.size(); ++b) {
-    for (int i = 0; i < DacEntries; ++i) {
+    for (int i = 0; i < base::DacEntries; ++i) {
       const auto lit = [&](const std::array<uint16_t, 256>& light) {
         return Packed(light[Channel(colours[i], 16)], light[Channel(colours[i], 8)],
                       light[Channel(colours[i], 0)]);
@@ -102,15 +103,16 @@ void ScaledPicture::TakeColours(const ArgbPalette& colours) {
 
 void ScaledPicture::TakeGlow(const uint8_t* screen) {
   glow_maker_.Make(screen, linear_, next_glow_);
-  for (int y = 0; y < ScreenHeight; ++y) {
-    glow_changed_[y] = glow_.empty() || !std::equal(next_glow_.begin() + y * ScreenWidth,
-                                                    next_glow_.begin() + (y + 1) * ScreenWidth,
-                                                    glow_.begin() + y * ScreenWidth);
+  for (int y = 0; y < base::ScreenHeight; ++y) {
+    glow_changed_[y] =
+        glow_.empty() || !std::equal(next_glow_.begin() + y * base::ScreenWidth,
+                                     next_glow_.begin() + (y + 1) * base::ScreenWidth,
+                                     glow_.begin() + y * base::ScreenWidth);
   }
   glow_.swap(next_glow_);
 }
 
-uint32_t ScaledPicture::Mixed(const uint8_t* in, const ArgbPalette& colours, int x) const {
+uint32_t ScaledPicture::Mixed(const uint8_t* in, const base::ArgbPalette& colours, int x) const {
   const ColumnMix mix = columns_[x];
   const auto& left = linear_[in[mix.left]];
   const auto& right = linear_[in[mix.left + 1]];
@@ -122,8 +124,8 @@ uint32_t ScaledPicture::Mixed(const uint8_t* in, const ArgbPalette& colours, int
   return pixel;
 }
 
-void ScaledPicture::ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint32_t* out) {
-  for (int c = 0; c < ScreenWidth; ++c)
+void ScaledPicture::ScaleRow(const uint8_t* in, const base::ArgbPalette& colours, uint32_t* out) {
+  for (int c = 0; c < base::ScreenWidth; ++c)
     column_[c] = colours[in[c]];
   Fill(column_.data(), out);
   // Between two pixels of one colour the fill is already right.
@@ -135,10 +137,10 @@ void ScaledPicture::ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint
 
 void ScaledPicture::DrawScanlineRow(const uint8_t* screen, int row, uint32_t* out) {
   const int source = source_y_[row], next = next_y_[row];
-  const uint8_t* in = screen + source * ScreenWidth;
-  const uint8_t* below = screen + next * ScreenWidth;
+  const uint8_t* in = screen + source * base::ScreenWidth;
+  const uint8_t* below = screen + next * base::ScreenWidth;
   const LitColours& lit = beam_colours_[beam_of_row_[row]];
-  const PackedLight* glow = glow_.data() + source * ScreenWidth;
+  const PackedLight* glow = glow_.data() + source * base::ScreenWidth;
   // Each Screen pixel's light: its beam's, the next row's beam's where the row reaches it, and
   // the glow around it, all linear, added in one; at most twice LinearMax.
   const auto& encoded = SaturatedLevels();
@@ -147,10 +149,10 @@ void ScaledPicture::DrawScanlineRow(const uint8_t* screen, int row, uint32_t* ou
            uint32_t{encoded[light >> 16 & 0x1FFF]} << 8 | encoded[light >> 32 & 0x1FFF];
   };
   if (next == source) {
-    for (int c = 0; c < ScreenWidth; ++c)
+    for (int c = 0; c < base::ScreenWidth; ++c)
       column_[c] = encode(lit.light[in[c]] + glow[c]);
   } else {
-    for (int c = 0; c < ScreenWidth; ++c)
+    for (int c = 0; c < base::ScreenWidth; ++c)
       column_[c] = encode(lit.light[in[c]] + lit.next_light[below[c]] + glow[c]);
   }
   Fill(column_.data(), out);
@@ -158,8 +160,8 @@ void ScaledPicture::DrawScanlineRow(const uint8_t* screen, int row, uint32_t* ou
   // two of one colour the fill is right but for the glow's slope across one Screen pixel.
   const std::vector<uint16_t>* edges = &RowEdges(screen, source);
   if (next != source) {
-    if (edges_of_ != source * ScreenHeight + next) {
-      edges_of_ = source * ScreenHeight + next;
+    if (edges_of_ != source * base::ScreenHeight + next) {
+      edges_of_ = source * base::ScreenHeight + next;
       const std::vector<uint16_t>& next_edges = RowEdges(screen, next);
       edges_.clear();
       std::set_union(edges->begin(), edges->end(), next_edges.begin(), next_edges.end(),
@@ -177,7 +179,7 @@ const std::vector<uint16_t>& ScaledPicture::RowEdges(const uint8_t* screen, int 
   std::vector<uint16_t>& edges = row_edges_[y];
   if (!row_edges_valid_[y]) {
     row_edges_valid_[y] = true;
-    const uint8_t* in = screen + y * ScreenWidth;
+    const uint8_t* in = screen + y * base::ScreenWidth;
     edges.clear();
     for (const uint16_t x : mixed_) {
       const int left = columns_[x].left;
@@ -211,7 +213,7 @@ void ScaledPicture::Fill(const uint32_t* column, uint32_t* out) const {
     case 16:
       return FillRuns<16>(column, out);
     default:
-      for (int c = 0; c < ScreenWidth; ++c)
+      for (int c = 0; c < base::ScreenWidth; ++c)
         std::fill(out + runs_[c], out + runs_[c + 1], column[c]);
   }
 }
@@ -231,23 +233,24 @@ void ScaledPicture::FillRuns(const uint32_t* column, uint32_t* out) const {
     for (int i = 0; i < Width; ++i)
       run[i] = colour;
   }
-  for (; c < ScreenWidth; ++c)
+  for (; c < base::ScreenWidth; ++c)
     std::fill(out + runs_[c], out + runs_[c + 1], column[c]);
 }
 
-std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalette& colours,
+std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const base::ArgbPalette& colours,
                                          const ScreenChanges& changes, uint8_t* pixels, int pitch) {
   if (!changes.Any())
     return {};
   TakeColours(colours);
   edges_of_ = -1;
-  for (int y = 0; y < ScreenHeight; ++y)
+  for (int y = 0; y < base::ScreenHeight; ++y)
     row_edges_valid_[y] = row_edges_valid_[y] && !changes.whole && !changes.rows[y];
   if (!beams_.empty())
     TakeGlow(screen);
   std::vector<RowSpan> spans;
   const std::size_t row_bytes = static_cast<std::size_t>(rect_.width) * sizeof(uint32_t);
-  const uint32_t* previous = nullptr;  // the picture row above, when it shows the same Screen row
+  const uint32_t* previous =
+      nullptr;  // the picture row above, when it shows the same pc::Screen row
   for (int row = 0; row < rect_.height; ++row) {
     const int source = source_y_[row];
     const bool changed = changes.whole || changes.rows[source] ||
@@ -272,7 +275,7 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
     } else if (previous != nullptr && source_y_[row - 1] == source) {
       std::memcpy(out, previous, row_bytes);
     } else {
-      ScaleRow(screen + source * ScreenWidth, colours, out);
+      ScaleRow(screen + source * base::ScreenWidth, colours, out);
     }
     previous = out;
     if (!spans.empty() && spans.back().y + spans.back().height == y) {
@@ -284,4 +287,4 @@ std::vector<RowSpan> ScaledPicture::Draw(const uint8_t* screen, const ArgbPalett
   return spans;
 }
 
-}  // namespace pc
+}  // namespace host::picture

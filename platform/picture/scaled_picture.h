@@ -15,7 +15,7 @@
 #include "platform/picture/pixel_rect.h"
 #include "platform/picture/screen_record.h"
 
-namespace pc {
+namespace host::picture {
 
 // Surface rows [y, y + height) that were drawn.
 struct RowSpan {
@@ -25,7 +25,8 @@ struct RowSpan {
 
 class ScaledPicture {
  public:
-  explicit ScaledPicture(Look look = Look::Sharp) : look_(look), encoded_(EncodedLevels()) {}
+  explicit ScaledPicture(backend::Look look = backend::Look::Sharp)
+      : look_(look), encoded_(EncodedLevels()) {}
 
   // Where the picture goes in the surface; the next Draw must be whole.
   void Place(PixelRect rect);
@@ -34,12 +35,12 @@ class ScaledPicture {
   // Writes the picture's rows whose Screen rows are among `changes` into `pixels`, the surface's
   // rows `pitch` bytes apart, in `colours` (one 32-bit pixel per palette entry, red in bits 16 to
   // 23). Returns the spans of surface rows written, top to bottom.
-  std::vector<RowSpan> Draw(const uint8_t* screen, const ArgbPalette& colours,
+  std::vector<RowSpan> Draw(const uint8_t* screen, const base::ArgbPalette& colours,
                             const ScreenChanges& changes, uint8_t* pixels, int pitch);
 
  private:
   // One Screen row across the picture's width, its columns mixed as the look mixes them.
-  void ScaleRow(const uint8_t* in, const ArgbPalette& colours, uint32_t* out);
+  void ScaleRow(const uint8_t* in, const base::ArgbPalette& colours, uint32_t* out);
   // Row `row` of the CRT look: its Screen rows in the light of its beam, with their glow.
   void DrawScanlineRow(const uint8_t* screen, int row, uint32_t* out);
   // The glow of `screen`, and which Screen rows' glow changed, into glow_changed_.
@@ -52,8 +53,8 @@ class ScaledPicture {
   template <int Width>
   void FillRuns(const uint32_t* column, uint32_t* out) const;
   // The column `x` of Screen row `in` that mixes two of its pixels, in linear light.
-  uint32_t Mixed(const uint8_t* in, const ArgbPalette& colours, int x) const;
-  void TakeColours(const ArgbPalette& colours);
+  uint32_t Mixed(const uint8_t* in, const base::ArgbPalette& colours, int x) const;
+  void TakeColours(const base::ArgbPalette& colours);
 
   // A light of the CRT look's rows: of their Screen row, and of the next one's scanlines.
   struct Beam {
@@ -64,10 +65,10 @@ class ScaledPicture {
   };
   // A beam's light for each palette entry.
   struct LitColours {
-    std::array<PackedLight, DacEntries> light, next_light;
+    std::array<PackedLight, base::DacEntries> light, next_light;
   };
 
-  Look look_;
+  backend::Look look_;
   const std::array<uint8_t, LinearMax + 1>& encoded_;
   PixelRect rect_{};
   std::vector<ColumnMix> columns_;  // for each column of the picture
@@ -75,30 +76,31 @@ class ScaledPicture {
   std::vector<uint16_t> runs_;
   int fill_width_ = 0;           // each run written as wide, the longest or a little more
   int full_length_runs_ = 0;     // the first runs, which may be written fill_width_ wide
-  std::vector<uint16_t> mixed_;  // the columns that mix two Screen columns
-  std::array<uint32_t, ScreenWidth> column_{};  // the row being drawn, one colour a Screen column
+  std::vector<uint16_t> mixed_;  // the columns that mix two pc::Screen columns
+  std::array<uint32_t, base::ScreenWidth>
+      column_{};  // the row being drawn, one colour a pc::Screen column
   // Of the mixed columns, those whose two Screen columns differ in colour in each Screen row,
   // kept until the row changes; only these are blended.
-  std::array<std::vector<uint16_t>, ScreenHeight> row_edges_;
-  std::array<bool, ScreenHeight> row_edges_valid_{};
+  std::array<std::vector<uint16_t>, base::ScreenHeight> row_edges_;
+  std::array<bool, base::ScreenHeight> row_edges_valid_{};
   // Those of either of the Screen rows that edges_of_ names (the CRT look's row and next row).
   std::vector<uint16_t> edges_;
   int edges_of_ = -1;
-  std::vector<uint16_t> source_y_;  // for each row of the picture, its Screen row
+  std::vector<uint16_t> source_y_;  // for each row of the picture, its pc::Screen row
   // The CRT look's: for each row of the picture, the Screen row below whose scanlines it reaches
   // into (its own where it does not), and which of the beam's lights it has; the lights.
   std::vector<uint16_t> next_y_;
   std::vector<uint16_t> beam_of_row_;
   std::vector<int>
-      same_as_;  // for each row, an earlier one of the same Screen rows and light; or -1
+      same_as_;  // for each row, an earlier one of the same pc::Screen rows and light; or -1
   std::vector<Beam> beams_;
   std::vector<LitColours> beam_colours_;
   Glow glow_maker_;
   GlowLight glow_, next_glow_;
-  std::array<bool, ScreenHeight> glow_changed_{};
-  ArgbPalette colours_{};  // those the tables below were made for
+  std::array<bool, base::ScreenHeight> glow_changed_{};
+  base::ArgbPalette colours_{};  // those the tables below were made for
   bool colours_valid_ = false;
   LinearPalette linear_{};
 };
 
-}  // namespace pc
+}  // namespace host::picture

@@ -3,30 +3,30 @@
 #include <algorithm>
 #include <cstring>
 
-namespace pc {
+namespace host::picture {
 
 bool ScreenChanges::Any() const {
   return whole || std::find(rows.begin(), rows.end(), true) != rows.end();
 }
 
-ScreenChanges ScreenRecord::Changes(const ScreenState& state) const {
+ScreenChanges ScreenRecord::Changes(const backend::ScreenState& state) const {
   ScreenChanges changes;
   changes.whole = !valid_ || state.palette_generation != palette_generation_ ||
                   state.video_mode != video_mode_ || state.paused != paused_;
   // A still picture costs one comparison of the whole Screen, the case to keep cheapest.
-  if (changes.whole || std::memcmp(state.screen, screen_.data(), ScreenBytes) == 0)
+  if (changes.whole || std::memcmp(state.screen, screen_.data(), base::ScreenBytes) == 0)
     return changes;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    changes.rows[y] = std::memcmp(state.screen + y * ScreenWidth, screen_.data() + y * ScreenWidth,
-                                  ScreenWidth) != 0;
+  for (int y = 0; y < base::ScreenHeight; ++y) {
+    changes.rows[y] = std::memcmp(state.screen + y * base::ScreenWidth,
+                                  screen_.data() + y * base::ScreenWidth, base::ScreenWidth) != 0;
   }
   return changes;
 }
 
-ScreenChanges ScreenRecord::Take(const ScreenState& state) {
+ScreenChanges ScreenRecord::Take(const backend::ScreenState& state) {
   const ScreenChanges changes = Changes(state);
   if (changes.Any())
-    std::memcpy(screen_.data(), state.screen, ScreenBytes);
+    std::memcpy(screen_.data(), state.screen, base::ScreenBytes);
   palette_generation_ = state.palette_generation;
   video_mode_ = state.video_mode;
   paused_ = state.paused;
@@ -34,4 +34,4 @@ ScreenChanges ScreenRecord::Take(const ScreenState& state) {
   return changes;
 }
 
-}  // namespace pc
+}  // namespace host::picture

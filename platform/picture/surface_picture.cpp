@@ -6,14 +6,14 @@
 
 #include "platform/base/screen.h"
 
-namespace pc {
+namespace host::picture {
 
 void SurfacePicture::Place(PixelRect rect) {
   picture_.Place(rect);
   record_.Forget();
 }
 
-bool SurfacePicture::Draw(const ScreenState& state, PictureSurface& surface) {
+bool SurfacePicture::Draw(const backend::ScreenState& state, PictureSurface& surface) {
   uint8_t* pixels = surface.Lock();
   if (pixels == nullptr)
     return false;
@@ -21,14 +21,14 @@ bool SurfacePicture::Draw(const ScreenState& state, PictureSurface& surface) {
   const PixelSize size = surface.size();
   const int pitch = surface.pitch();
   if (changes.whole) {
-    colours_ = ArgbColours(state.palette);
+    colours_ = base::ArgbColours(state.palette);
     for (int y = 0; y < size.height; ++y)
       std::memset(pixels + static_cast<std::ptrdiff_t>(y) * pitch, 0,
                   static_cast<std::size_t>(size.width) * 4);
   }
   std::vector<RowSpan> spans;
   // In the text mode there is no picture of video memory to show.
-  if (state.video_mode == GraphicsMode13h)
+  if (state.video_mode == base::GraphicsMode13h)
     spans = picture_.Draw(state.screen, colours_, changes, pixels, pitch);
   surface.Unlock();
   if (!changes.whole && spans.empty())
@@ -45,4 +45,4 @@ bool SurfacePicture::Draw(const ScreenState& state, PictureSurface& surface) {
   return true;
 }
 
-}  // namespace pc
+}  // namespace host::picture

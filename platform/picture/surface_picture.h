@@ -10,11 +10,11 @@
 #include "platform/picture/scaled_picture.h"
 #include "platform/picture/screen_record.h"
 
-namespace pc {
+namespace host::picture {
 
 class SurfacePicture {
  public:
-  explicit SurfacePicture(Look look) : picture_(look) {}
+  explicit SurfacePicture(backend::Look look) : picture_(look) {}
 
   // Where the picture goes in a surface of a new size: all of it is drawn again.
   void Place(PixelRect rect);
@@ -22,12 +22,12 @@ class SurfacePicture {
   void Forget() { record_.Forget(); }
   // Draws into `surface` what changed of `display` since the last Draw, and shows it; false when
   // nothing had, or the surface's pixels could not be had.
-  bool Draw(const ScreenState& state, PictureSurface& surface);
+  bool Draw(const backend::ScreenState& state, PictureSurface& surface);
 
  private:
   ScaledPicture picture_;
   ScreenRecord record_;
-  ArgbPalette colours_{};  // of the palette last drawn in
+  base::ArgbPalette colours_{};  // of the palette last drawn in
 };
 
-}  // namespace pc
+}  // namespace host::picture

@@ -5,7 +5,7 @@
 
 #include "platform/base/quoted.h"
 
-namespace pc {
+namespace host::settings {
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
@@ -28,11 +28,11 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     for (const std::string_view request : {"--help=", "--version="}) {
       if (argument.starts_with(request)) {
         throw SettingError(std::string(request.substr(0, request.size() - 1)) +
-                           " takes no value, not " + Quoted(argument.substr(request.size())));
+                           " takes no value, not " + base::Quoted(argument.substr(request.size())));
       }
     }
     if (!argument.starts_with("--")) {
-      throw SettingError(Quoted(argument) +
+      throw SettingError(base::Quoted(argument) +
                          " is not an option; the program takes options only, such as "
                          "--video=window");
     }
@@ -55,4 +55,4 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   return line;
 }
 
-}  // namespace pc
+}  // namespace host::settings

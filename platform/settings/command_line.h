@@ -5,7 +5,7 @@
 
 #include "platform/settings/settings.h"
 
-namespace pc {
+namespace host::settings {
 
 enum class Request { Run, Help, Version };
 
@@ -21,4 +21,4 @@ struct CommandLine {
 // ReadSettings.
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 
-}  // namespace pc
+}  // namespace host::settings

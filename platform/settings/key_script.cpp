@@ -8,7 +8,7 @@
 #include "platform/base/quoted.h"
 #include "platform/base/text.h"
 
-namespace pc {
+namespace host::settings {
 
 namespace {
 
@@ -46,35 +46,35 @@ std::string NearestKeyHint(std::string_view name) {
   constexpr std::size_t LongestGuessed = 24;
   if (name.size() > LongestGuessed)
     return "";
-  const PcKey* nearest = nullptr;
+  const base::PcKey* nearest = nullptr;
   std::size_t best = std::max<std::size_t>(1, name.size() / 3) + 1;
-  for (const PcKey& key : AllKeys()) {
+  for (const base::PcKey& key : base::AllKeys()) {
     const std::size_t distance = NameDistance(name, key.name);
     if (distance < best) {
       best = distance;
       nearest = &key;
     }
   }
-  return nearest ? "; the nearest key name is " + Quoted(nearest->name) : "";
+  return nearest ? "; the nearest key name is " + base::Quoted(nearest->name) : "";
 }
 
 std::vector<ScriptEvent> ParseEvents(std::string_view events, std::string_view entry) {
   std::vector<ScriptEvent> parsed;
-  for (std::string_view word : SplitWords(events)) {
+  for (std::string_view word : base::SplitWords(events)) {
     const char sign = word.front();
     const std::string_view name = (sign == '+' || sign == '-') ? word.substr(1) : word;
-    const PcKey* key = FindKey(name);
+    const base::PcKey* key = base::FindKey(name);
     if (key == nullptr) {
-      throw std::invalid_argument("unknown key " + Quoted(name) + " in entry " + Quoted(entry) +
-                                  NearestKeyHint(name));
+      throw std::invalid_argument("unknown key " + base::Quoted(name) + " in entry " +
+                                  base::Quoted(entry) + NearestKeyHint(name));
     }
     if (sign != '-')
-      parsed.push_back({key, KeyAction::Press});
+      parsed.push_back({key, base::KeyAction::Press});
     if (sign != '+')
-      parsed.push_back({key, KeyAction::Release});
+      parsed.push_back({key, base::KeyAction::Release});
   }
   if (parsed.empty()) {
-    throw std::invalid_argument("entry " + Quoted(entry) + " names no key");
+    throw std::invalid_argument("entry " + base::Quoted(entry) + " names no key");
   }
   return parsed;
 }
@@ -83,20 +83,21 @@ std::vector<ScriptEvent> ParseEvents(std::string_view events, std::string_view e
 
 KeyScript ParseKeyScript(std::string_view text) {
   KeyScript script;
-  if (Trim(text).empty())
+  if (base::Trim(text).empty())
     return script;
-  for (std::string_view raw : Split(text, ',')) {
-    const std::string_view entry = Trim(raw);
+  for (std::string_view raw : base::Split(text, ',')) {
+    const std::string_view entry = base::Trim(raw);
     const auto colon = entry.find(':');
     if (colon == std::string_view::npos) {
-      throw std::invalid_argument("entry " + Quoted(entry) + " has no colon");
+      throw std::invalid_argument("entry " + base::Quoted(entry) + " has no colon");
     }
-    const std::optional<uint64_t> frame = ParseCount(Trim(entry.substr(0, colon)));
+    const std::optional<uint64_t> frame = base::ParseCount(base::Trim(entry.substr(0, colon)));
     if (!frame) {
-      throw std::invalid_argument("entry " + Quoted(entry) + " does not start with a frame number");
+      throw std::invalid_argument("entry " + base::Quoted(entry) +
+                                  " does not start with a frame number");
     }
     if (!script.empty() && *frame <= script.back().frame) {
-      throw std::invalid_argument("entry " + Quoted(entry) +
+      throw std::invalid_argument("entry " + base::Quoted(entry) +
                                   " is not after the frame of the entry before it");
     }
     script.push_back({*frame, ParseEvents(entry.substr(colon + 1), entry)});
@@ -104,4 +105,4 @@ KeyScript ParseKeyScript(std::string_view text) {
   return script;
 }
 
-}  // namespace pc
+}  // namespace host::settings

@@ -8,11 +8,11 @@
 
 #include "platform/base/keys.h"
 
-namespace pc {
+namespace host::settings {
 
 struct ScriptEvent {
-  const PcKey* key;
-  KeyAction action;
+  const base::PcKey* key;
+  base::KeyAction action;
   bool operator==(const ScriptEvent&) const = default;
 };
 
@@ -29,4 +29,4 @@ using KeyScript = std::vector<ScriptEntry>;
 // Throws std::invalid_argument with a message that names the entry at fault.
 KeyScript ParseKeyScript(std::string_view text);
 
-}  // namespace pc
+}  // namespace host::settings

@@ -8,7 +8,7 @@
 #include "platform/base/quoted.h"
 #include "platform/base/text.h"
 
-namespace pc {
+namespace host::settings {
 
 namespace {
 
@@ -65,7 +65,7 @@ std::optional<std::string> PercentDecoded(std::string_view text) {
 std::vector<NamedValue> PageQueryValues(std::string_view query, std::string_view program) {
   std::vector<NamedValue> values;
   std::set<std::string, std::less<>> seen;
-  for (std::string_view pair : Split(query, '&')) {
+  for (std::string_view pair : base::Split(query, '&')) {
     if (pair.empty())
       continue;
     const auto equals = pair.find('=');
@@ -73,19 +73,19 @@ std::vector<NamedValue> PageQueryValues(std::string_view query, std::string_view
     const std::optional<std::string> value =
         PercentDecoded(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
     if (!name || !value)
-      throw SettingError("the address must be percent-encoded, not " + Quoted(pair));
+      throw SettingError("the address must be percent-encoded, not " + base::Quoted(pair));
     if (!seen.insert(*name).second)
-      throw SettingError(Escaped(*name) + " is given twice in the address");
+      throw SettingError(base::Escaped(*name) + " is given twice in the address");
     if (*name == "program") {
       if (*value != program) {
         throw SettingError("program must be " + std::string(PagePrograms[0]) + " or " +
-                           std::string(PagePrograms[1]) + ", not " + Quoted(*value));
+                           std::string(PagePrograms[1]) + ", not " + base::Quoted(*value));
       }
       continue;
     }
     const SettingInfo* setting = PageSetting(*name);
     if (setting == nullptr) {
-      throw SettingError(Escaped(*name) + " is not a setting of the page; the settings are " +
+      throw SettingError(base::Escaped(*name) + " is not a setting of the page; the settings are " +
                          KnownParameters());
     }
     if (setting->variable == "FLOW_KEYS" && value->starts_with('@')) {
@@ -98,4 +98,4 @@ std::vector<NamedValue> PageQueryValues(std::string_view query, std::string_view
   return values;
 }
 
-}  // namespace pc
+}  // namespace host::settings

@@ -6,7 +6,7 @@
 
 #include "platform/settings/settings.h"
 
-namespace pc {
+namespace host::settings {
 
 // The programs the page can load, by its `program` parameter; the first when none is given.
 inline constexpr std::string_view PagePrograms[] = {"flow32", "flow16"};
@@ -18,4 +18,4 @@ inline constexpr std::string_view PagePrograms[] = {"flow32", "flow16"};
 // refused, the page having no files. Throws a SettingError with the one line to show.
 std::vector<NamedValue> PageQueryValues(std::string_view query, std::string_view program);
 
-}  // namespace pc
+}  // namespace host::settings

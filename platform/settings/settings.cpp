@@ -21,7 +21,7 @@
 #include "platform/base/quoted.h"
 #include "platform/base/text.h"
 
-namespace pc {
+namespace host::settings {
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr uint64_t MaxLoopBoundSeconds = 86400;
 
 [[noreturn]] void Reject(std::string_view name, std::string_view accepts, std::string_view got) {
   throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not " +
-                     Quoted(got));
+                     base::Quoted(got));
 }
 
 // A setting's value that is one of a few words, whatever their case.
@@ -55,7 +55,7 @@ std::string Alternatives(std::span<const Word<T>> words, std::string_view betwee
 template <typename T>
 T ReadWord(std::string_view name, std::string_view value, std::span<const Word<T>> words) {
   for (const Word<T>& word : words) {
-    if (EqualsIgnoringCase(word.word, value))
+    if (base::EqualsIgnoringCase(word.word, value))
       return word.value;
   }
   Reject(name, Alternatives(words, ", ", " or "), value);
@@ -86,14 +86,14 @@ bool IsWritableFolder(const std::string& path) {
 
 // The name is checked against the back ends once all settings are read.
 void ReadVideo(Settings& s, std::string_view name, std::string_view value) {
-  s.video = EqualsIgnoringCase(value, "auto") ? "" : std::string(value);
+  s.video = base::EqualsIgnoringCase(value, "auto") ? "" : std::string(value);
   s.view.chosen_by = name.starts_with("--") ? "--video" : "FLOW_VIDEO";
 }
 
 const BackendAbilities* BackendNamed(std::span<const BackendAbilities> backends,
                                      std::string_view name) {
   for (const BackendAbilities& backend : backends) {
-    if (EqualsIgnoringCase(backend.name, name))
+    if (base::EqualsIgnoringCase(backend.name, name))
       return &backend;
   }
   return nullptr;
@@ -109,7 +109,7 @@ std::string VideoWords(std::span<const BackendAbilities> backends) {
 
 void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
   s.speed_given = true;
-  if (EqualsIgnoringCase(value, "max")) {
+  if (base::EqualsIgnoringCase(value, "max")) {
     s.speed.reset();
     return;
   }
@@ -126,7 +126,7 @@ std::string KeyScriptFile(std::string_view name, std::string_view path) {
   constexpr std::size_t MaxScriptBytes = 16 << 20;
   const auto cannot_read = [&](const std::string& why) {
     return SettingError(std::string(name) + "=@PATH must name a file that can be read, not " +
-                        Quoted(path) + " (" + why + ")");
+                        base::Quoted(path) + " (" + why + ")");
   };
   // Without waiting in the open for a named pipe's writer, which may never come.
   const int fd = open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -175,9 +175,9 @@ void ReadKeys(Settings& s, std::string_view name, std::string_view value) {
   try {
     s.keys = ParseKeyScript(text);
   } catch (const std::invalid_argument& error) {
-    throw SettingError(std::string(name) +
-                       " must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but " +
-                       (from_file ? "in " + Quoted(value.substr(1)) + " " : "") + error.what());
+    throw SettingError(
+        std::string(name) + " must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but " +
+        (from_file ? "in " + base::Quoted(value.substr(1)) + " " : "") + error.what());
   }
 }
 
@@ -192,13 +192,13 @@ void ReadCaptureFrames(Settings& s, std::string_view name, std::string_view valu
   constexpr std::string_view accepts =
       "frame numbers from 1 to 9223372036854775807 and last, separated by commas";
   CaptureFrames frames{{}, false};
-  for (std::string_view item : Split(value, ',')) {
-    item = Trim(item);
-    if (EqualsIgnoringCase(item, "last")) {
+  for (std::string_view item : base::Split(value, ',')) {
+    item = base::Trim(item);
+    if (base::EqualsIgnoringCase(item, "last")) {
       frames.last = true;
       continue;
     }
-    const std::optional<uint64_t> frame = ParseCount(item);
+    const std::optional<uint64_t> frame = base::ParseCount(item);
     if (!frame || *frame == 0)
       Reject(name, accepts, value);
     frames.numbers.insert(*frame);
@@ -209,7 +209,7 @@ void ReadCaptureFrames(Settings& s, std::string_view name, std::string_view valu
 std::string WritableFilePath(std::string_view name, std::string_view value) {
   const std::string path(value);
   std::error_code error;
-  if (path.empty() || !IsWritableFolder(FolderOf(path)) ||
+  if (path.empty() || !IsWritableFolder(base::FolderOf(path)) ||
       std::filesystem::is_directory(path, error)) {
     Reject(name, "a file path in an existing folder that can be written", value);
   }
@@ -226,14 +226,14 @@ void ReadReport(Settings& s, std::string_view name, std::string_view value) {
 }
 
 void ReadMemory(Settings& s, std::string_view name, std::string_view value) {
-  const std::optional<uint64_t> bytes = ParseCount(value);
-  if (!bytes || *bytes > MaxDosMemoryBytes)
+  const std::optional<uint64_t> bytes = base::ParseCount(value);
+  if (!bytes || *bytes > pc::MaxDosMemoryBytes)
     Reject(name, "a number of bytes from 0 to 655360", value);
   s.dos_memory_bytes = *bytes;
 }
 
 void ReadScale(Settings& s, std::string_view name, std::string_view value) {
-  const std::optional<uint64_t> scale = ParseCount(value);
+  const std::optional<uint64_t> scale = base::ParseCount(value);
   if (!scale || *scale < 1 || *scale > MaxScale)
     Reject(name, "a whole number from 1 to 16", value);
   s.view.scale = static_cast<int>(*scale);
@@ -250,46 +250,49 @@ void ReadLoop(Settings& s, std::string_view name, std::string_view value) {
 }
 
 void ReadLoopBound(Settings& s, std::string_view name, std::string_view value) {
-  if (EqualsIgnoringCase(value, "none")) {
+  if (base::EqualsIgnoringCase(value, "none")) {
     s.loop_bound_seconds.reset();
     return;
   }
-  const std::optional<uint64_t> seconds = ParseCount(value);
+  const std::optional<uint64_t> seconds = base::ParseCount(value);
   if (!seconds || *seconds < 1 || *seconds > MaxLoopBoundSeconds)
     Reject(name, "a number of seconds from 1 to 86400, or none", value);
   s.loop_bound_seconds = *seconds;
 }
 
-constexpr Word<Aspect> AspectWords[] = {{"4:3", Aspect::FourThree}, {"square", Aspect::Square}};
+constexpr Word<backend::Aspect> AspectWords[] = {{"4:3", backend::Aspect::FourThree},
+                                                 {"square", backend::Aspect::Square}};
 
 void ReadAspect(Settings& s, std::string_view name, std::string_view value) {
-  s.view.aspect = ReadWord<Aspect>(name, value, AspectWords);
+  s.view.aspect = ReadWord<backend::Aspect>(name, value, AspectWords);
 }
 
-constexpr Word<Scaling> ScalingWords[] = {{"integer", Scaling::Integer}, {"fit", Scaling::Fit}};
+constexpr Word<backend::Scaling> ScalingWords[] = {{"integer", backend::Scaling::Integer},
+                                                   {"fit", backend::Scaling::Fit}};
 
 void ReadScaling(Settings& s, std::string_view name, std::string_view value) {
-  s.view.scaling = ReadWord<Scaling>(name, value, ScalingWords);
+  s.view.scaling = ReadWord<backend::Scaling>(name, value, ScalingWords);
 }
 
 constexpr auto LookWords = [] {
-  std::array<Word<Look>, std::size(LookNames)> words{};
+  std::array<Word<backend::Look>, std::size(backend::LookNames)> words{};
   for (std::size_t i = 0; i < words.size(); ++i)
-    words[i] = {LookNames[i].word, LookNames[i].look};
+    words[i] = {backend::LookNames[i].word, backend::LookNames[i].look};
   return words;
 }();
 
 void ReadLook(Settings& s, std::string_view name, std::string_view value) {
-  s.view.look = ReadWord<Look>(name, value, LookWords);
+  s.view.look = ReadWord<backend::Look>(name, value, LookWords);
 }
 
-constexpr Word<TerminalColours> ColourWords[] = {{"auto", TerminalColours::Auto},
-                                                 {"truecolor", TerminalColours::TrueColour},
-                                                 {"256", TerminalColours::Indexed256},
-                                                 {"16", TerminalColours::Indexed16}};
+constexpr Word<backend::TerminalColours> ColourWords[] = {
+    {"auto", backend::TerminalColours::Auto},
+    {"truecolor", backend::TerminalColours::TrueColour},
+    {"256", backend::TerminalColours::Indexed256},
+    {"16", backend::TerminalColours::Indexed16}};
 
 void ReadColours(Settings& s, std::string_view name, std::string_view value) {
-  s.view.colours = ReadWord<TerminalColours>(name, value, ColourWords);
+  s.view.colours = ReadWord<backend::TerminalColours>(name, value, ColourWords);
 }
 
 void ReadRoot(Settings& s, std::string_view name, std::string_view value) {
@@ -349,10 +352,10 @@ void CheckTogether(const Settings& settings, const std::map<const SettingInfo*, 
 }  // namespace
 
 const std::vector<SettingInfo>& AllSettings() {
-  static const std::string aspect_values = Usage<Aspect>(AspectWords);
-  static const std::string scaling_values = Usage<Scaling>(ScalingWords);
-  static const std::string look_values = Usage<Look>(LookWords);
-  static const std::string colour_values = Usage<TerminalColours>(ColourWords);
+  static const std::string aspect_values = Usage<backend::Aspect>(AspectWords);
+  static const std::string scaling_values = Usage<backend::Scaling>(ScalingWords);
+  static const std::string look_values = Usage<backend::Look>(LookWords);
+  static const std::string colour_values = Usage<backend::TerminalColours>(ColourWords);
   static const std::vector<SettingInfo> settings = {
       {"FLOW_VIDEO", "--video", "auto|NAME",
        "where the Screen is shown: one of the back ends below, by its name; auto: the first "
@@ -433,7 +436,7 @@ const SettingInfo& SettingNamed(std::string_view name) {
     known += option ? setting.option : setting.variable;
   }
   throw SettingError(
-      Escaped(name) +
+      base::Escaped(name) +
       (option ? " is not an option; the options are " : " is not a setting; the settings are ") +
       known);
 }
@@ -490,4 +493,4 @@ Settings ReadSettings(const char* const* environment, std::span<const BackendAbi
   return ReadSettings(EnvironmentValues(environment), backends);
 }
 
-}  // namespace pc
+}  // namespace host::settings

@@ -16,7 +16,7 @@
 #include "platform/pc/dos_memory.h"
 #include "platform/settings/key_script.h"
 
-namespace pc {
+namespace host::settings {
 
 struct CaptureFrames {
   std::set<uint64_t> numbers;
@@ -44,8 +44,8 @@ struct Settings {
   CaptureFrames capture_frames;
   std::optional<std::string> record_path;
   std::optional<std::string> report_path;
-  std::size_t dos_memory_bytes = DefaultDosMemoryBytes;
-  ViewOptions view;
+  std::size_t dos_memory_bytes = pc::DefaultDosMemoryBytes;
+  backend::ViewOptions view;
   bool loop = false;  // start again from a fresh PC when the picture has settled
   // With loop, the longest a cycle lasts, in seconds of 70 polls; none: until it settles.
   std::optional<uint64_t> loop_bound_seconds = DefaultLoopBoundSeconds;
@@ -94,4 +94,4 @@ Settings ReadSettings(const std::vector<NamedValue>& values,
 // Reads every FLOW_ variable of `environment` and checks it.
 Settings ReadSettings(const char* const* environment, std::span<const BackendAbilities> backends);
 
-}  // namespace pc
+}  // namespace host::settings

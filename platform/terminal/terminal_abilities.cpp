@@ -8,7 +8,7 @@
 #include "platform/backend/backend.h"
 #include "platform/base/quoted.h"
 
-namespace pc {
+namespace host::terminal {
 
 namespace {
 
@@ -45,16 +45,17 @@ Lacks LacksOf(const std::string& term) {
 
 }  // namespace
 
-TerminalAbilities DetectTerminal(char** environment, const ViewOptions& view) {
-  const TerminalColours asked = view.colours;
+TerminalAbilities DetectTerminal(char** environment, const backend::ViewOptions& view) {
+  const backend::TerminalColours asked = view.colours;
   const std::string chosen_by(view.chosen_by);
   const std::string term(Variable(environment, "TERM"));
   Lacks lacks = LacksOf(term);
-  if (asked != TerminalColours::Auto)
+  if (asked != backend::TerminalColours::Auto)
     lacks.colours = false;
-  const std::string named = term.empty() ? "a terminal with no TERM" : "TERM=" + Escaped(term);
+  const std::string named =
+      term.empty() ? "a terminal with no TERM" : "TERM=" + base::Escaped(term);
   if (lacks.cursor_addressing || lacks.colours) {
-    throw BackendUnavailable(
+    throw backend::BackendUnavailable(
         named + (lacks.cursor_addressing ? " cannot place the cursor" : " has no colours") +
         ", which " + chosen_by + "=terminal needs; " + chosen_by +
         "=window shows it in a window, " + chosen_by + "=headless runs without a display");
@@ -71,14 +72,14 @@ TerminalAbilities DetectTerminal(char** environment, const ViewOptions& view) {
   else if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
     colours = CHAFA_CANVAS_MODE_INDEXED_240;  // the first 16 follow the user's colour theme
 
-  if (asked != TerminalColours::Auto) {
-    colours = asked == TerminalColours::TrueColour   ? CHAFA_CANVAS_MODE_TRUECOLOR
-              : asked == TerminalColours::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                     : CHAFA_CANVAS_MODE_INDEXED_16;
+  if (asked != backend::TerminalColours::Auto) {
+    colours = asked == backend::TerminalColours::TrueColour   ? CHAFA_CANVAS_MODE_TRUECOLOR
+              : asked == backend::TerminalColours::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                              : CHAFA_CANVAS_MODE_INDEXED_16;
     TermInfoPtr fallback(chafa_term_db_get_fallback_info(chafa_term_db_get_default()));
     chafa_term_info_supplement(info.get(), fallback.get());
   }
   return {std::move(info), colours};
 }
 
-}  // namespace pc
+}  // namespace host::terminal

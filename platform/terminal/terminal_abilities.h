@@ -7,7 +7,7 @@
 
 #include "platform/backend/view_options.h"
 
-namespace pc {
+namespace host::terminal {
 
 struct TermInfoRelease {
   void operator()(ChafaTermInfo* info) const { chafa_term_info_unref(info); }
@@ -27,6 +27,6 @@ struct TerminalAbilities {
 // BackendUnavailable for a terminal that cannot show a picture: one with no cursor addressing
 // (TERM=dumb), or with no colours unless some are asked for; its line names the setting as the view
 // was chosen by.
-TerminalAbilities DetectTerminal(char** environment, const ViewOptions& view);
+TerminalAbilities DetectTerminal(char** environment, const backend::ViewOptions& view);
 
-}  // namespace pc
+}  // namespace host::terminal

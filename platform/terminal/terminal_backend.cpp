@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/private/terminal_backend.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,9 +18,9 @@
 #include "platform/backend/host_wake.h"
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"
-#include "platform/terminal/terminal_restore.h"
+#include "platform/terminal/private/terminal_restore.h"
 
-namespace pc {
+namespace host::terminal {
 
 namespace {
 
@@ -53,7 +53,7 @@ std::chrono::steady_clock::duration ThreadProcessorTime() {
 
 void OnResize(int) {
   resize_pending.store(true);
-  WakeHost();
+  backend::WakeHost();
 }
 
 // A suspend (SIGTSTP) and the resume after any stop (SIGCONT), handled at the next service point.
@@ -62,12 +62,12 @@ std::atomic<bool> resume_pending{false};
 
 void OnSuspend(int) {
   suspend_pending.store(true);
-  WakeHost();
+  backend::WakeHost();
 }
 
 void OnResume(int) {
   resume_pending.store(true);
-  WakeHost();
+  backend::WakeHost();
 }
 
 void Handle(int signal_number, void (*handler)(int)) {
@@ -96,7 +96,7 @@ std::string Sequences(const ChafaTermInfo* info, std::initializer_list<EmitFunct
 }  // namespace
 
 TerminalBackend::TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities,
-                                 Aspect aspect, HostEvents& events)
+                                 backend::Aspect aspect, backend::HostEvents& events)
     : fd_(fd),
       events_(events),
       modes_found_(modes_found),
@@ -110,7 +110,7 @@ TerminalBackend::TerminalBackend(int fd, const termios& modes_found, TerminalAbi
       Sequences(info, {chafa_term_info_emit_reset_attributes, chafa_term_info_emit_enable_wrap,
                        chafa_term_info_emit_enable_cursor}) +
           std::string(LeaveAlternateScreen));
-  SetEmergencyRestore(RestoreTerminal);
+  backend::SetEmergencyRestore(RestoreTerminal);
 
   std::fflush(stdout);
   std::fflush(stderr);
@@ -128,7 +128,7 @@ TerminalBackend::~TerminalBackend() {
 }
 
 std::optional<double> TerminalBackend::DefaultSpeed() const {
-  return Mode13hRefreshHz;  // one frame per refresh
+  return base::Mode13hRefreshHz;  // one frame per refresh
 }
 
 void TerminalBackend::Pump() {
@@ -153,7 +153,7 @@ void TerminalBackend::Pump() {
   }
   if (bytes.empty() && !decoder_.Deadline())
     return;
-  for (const TerminalInput& input : decoder_.Decode(bytes, Now())) {
+  for (const TerminalInput& input : decoder_.Decode(bytes, base::Now())) {
     if (input.key == nullptr)
       std::raise(input.signal_number);  // what the terminal would have sent but for raw mode
     else
@@ -161,10 +161,10 @@ void TerminalBackend::Pump() {
   }
 }
 
-bool TerminalBackend::Show(const ScreenState& state) {
-  if (closed_ || !SendQueued() || state.video_mode != GraphicsMode13h)
+bool TerminalBackend::Show(const backend::ScreenState& state) {
+  if (closed_ || !SendQueued() || state.video_mode != base::GraphicsMode13h)
     return false;
-  const Clock::time_point now = Now();
+  const base::Clock::time_point now = base::Now();
   if (now < next_draw_)
     return false;
   if (resize_pending.exchange(false) || !picture_) {
@@ -173,33 +173,33 @@ bool TerminalBackend::Show(const ScreenState& state) {
   }
   if (!record_.Take(state).Any())
     return false;
-  const Clock::duration processor_before = ThreadProcessorTime();
+  const base::Clock::duration processor_before = ThreadProcessorTime();
   queued_ = picture_->Draw(state.screen, state.palette, state.paused ? PausedNote : "");
   // Counted from when this picture was due rather than from now: pictures are drawn at the
   // program's frames, so counting from now would wait for every third frame of 70 a second (23
   // pictures a second) where 30 are allowed. A picture long overdue (nothing changed for a
   // while) starts the count afresh, so that no burst follows.
-  const Clock::time_point due = now - next_draw_ < MinDrawInterval ? next_draw_ : now;
+  const base::Clock::time_point due = now - next_draw_ < MinDrawInterval ? next_draw_ : now;
   next_draw_ =
-      due + std::max<Clock::duration>(
+      due + std::max<base::Clock::duration>(
                 MinDrawInterval, IntervalPerDrawTime * (ThreadProcessorTime() - processor_before));
   SendQueued();
   ++pictures_shown_;
   return true;
 }
 
-void TerminalBackend::WaitUntil(const ScreenState& state,
-                                std::optional<Clock::time_point> deadline) {
+void TerminalBackend::WaitUntil(const backend::ScreenState& state,
+                                std::optional<base::Clock::time_point> deadline) {
   // At most a draw interval, so that a resize is drawn in time even if its wake was missed.
-  Clock::time_point until = Now() + MinDrawInterval;
+  base::Clock::time_point until = base::Now() + MinDrawInterval;
   if (deadline)
     until = std::min(until, *deadline);
   if (const auto key_deadline = decoder_.Deadline())
     until = std::min(until, *key_deadline);
-  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - Now()).count();
+  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(until - base::Now()).count();
   std::array<pollfd, 2> waits{{
       {input_open_ ? fd_ : -1, static_cast<short>(POLLIN | (queued_.empty() ? 0 : POLLOUT)), 0},
-      {HostWakeDescriptor(), POLLIN, 0},
+      {backend::HostWakeDescriptor(), POLLIN, 0},
   }};
   poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(timeout, 0)));
   Pump();
@@ -231,10 +231,10 @@ void TerminalBackend::TakeTerminal() {
 void TerminalBackend::GiveBack() {
   // The rest of the last picture first, so that the undo does not land inside one of its
   // sequences; but only for a short while.
-  const Clock::time_point until = Now() + GiveBackWait;
+  const base::Clock::time_point until = base::Now() + GiveBackWait;
   while (!SendQueued()) {
     pollfd ready{fd_, POLLOUT, 0};
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - base::Now()).count();
     if (left <= 0 || (poll(&ready, 1, static_cast<int>(left)) < 0 && errno != EINTR))
       queued_.clear();
   }
@@ -282,15 +282,16 @@ bool TerminalBackend::SendQueued() {
   return true;
 }
 
-std::unique_ptr<Backend> OpenTerminalBackend(const BackendOpening& opening) {
-  const ViewOptions& view = opening.view;
+std::unique_ptr<backend::Backend> OpenTerminalBackend(const backend::BackendOpening& opening) {
+  const backend::ViewOptions& view = opening.view;
   const char* path = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr;
   const std::string chosen_by(view.chosen_by);
   if (path == nullptr) {
-    throw BackendUnavailable(chosen_by +
-                             "=terminal needs standard output to be a terminal; run it in one, "
-                             "or " +
-                             chosen_by + "=headless runs without a display");
+    throw backend::BackendUnavailable(
+        chosen_by +
+        "=terminal needs standard output to be a terminal; run it in one, "
+        "or " +
+        chosen_by + "=headless runs without a display");
   }
   const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   termios modes{};
@@ -298,11 +299,12 @@ std::unique_ptr<Backend> OpenTerminalBackend(const BackendOpening& opening) {
     const std::string reason = std::strerror(errno);
     if (fd >= 0)
       close(fd);
-    throw BackendUnavailable("the terminal " + Quoted(path) + " cannot be opened (" + reason +
-                             "); " + chosen_by + "=headless runs without a display");
+    throw backend::BackendUnavailable("the terminal " + base::Quoted(path) + " cannot be opened (" +
+                                      reason + "); " + chosen_by +
+                                      "=headless runs without a display");
   }
   return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view), view.aspect,
                                            opening.events);
 }
 
-}  // namespace pc
+}  // namespace host::terminal

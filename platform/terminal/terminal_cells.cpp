@@ -5,12 +5,12 @@
 
 #include "platform/base/screen.h"
 
-namespace pc {
+namespace host::terminal {
 
 namespace {
 
 constexpr int RgbBytes = 3;
-constexpr int RowBytes = ScreenWidth * RgbBytes;
+constexpr int RowBytes = base::ScreenWidth * RgbBytes;
 
 // The parts of `count` pieces (Screen rows or columns) in each of `bins` equal spans over them:
 // piece i spans [i * bins, (i + 1) * bins) and span k spans [k * count, (k + 1) * count), so
@@ -45,8 +45,8 @@ TerminalCells::TerminalCells(int columns, int rows)
       }
     }
   };
-  taps(ScreenHeight, 2 * rows, row_taps_);
-  taps(ScreenWidth, columns, column_taps_);
+  taps(base::ScreenHeight, 2 * rows, row_taps_);
+  taps(base::ScreenWidth, columns, column_taps_);
 }
 
 void TerminalCells::Update(const uint8_t* rgb) {
@@ -57,15 +57,15 @@ void TerminalCells::Update(const uint8_t* rgb) {
   // mean of the lines on either side. Any other row counts as it is, black ones too: a
   // picture without gaps, as flow32's with its black edge rows, gets the plain mean of its
   // pixels.
-  std::array<bool, ScreenHeight> lit;
-  for (int y = 0; y < ScreenHeight; ++y) {
+  std::array<bool, base::ScreenHeight> lit;
+  for (int y = 0; y < base::ScreenHeight; ++y) {
     const uint8_t* row = &rgb[y * RowBytes];
     lit[y] = std::any_of(row, row + RowBytes, [](uint8_t level) { return level != 0; });
   }
   const auto gap = [&](int y) {
-    return !lit[y] && y > 0 && y + 1 < ScreenHeight && lit[y - 1] && lit[y + 1];
+    return !lit[y] && y > 0 && y + 1 < base::ScreenHeight && lit[y - 1] && lit[y + 1];
   };
-  const int column_total = ScreenWidth;  // each column of cells' weights add up to this
+  const int column_total = base::ScreenWidth;  // each column of cells' weights add up to this
   for (std::size_t half_row = 0; half_row < row_taps_.size(); ++half_row) {
     std::vector<Tap>& taps = taps_seen_;
     taps.clear();
@@ -99,4 +99,4 @@ void TerminalCells::Update(const uint8_t* rgb) {
   }
 }
 
-}  // namespace pc
+}  // namespace host::terminal

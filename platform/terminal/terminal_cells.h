@@ -10,7 +10,7 @@
 
 #include "platform/terminal/terminal_colours.h"
 
-namespace pc {
+namespace host::terminal {
 
 struct TerminalCell {
   gunichar symbol;
@@ -40,7 +40,7 @@ class TerminalCells {
   std::vector<std::vector<Tap>> column_taps_;  // for each column of cells
   std::vector<Rgb8> halves_;
   std::vector<Tap> taps_seen_;  // one half row's taps less the gaps
-  std::vector<int> band_;       // its sums down the Screen's columns
+  std::vector<int> band_;       // its sums down the pc::Screen's columns
 };
 
-}  // namespace pc
+}  // namespace host::terminal

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace pc {
+namespace host::terminal {
 
 namespace {
 
@@ -111,4 +111,4 @@ uint8_t PenDither::Pen(Rgb8 colour, int x, int y) const {
                               steps[2]);
 }
 
-}  // namespace pc
+}  // namespace host::terminal

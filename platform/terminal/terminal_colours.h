@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace pc {
+namespace host::terminal {
 
 struct Rgb8 {
   uint8_t red, green, blue;
@@ -46,4 +46,4 @@ class PenDither {
   Pens pens_;
 };
 
-}  // namespace pc
+}  // namespace host::terminal

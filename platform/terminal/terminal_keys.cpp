@@ -5,7 +5,7 @@
 
 #include "platform/base/text.h"
 
-namespace pc {
+namespace host::terminal {
 
 namespace {
 
@@ -21,29 +21,29 @@ constexpr int ShiftBit = 1;
 constexpr int AltBit = 2;
 constexpr int CtrlBit = 4;
 
-void Tap(std::vector<TerminalInput>& out, const PcKey& key, int modifiers) {
-  static const PcKey* const modifier_keys[] = {FindKey("LShift"), FindKey("LAlt"),
-                                               FindKey("LCtrl")};
+void Tap(std::vector<TerminalInput>& out, const base::PcKey& key, int modifiers) {
+  static const base::PcKey* const modifier_keys[] = {base::FindKey("LShift"), base::FindKey("LAlt"),
+                                                     base::FindKey("LCtrl")};
   for (int i = 0; i < 3; ++i) {
     if ((modifiers & (1 << i)) != 0)
-      out.push_back({modifier_keys[i], KeyAction::Press});
+      out.push_back({modifier_keys[i], base::KeyAction::Press});
   }
-  out.push_back({&key, KeyAction::Press});
-  out.push_back({&key, KeyAction::Release});
+  out.push_back({&key, base::KeyAction::Press});
+  out.push_back({&key, base::KeyAction::Release});
   for (int i = 2; i >= 0; --i) {
     if ((modifiers & (1 << i)) != 0)
-      out.push_back({modifier_keys[i], KeyAction::Release});
+      out.push_back({modifier_keys[i], base::KeyAction::Release});
   }
 }
 
 void TapNamed(std::vector<TerminalInput>& out, std::string_view name, int modifiers) {
-  Tap(out, *FindKey(name), modifiers);
+  Tap(out, *base::FindKey(name), modifiers);
 }
 
 // The main-keyboard key that types `c`, with Shift when it is the key's shifted character.
 void TapChar(std::vector<TerminalInput>& out, char c, int modifiers) {
   for (bool shifted : {false, true}) {
-    for (const PcKey& key : AllKeys()) {
+    for (const base::PcKey& key : base::AllKeys()) {
       if (!key.name.starts_with("Kp") && (shifted ? key.shifted : key.plain) == c) {
         Tap(out, key, modifiers | (shifted ? ShiftBit : 0));
         return;
@@ -55,10 +55,10 @@ void TapChar(std::vector<TerminalInput>& out, char c, int modifiers) {
 void DecodeByte(std::vector<TerminalInput>& out, char c, int modifiers) {
   switch (c) {
     case CtrlC:
-      out.push_back({nullptr, KeyAction::Press, SIGINT});
+      out.push_back({nullptr, base::KeyAction::Press, SIGINT});
       return;
     case CtrlZ:
-      out.push_back({nullptr, KeyAction::Press, SIGTSTP});
+      out.push_back({nullptr, base::KeyAction::Press, SIGTSTP});
       return;
     case '\r':
       return TapNamed(out, "Enter", modifiers);
@@ -164,7 +164,7 @@ std::size_t EscapeLength(std::string_view text) {
 void DecodeCsi(std::vector<TerminalInput>& out, std::string_view parameters, char final) {
   int numbers[2] = {1, 1};  // the key's number and its modifiers plus one
   std::size_t field = 0;
-  for (std::string_view part : Split(parameters, ';')) {
+  for (std::string_view part : base::Split(parameters, ';')) {
     if (field < 2 && !part.empty())
       std::from_chars(part.data(), part.data() + part.size(), numbers[field]);
     ++field;
@@ -232,4 +232,4 @@ std::optional<TerminalKeyDecoder::Clock::time_point> TerminalKeyDecoder::Deadlin
   return held_since_ + EscapeWait;
 }
 
-}  // namespace pc
+}  // namespace host::terminal

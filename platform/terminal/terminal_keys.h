@@ -10,11 +10,11 @@
 
 #include "platform/base/keys.h"
 
-namespace pc {
+namespace host::terminal {
 
 struct TerminalInput {
-  const PcKey* key;  // nullptr for a byte that asks the host for a signal instead of a key
-  KeyAction action;
+  const base::PcKey* key;  // nullptr for a byte that asks the host for a signal instead of a key
+  base::KeyAction action;
   int signal_number = 0;  // with no key: SIGINT for Ctrl+C (stop), SIGTSTP for Ctrl+Z (suspend)
 };
 
@@ -36,4 +36,4 @@ class TerminalKeyDecoder {
   Clock::time_point held_since_;
 };
 
-}  // namespace pc
+}  // namespace host::terminal

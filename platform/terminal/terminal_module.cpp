@@ -1,11 +1,12 @@
 // The terminal back end as a module: chafa is loaded only by a run that draws in the terminal.
 #include "platform/backend/backend_module.h"
 #include "platform/base/module.h"
-#include "platform/terminal/terminal_backend.h"
+#include "platform/terminal/private/terminal_backend.h"
 
 FLOW_MODULE_NOTE("terminal");
 
 extern "C" const void* flow_module() {
-  static constexpr pc::BackendModule entry{pc::OpenTerminalBackend, pc::TerminalLibraryVersion};
+  static constexpr host::backend::BackendModule entry{host::terminal::OpenTerminalBackend,
+                                                      host::terminal::TerminalLibraryVersion};
   return &entry;
 }

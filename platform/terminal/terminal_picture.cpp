@@ -10,13 +10,13 @@
 #include "platform/base/screen.h"
 #include "platform/terminal/terminal_colours.h"
 
-namespace pc {
+namespace host::terminal {
 
 namespace {
 
 constexpr int RgbBytes = 3;
 constexpr float UsualCellWidthToHeight = 0.5f;  // where the terminal gives no pixel sizes
-constexpr int FourThreeHeight = ScreenWidth * 3 / 4;
+constexpr int FourThreeHeight = base::ScreenWidth * 3 / 4;
 
 // The terminal holds what follows until the end, then shows it whole; terminals that do not
 // know the mode ignore it.
@@ -38,7 +38,7 @@ void Append(std::string& out, const TermSequence& sequence, const char* end) {
 
 }  // namespace
 
-CellArea FitPicture(const TerminalSize& size, Aspect aspect) {
+CellArea FitPicture(const TerminalSize& size, backend::Aspect aspect) {
   const int rows_free = std::max(size.rows, 1);
   gint columns = std::max(size.columns, 1);
   gint rows = rows_free;
@@ -46,20 +46,21 @@ CellArea FitPicture(const TerminalSize& size, Aspect aspect) {
       size.cell_width_px > 0 && size.cell_height_px > 0
           ? static_cast<float>(size.cell_width_px) / static_cast<float>(size.cell_height_px)
           : UsualCellWidthToHeight;
-  chafa_calc_canvas_geometry(ScreenWidth,
-                             aspect == Aspect::FourThree ? FourThreeHeight : ScreenHeight, &columns,
-                             &rows, cell_ratio, TRUE, FALSE);
+  chafa_calc_canvas_geometry(
+      base::ScreenWidth,
+      aspect == backend::Aspect::FourThree ? FourThreeHeight : base::ScreenHeight, &columns, &rows,
+      cell_ratio, TRUE, FALSE);
   return {(size.columns - columns) / 2, (rows_free - rows) / 2, columns, rows};
 }
 
 TerminalPicture::TerminalPicture(const TerminalAbilities& abilities, const TerminalSize& size,
-                                 Aspect aspect)
+                                 backend::Aspect aspect)
     : term_info_(abilities.term_info.get()),
       colours_(abilities.colours),
       area_(FitPicture(size, aspect)),
       terminal_rows_(std::max(size.rows, 1)),
       cells_(std::make_unique<TerminalCells>(area_.columns, area_.rows)),
-      rgb_(ScreenBytes * RgbBytes) {
+      rgb_(base::ScreenBytes * RgbBytes) {
   if (colours_ != CHAFA_CANVAS_MODE_TRUECOLOR) {
     dither_ = std::make_unique<PenDither>(colours_ == CHAFA_CANVAS_MODE_INDEXED_240
                                               ? PenDither::Pens::Cube256
@@ -67,13 +68,14 @@ TerminalPicture::TerminalPicture(const TerminalAbilities& abilities, const Termi
   }
 }
 
-std::string TerminalPicture::Draw(const uint8_t* screen, const DacPalette& palette,
+std::string TerminalPicture::Draw(const uint8_t* screen, const base::DacPalette& palette,
                                   std::string_view note) {
-  std::array<std::array<uint8_t, RgbBytes>, DacEntries> colours;
-  for (int i = 0; i < DacEntries; ++i) {
-    colours[i] = {Dac6To8(palette[i].red), Dac6To8(palette[i].green), Dac6To8(palette[i].blue)};
+  std::array<std::array<uint8_t, RgbBytes>, base::DacEntries> colours;
+  for (int i = 0; i < base::DacEntries; ++i) {
+    colours[i] = {base::Dac6To8(palette[i].red), base::Dac6To8(palette[i].green),
+                  base::Dac6To8(palette[i].blue)};
   }
-  for (int p = 0; p < ScreenBytes; ++p) {
+  for (int p = 0; p < base::ScreenBytes; ++p) {
     std::copy_n(colours[screen[p]].data(), RgbBytes, &rgb_[p * RgbBytes]);
   }
   const bool first = shown_.empty();
@@ -224,4 +226,4 @@ void TerminalPicture::AppendColours(std::string& out, const TerminalCell& cell, 
   Append(out, sequence, end);
 }
 
-}  // namespace pc
+}  // namespace host::terminal

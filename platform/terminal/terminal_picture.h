@@ -17,7 +17,7 @@
 #include "platform/terminal/terminal_cells.h"
 #include "platform/terminal/terminal_colours.h"
 
-namespace pc {
+namespace host::terminal {
 
 struct TerminalSize {
   int columns, rows;
@@ -32,12 +32,13 @@ struct CellArea {
 
 // The largest area of the terminal with the display's shape (4:3, or 16:10 for square pixels),
 // centred.
-CellArea FitPicture(const TerminalSize& size, Aspect aspect);
+CellArea FitPicture(const TerminalSize& size, backend::Aspect aspect);
 
 class TerminalPicture {
  public:
   // For one terminal size; a new size takes a new picture.
-  TerminalPicture(const TerminalAbilities& abilities, const TerminalSize& size, Aspect aspect);
+  TerminalPicture(const TerminalAbilities& abilities, const TerminalSize& size,
+                  backend::Aspect aspect);
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
@@ -46,7 +47,8 @@ class TerminalPicture {
   // asked to show them at once, so that it never shows half of one picture over another.
   // `note`, when not empty, stands at the start of the terminal's last line, over the picture;
   // once it is gone what it covered is drawn again.
-  std::string Draw(const uint8_t* screen, const DacPalette& palette, std::string_view note = {});
+  std::string Draw(const uint8_t* screen, const base::DacPalette& palette,
+                   std::string_view note = {});
 
   const CellArea& area() const { return area_; }
 
@@ -74,4 +76,4 @@ class TerminalPicture {
   std::string note_shown_;
 };
 
-}  // namespace pc
+}  // namespace host::terminal

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_restore.h"
+#include "platform/terminal/private/terminal_restore.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
-namespace pc {
+namespace host::terminal {
 
 namespace {
 
@@ -54,4 +54,4 @@ void RearmTerminalRestore() {
   armed.store(true);
 }
 
-}  // namespace pc
+}  // namespace host::terminal

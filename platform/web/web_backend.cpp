@@ -13,11 +13,11 @@
 #include "platform/base/screen.h"
 #include "platform/picture/glow.h"
 #include "platform/picture/screen_record.h"
-#include "platform/web/crt_tables.h"
-#include "platform/web/web_host.h"
+#include "platform/web/private/crt_tables.h"
+#include "platform/web/private/web_host.h"
 #include "platform/web/web_keys.h"
 
-namespace pc {
+namespace host::web {
 
 namespace {
 
@@ -28,16 +28,17 @@ constexpr double TurnIntervalMs = 1000.0 / 60;
 constexpr double KeyWaitMs = 50;
 constexpr int MaxCodeBytes = 32;
 
-using RgbaPixels = std::array<uint32_t, ScreenBytes>;
+using RgbaPixels = std::array<uint32_t, base::ScreenBytes>;
 
-class WebBackend final : public Backend {
+class WebBackend final : public backend::Backend {
  public:
-  WebBackend(const ViewOptions& view, HostEvents& events) : events_(events) {
-    web_open(view.aspect == Aspect::Square ? 1 : 0, view.scaling == Scaling::Integer ? 1 : 0,
-             LookWord(view.look).data());
+  WebBackend(const backend::ViewOptions& view, backend::HostEvents& events) : events_(events) {
+    web_open(view.aspect == backend::Aspect::Square ? 1 : 0,
+             view.scaling == backend::Scaling::Integer ? 1 : 0,
+             backend::LookWord(view.look).data());
   }
 
-  std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
+  std::optional<double> DefaultSpeed() const override { return base::Mode13hRefreshHz; }
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
 
@@ -51,14 +52,15 @@ class WebBackend final : public Backend {
         events_.KeysLost();
         continue;
       }
-      const PcKey* key = PcKeyForCode(code.data());
+      const base::PcKey* key = PcKeyForCode(code.data());
       if (key == nullptr)
         continue;
-      events_.HostKey(*key, event == WebKeyEvent::Press ? KeyAction::Press : KeyAction::Release);
+      events_.HostKey(
+          *key, event == WebKeyEvent::Press ? base::KeyAction::Press : base::KeyAction::Release);
     }
   }
 
-  bool Show(const ScreenState& state) override {
+  bool Show(const backend::ScreenState& state) override {
     latest_.emplace(state);
     const bool drawn = DrawIfWanted(state);
     if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
@@ -66,12 +68,13 @@ class WebBackend final : public Backend {
     return drawn;
   }
 
-  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override {
+  void WaitUntil(const backend::ScreenState& state,
+                 std::optional<base::Clock::time_point> deadline) override {
     if (record_.Changes(state).Any() || CrtTablesDue())
       DrawIfWanted(state);
     double milliseconds = KeyWaitMs;
     if (deadline) {
-      const std::chrono::duration<double, std::milli> left = *deadline - Now();
+      const std::chrono::duration<double, std::milli> left = *deadline - base::Now();
       milliseconds = std::clamp(left.count(), 0.0, KeyWaitMs);
     }
     GiveTurn(milliseconds);
@@ -87,8 +90,8 @@ class WebBackend final : public Backend {
   }
 
  private:
-  bool DrawIfWanted(const ScreenState& state) {
-    if (state.video_mode != GraphicsMode13h || !web_picture_wanted())
+  bool DrawIfWanted(const backend::ScreenState& state) {
+    if (state.video_mode != base::GraphicsMode13h || !web_picture_wanted())
       return false;
     Draw(state);
     return true;
@@ -110,7 +113,7 @@ class WebBackend final : public Backend {
   void SendCrtTables() {
     int width = 0, height = 0;
     web_picture_size(&width, &height);
-    glow_rgba_.clear();  // made again from the Screen as it is now
+    glow_rgba_.clear();  // made again from the pc::Screen as it is now
     if (width <= 0 || height <= 0) {
       tables_ = {};
       return;
@@ -122,11 +125,13 @@ class WebBackend final : public Backend {
   }
 
   // The glow of the crt look's picture, as the shader reads it; null where there is none.
-  const uint16_t* CrtGlow(const ScreenState& state, const ScreenChanges& changes) {
+  const uint16_t* CrtGlow(const backend::ScreenState& state,
+                          const picture::ScreenChanges& changes) {
     if (!tables_.scanlines)
       return nullptr;
     if (changes.Any() || glow_rgba_.empty()) {
-      glow_maker_.Make(state.screen, LinearColours(ArgbColours(state.palette)), glow_);
+      glow_maker_.Make(state.screen, picture::LinearColours(base::ArgbColours(state.palette)),
+                       glow_);
       glow_rgba_.resize(glow_.size() * 4);
       for (std::size_t i = 0; i < glow_.size(); ++i) {
         for (int c = 0; c < 4; ++c)
@@ -136,44 +141,45 @@ class WebBackend final : public Backend {
     return glow_rgba_.data();
   }
 
-  void Draw(const ScreenState& state) {
+  void Draw(const backend::ScreenState& state) {
     if (CrtTablesDue())
       SendCrtTables();
-    const ScreenChanges changes = record_.Take(state);
+    const picture::ScreenChanges changes = record_.Take(state);
     if (changes.whole) {
-      for (int i = 0; i < DacEntries; ++i) {
+      for (int i = 0; i < base::DacEntries; ++i) {
         // RGBA in memory order, as canvas image data holds it.
-        colours_[i] = Dac6To8(state.palette[i].red) | Dac6To8(state.palette[i].green) << 8 |
-                      Dac6To8(state.palette[i].blue) << 16 | 0xFFu << 24;
+        colours_[i] = base::Dac6To8(state.palette[i].red) |
+                      base::Dac6To8(state.palette[i].green) << 8 |
+                      base::Dac6To8(state.palette[i].blue) << 16 | 0xFFu << 24;
       }
     }
-    for (int y = 0; y < ScreenHeight; ++y) {
+    for (int y = 0; y < base::ScreenHeight; ++y) {
       if (!changes.whole && !changes.rows[y])
         continue;
-      for (int i = y * ScreenWidth; i < (y + 1) * ScreenWidth; ++i)
+      for (int i = y * base::ScreenWidth; i < (y + 1) * base::ScreenWidth; ++i)
         pixels_[i] = colours_[state.screen[i]];
     }
     web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), CrtGlow(state, changes),
              static_cast<double>(state.frame), state.paused ? 1 : 0);
   }
 
-  HostEvents& events_;
+  backend::HostEvents& events_;
   CrtTables tables_;  // those the page has
-  Glow glow_maker_;
-  GlowLight glow_;
+  picture::Glow glow_maker_;
+  picture::GlowLight glow_;
   std::vector<uint16_t> glow_rgba_;
-  std::array<uint32_t, DacEntries> colours_{};  // of the palette last drawn in
+  std::array<uint32_t, base::DacEntries> colours_{};  // of the palette last drawn in
   RgbaPixels pixels_{};
-  ScreenRecord record_;  // of the last picture drawn
+  picture::ScreenRecord record_;  // of the last picture drawn
   // What the last poll showed, for the picture left at the end.
-  std::optional<ScreenState> latest_;
+  std::optional<backend::ScreenState> latest_;
   double last_turn_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenWebBackend(const BackendOpening& opening) {
+std::unique_ptr<backend::Backend> OpenWebBackend(const backend::BackendOpening& opening) {
   return std::make_unique<WebBackend>(opening.view, opening.events);
 }
 
-}  // namespace pc
+}  // namespace host::web

@@ -6,8 +6,8 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
 
-namespace pc {
+namespace host::web {
 
-std::unique_ptr<Backend> OpenWebBackend(const BackendOpening& opening);
+std::unique_ptr<backend::Backend> OpenWebBackend(const backend::BackendOpening& opening);
 
-}  // namespace pc
+}  // namespace host::web

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace pc {
+namespace host::web {
 
 namespace {
 
@@ -56,11 +56,11 @@ std::string PcKeyName(std::string_view code) {
 
 }  // namespace
 
-const PcKey* PcKeyForCode(std::string_view code) {
+const base::PcKey* PcKeyForCode(std::string_view code) {
   // Codes are matched exactly ("keya" is no key), key names without regard to case.
   const std::string name = PcKeyName(code);
-  const PcKey* key = FindKey(name);
+  const base::PcKey* key = base::FindKey(name);
   return key != nullptr && key->name == name ? key : nullptr;
 }
 
-}  // namespace pc
+}  // namespace host::web

@@ -5,9 +5,9 @@
 
 #include "platform/base/keys.h"
 
-namespace pc {
+namespace host::web {
 
 // nullptr for a key the PC keyboard does not have.
-const PcKey* PcKeyForCode(std::string_view code);
+const base::PcKey* PcKeyForCode(std::string_view code);
 
-}  // namespace pc
+}  // namespace host::web

@@ -1,4 +1,4 @@
-#include "platform/window/captured_stderr.h"
+#include "platform/window/private/captured_stderr.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdio>
 
-namespace pc {
+namespace host::window {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::string CapturedStderr::FirstLine() const {
   return line;
 }
 
-}  // namespace pc
+}  // namespace host::window

@@ -1,4 +1,4 @@
-#include "platform/window/foreign_window_backend.h"
+#include "platform/window/private/foreign_window_backend.h"
 
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -17,10 +17,10 @@
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"
 #include "platform/picture/surface_picture.h"
+#include "platform/window/private/x11_presenter.h"
 #include "platform/window/window_layout.h"
-#include "platform/window/x11_presenter.h"
 
-namespace pc {
+namespace host::window {
 
 namespace {
 
@@ -46,18 +46,19 @@ std::optional<uint32_t> ScreensaverWindow(std::string_view text) {
 // picture centred in it with black around.
 constexpr int MaxPictureSide = 4096;
 
-class ForeignWindowBackend final : public Backend {
+class ForeignWindowBackend final : public backend::Backend {
  public:
-  explicit ForeignWindowBackend(const BackendOpening& opening);
+  explicit ForeignWindowBackend(const backend::BackendOpening& opening);
   ~ForeignWindowBackend() override { Close(); }
 
-  std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
+  std::optional<double> DefaultSpeed() const override { return base::Mode13hRefreshHz; }
   // Nobody types here, but a program waiting for a key waits until the screensaver ends it.
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
   void Pump() override;
-  bool Show(const ScreenState& state) override;
-  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
+  bool Show(const backend::ScreenState& state) override;
+  void WaitUntil(const backend::ScreenState& state,
+                 std::optional<base::Clock::time_point> deadline) override;
   uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override;
 
@@ -65,31 +66,31 @@ class ForeignWindowBackend final : public Backend {
   [[noreturn]] void Unavailable(const std::string& why);
   // The window's news: its size, its uncovering, its end.
   void HandleEvents();
-  bool Draw(const ScreenState& state);
+  bool Draw(const backend::ScreenState& state);
   // The window black around the pixels the picture is drawn in.
   void FillMargins();
 
-  HostEvents& events_;
-  Aspect aspect_;
-  Scaling scaling_;
+  backend::HostEvents& events_;
+  backend::Aspect aspect_;
+  backend::Scaling scaling_;
   xcb_connection_t* connection_ = nullptr;
   uint32_t window_ = 0;
   std::unique_ptr<X11Presenter> presenter_;
-  SurfacePicture picture_;
-  PixelSize window_size_{};
-  PixelSize drawn_size_{};
+  picture::SurfacePicture picture_;
+  picture::PixelSize window_size_{};
+  picture::PixelSize drawn_size_{};
   uint32_t black_ = 0;  // the graphics context that fills the margins
   uint64_t pictures_shown_ = 0;
   bool whole_ = true;         // all of the window is to be drawn again
   bool picture_due_ = false;  // a picture was left until the last one has been shown
 };
 
-ForeignWindowBackend::ForeignWindowBackend(const BackendOpening& opening)
+ForeignWindowBackend::ForeignWindowBackend(const backend::BackendOpening& opening)
     : events_(opening.events),
       aspect_(opening.view.aspect),
       scaling_(opening.view.scaling),
       picture_(opening.view.look) {
-  const ViewOptions& view = opening.view;
+  const backend::ViewOptions& view = opening.view;
   const char* display_name = std::getenv("DISPLAY");
   if (display_name == nullptr || *display_name == '\0') {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -102,7 +103,7 @@ ForeignWindowBackend::ForeignWindowBackend(const BackendOpening& opening)
   int screen_number = 0;
   connection_ = xcb_connect(display_name, &screen_number);
   if (xcb_connection_has_error(connection_) != 0)
-    Unavailable("cannot connect to the display " + Escaped(display_name));
+    Unavailable("cannot connect to the display " + base::Escaped(display_name));
   const char* screensaver = std::getenv("XSCREENSAVER_WINDOW");
   // The window given first: XScreenSaver's settings run their preview with -root -window-id ID.
   if (view.window_id) {
@@ -113,7 +114,7 @@ ForeignWindowBackend::ForeignWindowBackend(const BackendOpening& opening)
       Unavailable(
           "XSCREENSAVER_WINDOW must be an X window's number, decimal or hexadecimal after 0x, "
           "not " +
-          Quoted(screensaver));
+          base::Quoted(screensaver));
     window_ = *window;
   } else {
     auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
@@ -124,7 +125,8 @@ ForeignWindowBackend::ForeignWindowBackend(const BackendOpening& opening)
   xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr);
   if (geometry == nullptr)
-    Unavailable("there is no window " + Hex(window_) + " on the display " + Escaped(display_name));
+    Unavailable("there is no window " + Hex(window_) + " on the display " +
+                base::Escaped(display_name));
   window_size_ = {geometry->width, geometry->height};
   std::free(geometry);
   // Its size and its uncovering are news to this program alone: the window itself is not changed.
@@ -143,7 +145,7 @@ ForeignWindowBackend::ForeignWindowBackend(const BackendOpening& opening)
 
 void ForeignWindowBackend::Unavailable(const std::string& why) {
   Close();
-  throw BackendUnavailable("cannot draw as a screensaver (" + why + ")");
+  throw backend::BackendUnavailable("cannot draw as a screensaver (" + why + ")");
 }
 
 void ForeignWindowBackend::Close() {
@@ -182,11 +184,11 @@ void ForeignWindowBackend::HandleEvents() {
   }
   if (xcb_connection_has_error(connection_) != 0 || presenter_->Lost()) {
     const char* name = std::getenv("DISPLAY");
-    events_.HostLost("the display " + Escaped(name != nullptr ? name : "") + " went away");
+    events_.HostLost("the display " + base::Escaped(name != nullptr ? name : "") + " went away");
   }
 }
 
-bool ForeignWindowBackend::Show(const ScreenState& state) {
+bool ForeignWindowBackend::Show(const backend::ScreenState& state) {
   if (presenter_->Showing()) {
     picture_due_ = true;
     return false;
@@ -198,7 +200,7 @@ bool ForeignWindowBackend::Show(const ScreenState& state) {
   return true;
 }
 
-bool ForeignWindowBackend::Draw(const ScreenState& state) {
+bool ForeignWindowBackend::Draw(const backend::ScreenState& state) {
   if (window_size_ != drawn_size_) {
     if (!presenter_->Resize({std::min(window_size_.width, MaxPictureSide),
                              std::min(window_size_.height, MaxPictureSide)})) {
@@ -208,7 +210,7 @@ bool ForeignWindowBackend::Draw(const ScreenState& state) {
                        ", larger than the X server would share with this program");
     }
     drawn_size_ = window_size_;
-    const PixelSize pixels = presenter_->size();
+    const picture::PixelSize pixels = presenter_->size();
     presenter_->MoveTo((drawn_size_.width - pixels.width) / 2,
                        (drawn_size_.height - pixels.height) / 2);
     picture_.Place(PictureRect(aspect_, scaling_, pixels));
@@ -220,7 +222,7 @@ bool ForeignWindowBackend::Draw(const ScreenState& state) {
 }
 
 void ForeignWindowBackend::FillMargins() {
-  const PixelSize pixels = presenter_->size();
+  const picture::PixelSize pixels = presenter_->size();
   const int left = (drawn_size_.width - pixels.width) / 2;
   const int top = (drawn_size_.height - pixels.height) / 2;
   const auto rect = [](int x, int y, int width, int height) {
@@ -239,18 +241,19 @@ void ForeignWindowBackend::FillMargins() {
   xcb_flush(connection_);
 }
 
-void ForeignWindowBackend::WaitUntil(const ScreenState& state,
-                                     std::optional<Clock::time_point> deadline) {
+void ForeignWindowBackend::WaitUntil(const backend::ScreenState& state,
+                                     std::optional<base::Clock::time_point> deadline) {
   HandleEvents();
   const bool wanted = picture_due_ || whole_;
   // The server's news is taken first: a picture waiting for the last to be shown may go now.
   if (!(wanted && !presenter_->Showing())) {
     const int timeout =
-        deadline ? static_cast<int>(std::max<int64_t>(
-                       std::chrono::ceil<std::chrono::milliseconds>(*deadline - Now()).count(), 0))
-                 : -1;
+        deadline
+            ? static_cast<int>(std::max<int64_t>(
+                  std::chrono::ceil<std::chrono::milliseconds>(*deadline - base::Now()).count(), 0))
+            : -1;
     pollfd ready[] = {{xcb_get_file_descriptor(connection_), POLLIN, 0},
-                      {HostWakeDescriptor(), POLLIN, 0},
+                      {backend::HostWakeDescriptor(), POLLIN, 0},
                       {presenter_->Descriptor(), POLLIN, 0}};
     poll(ready, 3, timeout);
     HandleEvents();
@@ -262,8 +265,8 @@ void ForeignWindowBackend::WaitUntil(const ScreenState& state,
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenForeignWindowBackend(const BackendOpening& opening) {
+std::unique_ptr<backend::Backend> OpenForeignWindowBackend(const backend::BackendOpening& opening) {
   return std::make_unique<ForeignWindowBackend>(opening);
 }
 
-}  // namespace pc
+}  // namespace host::window

@@ -1,4 +1,4 @@
-#include "platform/window/frame_extents.h"
+#include "platform/window/private/frame_extents.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,7 +8,7 @@
 
 #include "platform/base/clock.h"
 
-namespace pc {
+namespace host::window {
 
 namespace {
 
@@ -70,13 +70,13 @@ std::optional<FrameExtents> AskFrameExtents(_XDisplay* display, unsigned long wi
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(display);
   // The answer is a property of the window; looking for it leaves the event queue to SDL.
-  const auto deadline = Now() + AnswerTime;
+  const auto deadline = base::Now() + AnswerTime;
   do {
     if (const std::optional<FrameExtents> frame = ReadExtents(display, window, extents))
       return frame;
     std::this_thread::sleep_for(LookInterval);
-  } while (Now() < deadline);
+  } while (base::Now() < deadline);
   return std::nullopt;
 }
 
-}  // namespace pc
+}  // namespace host::window

@@ -1,4 +1,4 @@
-#include "platform/window/window_backend.h"
+#include "platform/window/private/window_backend.h"
 
 #include <SDL.h>
 #include <poll.h>
@@ -14,11 +14,11 @@
 #include "platform/backend/host_wake.h"
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"
-#include "platform/window/foreign_window_backend.h"
+#include "platform/window/private/foreign_window_backend.h"
+#include "platform/window/private/window_view.h"
 #include "platform/window/window_scancodes.h"
-#include "platform/window/window_view.h"
 
-namespace pc {
+namespace host::window {
 
 namespace {
 
@@ -31,16 +31,17 @@ constexpr std::chrono::seconds PointerTime{2};
 // The window's icon is the picture as it stands this far into the run, when it has taken shape.
 constexpr uint64_t IconFrame = 350;
 
-class WindowBackend final : public Backend {
+class WindowBackend final : public backend::Backend {
  public:
-  explicit WindowBackend(const BackendOpening& opening);
+  explicit WindowBackend(const backend::BackendOpening& opening);
 
-  std::optional<double> DefaultSpeed() const override { return Mode13hRefreshHz; }
+  std::optional<double> DefaultSpeed() const override { return base::Mode13hRefreshHz; }
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
   void Pump() override;
-  bool Show(const ScreenState& state) override;
-  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
+  bool Show(const backend::ScreenState& state) override;
+  void WaitUntil(const backend::ScreenState& state,
+                 std::optional<base::Clock::time_point> deadline) override;
   uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override { view_.reset(); }
 
@@ -49,32 +50,32 @@ class WindowBackend final : public Backend {
   bool HandleQueued();
   // Until there are events, the host wake descriptor is readable, or `until`; none: no end.
   // False when it is known that nothing came.
-  bool WaitForEvents(std::optional<Clock::time_point> until);
+  bool WaitForEvents(std::optional<base::Clock::time_point> until);
   // A picture may be drawn now: the last one has been shown, or the refresh grid allows it.
-  bool ReadyToDraw(Clock::time_point now);
+  bool ReadyToDraw(base::Clock::time_point now);
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
   void SaveSnapshot();
   // What keeps time apart from the picture: the title, the pointer, the icon.
-  void Tend(const ScreenState& state);
+  void Tend(const backend::ScreenState& state);
   // The program's name, whether Pause holds it, and F12's note while it lasts.
   void ShowTitle(bool paused);
   [[noreturn]] static void DisplayLost();
 
   std::string program_name_;
-  HostEvents& events_;
+  backend::HostEvents& events_;
   std::optional<WindowView> view_;
-  Clock::duration refresh_interval_;
-  Clock::time_point next_redraw_{};
+  base::Clock::duration refresh_interval_;
+  base::Clock::time_point next_redraw_{};
   bool redraw_asked_ = false;  // the window was uncovered or resized since it was last drawn
   bool picture_due_ = false;   // a picture was left for the next refresh
   bool just_pumped_ = false;   // the last call was a wait that handled the events after it
   std::string note_;
-  std::optional<Clock::time_point> note_until_;
+  std::optional<base::Clock::time_point> note_until_;
   bool paused_ = false;
   std::string title_;  // as the window shows it
-  Clock::time_point last_motion_ = Now();
+  base::Clock::time_point last_motion_ = base::Now();
   bool pointer_shown_ = true;
   bool icon_set_ = false;
   uint64_t pictures_shown_ = 0;
@@ -84,13 +85,13 @@ class WindowBackend final : public Backend {
 // The one whose display Xlib may lose: Xlib's handler is told of no back end.
 WindowBackend* shown_backend = nullptr;
 
-WindowBackend::WindowBackend(const BackendOpening& opening)
+WindowBackend::WindowBackend(const backend::BackendOpening& opening)
     : program_name_(opening.program_name), events_(opening.events) {
   // Before the window opens, as the display may go away while it does.
   shown_backend = this;
   try {
     view_.emplace(opening.view, opening.program_name, DisplayLost);
-  } catch (const BackendUnavailable&) {
+  } catch (const backend::BackendUnavailable&) {
     shown_backend = nullptr;  // SDL has closed the display again
     throw;
   }
@@ -104,7 +105,8 @@ void WindowBackend::DisplayLost() {
   WindowBackend& backend = *shown_backend;
   if (backend.view_)  // not while the window is still opening
     backend.view_->Abandon();
-  backend.events_.HostLost("the display " + Escaped(name != nullptr ? name : "") + " went away");
+  backend.events_.HostLost("the display " + base::Escaped(name != nullptr ? name : "") +
+                           " went away");
   std::abort();  // HostLost never returns; the compiler cannot see that through the interface
 }
 
@@ -128,10 +130,10 @@ bool WindowBackend::HandleQueued() {
   return any;
 }
 
-bool WindowBackend::Show(const ScreenState& state) {
+bool WindowBackend::Show(const backend::ScreenState& state) {
   just_pumped_ = false;
   Tend(state);
-  const Clock::time_point now = Now();
+  const base::Clock::time_point now = base::Now();
   // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
   // second on a 60 Hz display one in seven is left out, evenly.
   if (!ReadyToDraw(now)) {
@@ -152,8 +154,8 @@ bool WindowBackend::Show(const ScreenState& state) {
   return true;
 }
 
-void WindowBackend::Tend(const ScreenState& state) {
-  const Clock::time_point now = Now();
+void WindowBackend::Tend(const backend::ScreenState& state) {
+  const base::Clock::time_point now = base::Now();
   if (note_until_ && now >= *note_until_) {
     note_.clear();
     note_until_.reset();
@@ -164,18 +166,19 @@ void WindowBackend::Tend(const ScreenState& state) {
     SDL_ShowCursor(pointer_wanted ? SDL_ENABLE : SDL_DISABLE);
     pointer_shown_ = pointer_wanted;
   }
-  if (!icon_set_ && state.frame >= IconFrame && state.video_mode == GraphicsMode13h) {
+  if (!icon_set_ && state.frame >= IconFrame && state.video_mode == base::GraphicsMode13h) {
     view_->SetIcon(state);
     icon_set_ = true;
   }
 }
 
-void WindowBackend::WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) {
+void WindowBackend::WaitUntil(const backend::ScreenState& state,
+                              std::optional<base::Clock::time_point> deadline) {
   // Events that came before the wait may have ended the caller's reason to wait.
   if (!HandleQueued()) {
     // A picture left for the next refresh, the title's note and the pointer have their own
     // moments.
-    std::optional<Clock::time_point> until = deadline;
+    std::optional<base::Clock::time_point> until = deadline;
     if (picture_due_ && !view_->InStepWithDisplay())
       until = std::min(until.value_or(next_redraw_), next_redraw_);
     if (note_until_)
@@ -192,18 +195,18 @@ void WindowBackend::WaitUntil(const ScreenState& state, std::optional<Clock::tim
   just_pumped_ = true;
   Tend(state);
   // The last picture before a long wait is not left out; Show's drawing may bring events.
-  if ((picture_due_ || redraw_asked_) && ReadyToDraw(Now()) && Show(state))
+  if ((picture_due_ || redraw_asked_) && ReadyToDraw(base::Now()) && Show(state))
     events_.PictureShown();
 }
 
-bool WindowBackend::ReadyToDraw(Clock::time_point now) {
+bool WindowBackend::ReadyToDraw(base::Clock::time_point now) {
   return view_->InStepWithDisplay() ? !view_->StillShowing() : now >= next_redraw_;
 }
 
-bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
-  const auto milliseconds = [](Clock::time_point when) {
-    return static_cast<int>(
-        std::max<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(when - Now()).count(), 0));
+bool WindowBackend::WaitForEvents(std::optional<base::Clock::time_point> until) {
+  const auto milliseconds = [](base::Clock::time_point when) {
+    return static_cast<int>(std::max<int64_t>(
+        std::chrono::ceil<std::chrono::milliseconds>(when - base::Now()).count(), 0));
   };
   if (x_connection_ >= 0) {
     // The server's news is taken first: its descriptor is then readable only for news still to
@@ -213,12 +216,12 @@ bool WindowBackend::WaitForEvents(std::optional<Clock::time_point> until) {
       return true;
     // The display's connections and the host wake together, for as long as the wait lasts.
     pollfd ready[] = {{x_connection_, POLLIN, 0},
-                      {HostWakeDescriptor(), POLLIN, 0},
+                      {backend::HostWakeDescriptor(), POLLIN, 0},
                       {view_->PresentDescriptor(), POLLIN, 0}};
     return poll(ready, 3, until ? milliseconds(*until) : -1) != 0;
   }
-  const Clock::time_point slice_end =
-      std::min(until.value_or(Clock::time_point::max()), Now() + WaitSlice);
+  const base::Clock::time_point slice_end =
+      std::min(until.value_or(base::Clock::time_point::max()), base::Now() + WaitSlice);
   SDL_WaitEventTimeout(nullptr, milliseconds(slice_end));
   return true;
 }
@@ -234,14 +237,14 @@ void WindowBackend::Handle(const SDL_Event& event) {
       HandleKeyDown(event.key);
       break;
     case SDL_KEYUP:
-      if (const PcKey* key = PcKeyForScancode(event.key.keysym.scancode))
-        events_.HostKey(*key, KeyAction::Release);
+      if (const base::PcKey* key = PcKeyForScancode(event.key.keysym.scancode))
+        events_.HostKey(*key, base::KeyAction::Release);
       break;
     case SDL_WINDOWEVENT:
       HandleWindowEvent(event.window);
       break;
     case SDL_MOUSEMOTION:
-      last_motion_ = Now();
+      last_motion_ = base::Now();
       break;
     case SDL_SYSWMEVENT:
       if (view_->DestroyedBy(event)) {
@@ -268,8 +271,8 @@ void WindowBackend::HandleKeyDown(const SDL_KeyboardEvent& event) {
       SaveSnapshot();
     return;
   }
-  if (const PcKey* key = PcKeyForScancode(scancode))
-    events_.HostKey(*key, KeyAction::Press);
+  if (const base::PcKey* key = PcKeyForScancode(scancode))
+    events_.HostKey(*key, base::KeyAction::Press);
 }
 
 void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -283,7 +286,7 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      next_redraw_ = Now();
+      next_redraw_ = base::Now();
       redraw_asked_ = true;
       break;
     default:
@@ -301,7 +304,7 @@ void WindowBackend::SaveSnapshot() {
     note = error.what();
   }
   note_ = note;
-  note_until_ = Now() + NoteTime;
+  note_until_ = base::Now() + NoteTime;
   ShowTitle(paused_);
 }
 
@@ -320,10 +323,10 @@ void WindowBackend::ShowTitle(bool paused) {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenWindowBackend(const BackendOpening& opening) {
+std::unique_ptr<backend::Backend> OpenWindowBackend(const backend::BackendOpening& opening) {
   if (opening.view.IntoOtherWindow())
     return OpenForeignWindowBackend(opening);
   return std::make_unique<WindowBackend>(opening);
 }
 
-}  // namespace pc
+}  // namespace host::window

@@ -4,44 +4,46 @@
 
 #include "platform/base/screen.h"
 
-namespace pc {
+namespace host::window {
 
 namespace {
 
-constexpr int FourThreeHeight = ScreenWidth * 3 / 4;
+constexpr int FourThreeHeight = base::ScreenWidth * 3 / 4;
 
-PixelRect Centred(PixelSize size, PixelSize output) {
+picture::PixelRect Centred(picture::PixelSize size, picture::PixelSize output) {
   return {(output.width - size.width) / 2, (output.height - size.height) / 2, size.width,
           size.height};
 }
 
 }  // namespace
 
-PixelSize PictureShape(Aspect aspect) {
-  return {ScreenWidth, aspect == Aspect::FourThree ? FourThreeHeight : ScreenHeight};
+picture::PixelSize PictureShape(backend::Aspect aspect) {
+  return {base::ScreenWidth,
+          aspect == backend::Aspect::FourThree ? FourThreeHeight : base::ScreenHeight};
 }
 
-PixelSize PictureSize(Aspect aspect, int scale) {
-  const PixelSize shape = PictureShape(aspect);
-  const int height = scale * ScreenHeight;
+picture::PixelSize PictureSize(backend::Aspect aspect, int scale) {
+  const picture::PixelSize shape = PictureShape(aspect);
+  const int height = scale * base::ScreenHeight;
   return {(height * shape.width + shape.height / 2) / shape.height, height};
 }
 
-int FittingScale(Aspect aspect, PixelSize room) {
-  int scale = std::max(1, room.height / ScreenHeight);
+int FittingScale(backend::Aspect aspect, picture::PixelSize room) {
+  int scale = std::max(1, room.height / base::ScreenHeight);
   while (scale > 1 && PictureSize(aspect, scale).width > room.width)
     --scale;
   return scale;
 }
 
-PixelRect PictureRect(Aspect aspect, Scaling scaling, PixelSize output) {
-  const PixelSize shape = PictureShape(aspect);
-  if (scaling == Scaling::Integer) {
-    const PixelSize size = PictureSize(aspect, FittingScale(aspect, output));
+picture::PixelRect PictureRect(backend::Aspect aspect, backend::Scaling scaling,
+                               picture::PixelSize output) {
+  const picture::PixelSize shape = PictureShape(aspect);
+  if (scaling == backend::Scaling::Integer) {
+    const picture::PixelSize size = PictureSize(aspect, FittingScale(aspect, output));
     if (size.width <= output.width && size.height <= output.height)
       return Centred(size, output);
   }
-  PixelSize size = output;
+  picture::PixelSize size = output;
   if (output.width * shape.height > output.height * shape.width) {
     size.width = (output.height * shape.width + shape.height / 2) / shape.height;
   } else {
@@ -50,4 +52,4 @@ PixelRect PictureRect(Aspect aspect, Scaling scaling, PixelSize output) {
   return Centred(size, output);
 }
 
-}  // namespace pc
+}  // namespace host::window

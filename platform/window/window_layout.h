@@ -4,21 +4,22 @@
 #include "platform/backend/view_options.h"
 #include "platform/picture/pixel_rect.h"
 
-namespace pc {
+namespace host::window {
 
 // 320x240 for 4:3 (as a VGA monitor stretched 200 lines to the height of 240), else 320x200.
-PixelSize PictureShape(Aspect aspect);
+picture::PixelSize PictureShape(backend::Aspect aspect);
 
 // The picture `scale` times the Screen's rows high, its width following the shape; the window's
 // size at the start.
-PixelSize PictureSize(Aspect aspect, int scale);
+picture::PixelSize PictureSize(backend::Aspect aspect, int scale);
 
 // The largest scale whose picture fits `room`; at least 1.
-int FittingScale(Aspect aspect, PixelSize room);
+int FittingScale(backend::Aspect aspect, picture::PixelSize room);
 
 // Where the picture goes in `output`, centred: with Scaling::Integer as tall as the largest whole
 // multiple of the Screen's rows that fits, its width following the shape; otherwise (and when not
 // even one multiple fits) the largest rectangle of the picture's shape.
-PixelRect PictureRect(Aspect aspect, Scaling scaling, PixelSize output);
+picture::PixelRect PictureRect(backend::Aspect aspect, backend::Scaling scaling,
+                               picture::PixelSize output);
 
-}  // namespace pc
+}  // namespace host::window

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <utility>
 
-namespace pc {
+namespace host::window {
 
 namespace {
 
-using ScancodeTable = std::array<const PcKey*, SDL_NUM_SCANCODES>;
+using ScancodeTable = std::array<const base::PcKey*, SDL_NUM_SCANCODES>;
 
 // Letters, digits and F1..F10 run in one block each in SDL's order; the rest are named.
 constexpr std::pair<SDL_Scancode, std::string_view> NamedKeys[] = {
@@ -77,7 +77,7 @@ void AddBlock(ScancodeTable& table, SDL_Scancode first,
               std::initializer_list<std::string_view> names) {
   int scancode = first;
   for (std::string_view name : names)
-    table[scancode++] = FindKey(name);
+    table[scancode++] = base::FindKey(name);
 }
 
 ScancodeTable BuildTable() {
@@ -88,17 +88,17 @@ ScancodeTable BuildTable() {
   AddBlock(table, SDL_SCANCODE_1, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"});
   AddBlock(table, SDL_SCANCODE_F1, {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"});
   for (const auto& [scancode, name] : NamedKeys)
-    table[scancode] = FindKey(name);
+    table[scancode] = base::FindKey(name);
   return table;
 }
 
 }  // namespace
 
-const PcKey* PcKeyForScancode(SDL_Scancode scancode) {
+const base::PcKey* PcKeyForScancode(SDL_Scancode scancode) {
   static const ScancodeTable table = BuildTable();
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
     return nullptr;
   return table[scancode];
 }
 
-}  // namespace pc
+}  // namespace host::window

@@ -5,9 +5,9 @@
 
 #include "platform/base/keys.h"
 
-namespace pc {
+namespace host::window {
 
 // The PC key at that position, or nullptr for a key a PC keyboard of the table does not have.
-const PcKey* PcKeyForScancode(SDL_Scancode scancode);
+const base::PcKey* PcKeyForScancode(SDL_Scancode scancode);
 
-}  // namespace pc
+}  // namespace host::window

@@ -1,10 +1,10 @@
-#include "platform/window/window_surface.h"
+#include "platform/window/private/window_surface.h"
 
 #include <SDL.h>
 
 #include <vector>
 
-namespace pc {
+namespace host::window {
 
 namespace {
 
@@ -51,14 +51,14 @@ int WindowSurface::pitch() const {
   return Drawn()->pitch;
 }
 
-PixelSize WindowSurface::size() const {
+picture::PixelSize WindowSurface::size() const {
   const SDL_Surface* surface = Drawn();
   return {surface->w, surface->h};
 }
 
-void WindowSurface::Present(std::span<const PixelRect> rects) {
+void WindowSurface::Present(std::span<const picture::PixelRect> rects) {
   std::vector<SDL_Rect> sdl_rects;
-  for (const PixelRect& rect : rects)
+  for (const picture::PixelRect& rect : rects)
     sdl_rects.push_back({rect.x, rect.y, rect.width, rect.height});
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (canvas_ != nullptr) {
@@ -68,4 +68,4 @@ void WindowSurface::Present(std::span<const PixelRect> rects) {
   SDL_UpdateWindowSurfaceRects(window_, sdl_rects.data(), static_cast<int>(sdl_rects.size()));
 }
 
-}  // namespace pc
+}  // namespace host::window

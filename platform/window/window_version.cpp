@@ -1,8 +1,8 @@
 #include <SDL.h>
 
-#include "platform/window/window_backend.h"
+#include "platform/window/private/window_backend.h"
 
-namespace pc {
+namespace host::window {
 
 std::string WindowLibraryVersion() {
   SDL_version version;
@@ -11,4 +11,4 @@ std::string WindowLibraryVersion() {
          std::to_string(version.patch);
 }
 
-}  // namespace pc
+}  // namespace host::window

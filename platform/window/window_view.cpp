@@ -1,4 +1,4 @@
-#include "platform/window/window_view.h"
+#include "platform/window/private/window_view.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -13,12 +13,12 @@
 
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"
-#include "platform/window/captured_stderr.h"
-#include "platform/window/frame_extents.h"
+#include "platform/window/private/captured_stderr.h"
+#include "platform/window/private/frame_extents.h"
+#include "platform/window/private/window_surface.h"
 #include "platform/window/window_layout.h"
-#include "platform/window/window_surface.h"
 
-namespace pc {
+namespace host::window {
 
 namespace {
 
@@ -60,11 +60,11 @@ bool IsXwayland() {
 
 // The room for a window on the screen: the usable area less the window manager's frame, when
 // known; none when the screen's size is not known.
-std::optional<PixelSize> WindowRoom(const std::optional<SDL_SysWMinfo>& x11) {
+std::optional<picture::PixelSize> WindowRoom(const std::optional<SDL_SysWMinfo>& x11) {
   SDL_Rect usable{}, whole{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || SDL_GetDisplayBounds(0, &whole) != 0)
     return std::nullopt;
-  PixelSize room{usable.w, usable.h};
+  picture::PixelSize room{usable.w, usable.h};
   if (x11) {
     if (const auto frame = AskFrameExtents(x11->info.x11.display, x11->info.x11.window)) {
       room.width -= frame->left + frame->right;
@@ -80,15 +80,16 @@ std::optional<PixelSize> WindowRoom(const std::optional<SDL_SysWMinfo>& x11) {
 
 // The window's size at the start: the picture's; `note` says when the scale asked for does not
 // fit the screen.
-PixelSize StartSize(const ViewOptions& settings, std::optional<PixelSize> room,
-                    const char* program_name, std::string& note) {
+picture::PixelSize StartSize(const backend::ViewOptions& settings,
+                             std::optional<picture::PixelSize> room, const char* program_name,
+                             std::string& note) {
   if (!room)
     return PictureSize(settings.aspect, settings.scale.value_or(1));
   const int fitting = FittingScale(settings.aspect, *room);
   if (!settings.scale || *settings.scale <= fitting)
     return PictureSize(settings.aspect, settings.scale.value_or(fitting));
-  const PixelSize asked = PictureSize(settings.aspect, *settings.scale);
-  const PixelSize size = PictureSize(settings.aspect, fitting);
+  const picture::PixelSize asked = PictureSize(settings.aspect, *settings.scale);
+  const picture::PixelSize size = PictureSize(settings.aspect, fitting);
   note = std::string(program_name) + ": scale " + std::to_string(*settings.scale) + " (" +
          std::to_string(asked.width) + "x" + std::to_string(asked.height) +
          ") is larger than the " + std::to_string(room->width) + "x" +
@@ -124,11 +125,12 @@ std::unique_ptr<X11Presenter> OpenPresenter(const std::optional<SDL_SysWMinfo>& 
 }
 
 constexpr int IconStep = 4;  // every fourth pixel, of even rows only: flow16 lights those
-constexpr int IconSize = ScreenHeight / IconStep;
+constexpr int IconSize = base::ScreenHeight / IconStep;
 
 }  // namespace
 
-WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLostHandler lost)
+WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
+                       DisplayLostHandler lost)
     : aspect_(settings.aspect), scaling_(settings.scaling), lost_(lost), picture_(settings.look) {
   CatchX11Errors(lost);
   std::optional<CapturedStderr> library_messages(std::in_place);
@@ -148,7 +150,7 @@ WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLo
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   // Hidden until it has its size, which depends on the frame the window manager gives it.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  const PixelSize first = PictureShape(settings.aspect);
+  const picture::PixelSize first = PictureShape(settings.aspect);
   window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, first.width,
                              first.height, flags);
   if (window_ == nullptr)
@@ -159,7 +161,7 @@ WindowView::WindowView(const ViewOptions& settings, const char* title, DisplayLo
     x11_window_ = x11->info.x11.window;
   }
   std::string scale_note;
-  const PixelSize size = StartSize(settings, WindowRoom(x11), title, scale_note);
+  const picture::PixelSize size = StartSize(settings, WindowRoom(x11), title, scale_note);
   SDL_SetWindowSize(window_, size.width, size.height);
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   if (settings.fullscreen)
@@ -192,11 +194,11 @@ void WindowView::FailToOpen(const CapturedStderr& library_messages,
   const std::string reason =
       NoDisplayNamed()
           ? "no display: DISPLAY and WAYLAND_DISPLAY are not set"
-          : Escaped(sdl_reason + (library_reason.empty() ? "" : ": " + library_reason));
+          : base::Escaped(sdl_reason + (library_reason.empty() ? "" : ": " + library_reason));
   Release();
-  throw BackendUnavailable("no window could be opened (" + reason +
-                           "); --video=terminal shows it in a terminal, "
-                           "--video=headless --keys=100:Esc runs without showing it");
+  throw backend::BackendUnavailable("no window could be opened (" + reason +
+                                    "); --video=terminal shows it in a terminal, "
+                                    "--video=headless --keys=100:Esc runs without showing it");
 }
 
 void WindowView::Release() {
@@ -209,8 +211,8 @@ void WindowView::Release() {
   SDL_Quit();
 }
 
-bool WindowView::Draw(const ScreenState& state, bool whole) {
-  const std::optional<PixelSize> size = OutputSize();
+bool WindowView::Draw(const backend::ScreenState& state, bool whole) {
+  const std::optional<picture::PixelSize> size = OutputSize();
   if (!size)
     return false;
   if (*size != output_size_ && !Reshape(*size))
@@ -222,24 +224,24 @@ bool WindowView::Draw(const ScreenState& state, bool whole) {
   return picture_.Draw(state, *surface_);
 }
 
-std::optional<PixelSize> WindowView::OutputSize() {
+std::optional<picture::PixelSize> WindowView::OutputSize() {
   if (presenter_) {
-    PixelSize size{};
+    picture::PixelSize size{};
     SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
     return size;
   }
   const SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr)
     return std::nullopt;
-  return PixelSize{surface->w, surface->h};
+  return picture::PixelSize{surface->w, surface->h};
 }
 
-bool WindowView::Reshape(PixelSize size) {
+bool WindowView::Reshape(picture::PixelSize size) {
   if (presenter_ && !presenter_->Resize(size)) {
     // The server would not share pixels this large: they go through the window's surface.
     presenter_.reset();
     surface_ = std::make_unique<WindowSurface>(window_);
-    const std::optional<PixelSize> surface_size = OutputSize();
+    const std::optional<picture::PixelSize> surface_size = OutputSize();
     if (!surface_size)
       return false;
     size = *surface_size;
@@ -283,14 +285,14 @@ void WindowView::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void WindowView::SetIcon(const ScreenState& state) {
-  const ArgbPalette colours = ArgbColours(state.palette);
+void WindowView::SetIcon(const backend::ScreenState& state) {
+  const base::ArgbPalette colours = base::ArgbColours(state.palette);
   std::array<uint32_t, IconSize * IconSize> pixels{};
-  const int left = (ScreenWidth - ScreenHeight) / 2;
+  const int left = (base::ScreenWidth - base::ScreenHeight) / 2;
   for (int y = 0; y < IconSize; ++y) {
     for (int x = 0; x < IconSize; ++x)
       pixels[y * IconSize + x] =
-          colours[state.screen[y * IconStep * ScreenWidth + left + x * IconStep]];
+          colours[state.screen[y * IconStep * base::ScreenWidth + left + x * IconStep]];
   }
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), IconSize, IconSize, 32,
                                                          IconSize * 4, SDL_PIXELFORMAT_ARGB8888);
@@ -315,4 +317,4 @@ std::chrono::steady_clock::duration WindowView::RefreshInterval() const {
       std::chrono::duration<double>(1.0 / hz));
 }
 
-}  // namespace pc
+}  // namespace host::window

@@ -1,8 +1,8 @@
-#include "platform/window/x11_errors.h"
+#include "platform/window/private/x11_errors.h"
 
 #include <X11/Xlib.h>
 
-namespace pc {
+namespace host::window {
 
 namespace {
 
@@ -25,4 +25,4 @@ void CatchX11Errors(DisplayLostHandler lost) {
   XSetIOErrorHandler(OnDisplayLost);
 }
 
-}  // namespace pc
+}  // namespace host::window

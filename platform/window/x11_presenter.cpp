@@ -1,4 +1,4 @@
-#include "platform/window/x11_presenter.h"
+#include "platform/window/private/x11_presenter.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-namespace pc {
+namespace host::window {
 
 namespace {
 
@@ -136,7 +136,7 @@ void X11Presenter::ReleasePixels() {
   showing_ = false;
 }
 
-bool X11Presenter::Resize(PixelSize size) {
+bool X11Presenter::Resize(picture::PixelSize size) {
   ReleasePixels();
   const std::size_t bytes = static_cast<std::size_t>(size.width) * size.height * 4;
   const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -190,10 +190,10 @@ bool X11Presenter::Showing() {
   return showing_;
 }
 
-void X11Presenter::Present(std::span<const PixelRect> rects) {
+void X11Presenter::Present(std::span<const picture::PixelRect> rects) {
   std::vector<xcb_rectangle_t> update;
   update.reserve(rects.size());
-  for (const PixelRect& rect : rects) {
+  for (const picture::PixelRect& rect : rects) {
     update.push_back({static_cast<int16_t>(rect.x), static_cast<int16_t>(rect.y),
                       static_cast<uint16_t>(rect.width), static_cast<uint16_t>(rect.height)});
   }
@@ -215,4 +215,4 @@ bool X11Presenter::Lost() const {
   return xcb_connection_has_error(connection_) != 0;
 }
 
-}  // namespace pc
+}  // namespace host::window

@@ -36,7 +36,7 @@ TEST(Quoted, ShowsOutsideTextOnOneLineWithNothingForTheTerminalToObey) {
                                       "...\""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(pc::Quoted(c.text), c.shown);
+    EXPECT_EQ(base::Quoted(c.text), c.shown);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ void ReportBlocksObtained() {
 TEST(DivisionTablesDeathTest, MemoryShortOfTheSixthBlockFailsOnThatBlock) {
   EXPECT_EXIT(
       {
-        pc::testing::ResetMachine(6 * flow16::TableBytes - 1);
+        host::machine::testing::ResetMachine(6 * flow16::TableBytes - 1);
         flow16::DivisionTables.fill(nullptr);
         flow16::AllocateTables = true;
         std::atexit(ReportBlocksObtained);

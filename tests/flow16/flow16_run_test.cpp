@@ -35,7 +35,7 @@ flowtest::RunResult RunFlow16(const flowtest::SettingList& settings) {
 // The Screen of the first main-loop pass, computed here in the program's order.
 std::vector<uint8_t> ExpectedFirstFrame() {
   using namespace flow16;
-  pc::testing::ResetMachine();
+  host::machine::testing::ResetMachine();
   AllocateTables = true;
   BuildTerrain();
   BuildDivisionTables(4);
@@ -47,16 +47,16 @@ std::vector<uint8_t> ExpectedFirstFrame() {
   MoveSparks();
   StampFlickers();
   FrameStep();
-  return std::vector<uint8_t>(pc::Screen(), pc::Screen() + pc::ScreenBytes);
+  return std::vector<uint8_t>(pc::Screen(), pc::Screen() + base::ScreenBytes);
 }
 
 void ExpectCellImage(const flowtest::IndexedImage& image, const std::string& name) {
-  ASSERT_EQ(image.width, pc::ScreenWidth) << name;
-  ASSERT_EQ(image.height, pc::ScreenHeight) << name;
-  for (int y = 0; y < pc::ScreenHeight; ++y) {
-    for (int x = 0; x < pc::ScreenWidth; x += 2) {
-      const uint8_t left = image.pixels[y * pc::ScreenWidth + x];
-      const uint8_t right = image.pixels[y * pc::ScreenWidth + x + 1];
+  ASSERT_EQ(image.width, base::ScreenWidth) << name;
+  ASSERT_EQ(image.height, base::ScreenHeight) << name;
+  for (int y = 0; y < base::ScreenHeight; ++y) {
+    for (int x = 0; x < base::ScreenWidth; x += 2) {
+      const uint8_t left = image.pixels[y * base::ScreenWidth + x];
+      const uint8_t right = image.pixels[y * base::ScreenWidth + x + 1];
       if (y % 2 == 1) {
         ASSERT_EQ(left | right, 0) << name << ": odd row " << y << " lit at x " << x;
       } else {

@@ -28,9 +28,9 @@ std::vector<int> CodesByCell() {
 }
 
 void ExpectOddRowsBlackAndPixelPairsEqual(const std::vector<uint8_t>& screen) {
-  for (int y = 1; y < pc::ScreenHeight; y += 2) {
-    for (int x = 0; x < pc::ScreenWidth; ++x) {
-      ASSERT_EQ(screen[y * pc::ScreenWidth + x], 0) << "x " << x << ", y " << y;
+  for (int y = 1; y < base::ScreenHeight; y += 2) {
+    for (int x = 0; x < base::ScreenWidth; ++x) {
+      ASSERT_EQ(screen[y * base::ScreenWidth + x], 0) << "x " << x << ", y " << y;
     }
   }
   for (int row = 0; row < GridRows; ++row) {
@@ -89,16 +89,16 @@ TEST(FrameStep, AveragesTheLeftPixelsOfTheCodedNeighboursWithTheFadeBias) {
   std::mt19937 generator(16);
   std::uniform_int_distribution<int> level(0, 255);
   uint8_t* const screen = pc::Screen();
-  for (int offset = 0; offset < pc::ScreenBytes; ++offset) {
+  for (int offset = 0; offset < base::ScreenBytes; ++offset) {
     screen[offset] = static_cast<uint8_t>(level(generator));
   }
-  const std::vector<uint8_t> before(screen, screen + pc::ScreenBytes);
+  const std::vector<uint8_t> before(screen, screen + base::ScreenBytes);
 
   flow16::FrameStep();
 
-  for (int y = 1; y < pc::ScreenHeight; y += 2) {
-    for (int x = 0; x < pc::ScreenWidth; ++x) {
-      ASSERT_EQ(screen[y * pc::ScreenWidth + x], before[y * pc::ScreenWidth + x]);
+  for (int y = 1; y < base::ScreenHeight; y += 2) {
+    for (int x = 0; x < base::ScreenWidth; ++x) {
+      ASSERT_EQ(screen[y * base::ScreenWidth + x], before[y * base::ScreenWidth + x]);
     }
   }
   for (int row = 0; row < GridRows; ++row) {

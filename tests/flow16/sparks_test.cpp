@@ -84,9 +84,9 @@ TEST(Sparks, AfterABounceTheSparkMovesTheOtherWay) {
 std::vector<std::pair<int, int>> WhiteCells() {
   const uint8_t* const screen = pc::Screen();
   std::vector<std::pair<int, int>> cells;
-  for (int y = 1; y < pc::ScreenHeight; y += 2) {
-    for (int x = 0; x < pc::ScreenWidth; ++x) {
-      EXPECT_EQ(screen[y * pc::ScreenWidth + x], 0) << "x " << x << ", y " << y;
+  for (int y = 1; y < base::ScreenHeight; y += 2) {
+    for (int x = 0; x < base::ScreenWidth; ++x) {
+      EXPECT_EQ(screen[y * base::ScreenWidth + x], 0) << "x " << x << ", y " << y;
     }
   }
   for (int row = 0; row < GridRows; ++row) {
@@ -104,7 +104,7 @@ std::vector<std::pair<int, int>> WhiteCells() {
 
 TEST(Sparks, StampCoversTheSparksCellAndTheCellsRightAndBelow) {
   PlaceAllSparks(15699, 9699, 0, 0);
-  std::memset(pc::Screen(), 0, pc::ScreenBytes);
+  std::memset(pc::Screen(), 0, base::ScreenBytes);
   flow16::MoveSparks();
   const std::vector<std::pair<int, int>> expected = {{96, 156}, {96, 157}, {97, 156}, {97, 157}};
   EXPECT_EQ(WhiteCells(), expected);
@@ -119,7 +119,7 @@ TEST(Flickers, TheTenCellsOfTheFirstPass) {
 
 TEST(Flickers, FillExactlyTheBoxAroundTheCentre) {
   StartUp();
-  std::memset(pc::Screen(), 0, pc::ScreenBytes);
+  std::memset(pc::Screen(), 0, base::ScreenBytes);
   for (int pass = 0; pass < 5000; ++pass) {
     flow16::StampFlickers();
   }

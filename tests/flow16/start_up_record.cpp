@@ -12,7 +12,7 @@ namespace flow16test {
 namespace {
 
 std::vector<uint8_t> CopyScreen() {
-  return std::vector<uint8_t>(pc::Screen(), pc::Screen() + pc::ScreenBytes);
+  return std::vector<uint8_t>(pc::Screen(), pc::Screen() + base::ScreenBytes);
 }
 
 Tables CopyTables() {
@@ -26,7 +26,7 @@ Tables CopyTables() {
 StartUpRecord Record() {
   using namespace flow16;
   StartUpRecord record;
-  pc::testing::ResetMachine(RecordMemoryBytes);
+  host::machine::testing::ResetMachine(RecordMemoryBytes);
   AllocateTables = true;
 
   BuildRowOffsets();
@@ -59,7 +59,7 @@ StartUpRecord Record() {
 
   // The first main-loop pass up to its flickers, stamped on a cleared Screen to find them.
   MoveSparks();
-  std::memset(pc::Screen(), 0, pc::ScreenBytes);
+  std::memset(pc::Screen(), 0, base::ScreenBytes);
   StampFlickers();
   for (int row = 0; row < GridRows; ++row) {
     for (int col = 0; col < GridColumns; ++col) {

@@ -22,23 +22,24 @@ using Screen = std::vector<uint8_t>;
 
 struct Frame {
   Screen screen;
-  pc::DacPalette palette;
+  base::DacPalette palette;
 };
 
-std::vector<flowtest::Colour> ColoursOf(const pc::DacPalette& palette) {
+std::vector<flowtest::Colour> ColoursOf(const base::DacPalette& palette) {
   std::vector<flowtest::Colour> colours;
-  for (const pc::DacEntry& entry : palette)
-    colours.push_back({pc::Dac6To8(entry.red), pc::Dac6To8(entry.green), pc::Dac6To8(entry.blue)});
+  for (const base::DacEntry& entry : palette)
+    colours.push_back(
+        {base::Dac6To8(entry.red), base::Dac6To8(entry.green), base::Dac6To8(entry.blue)});
   return colours;
 }
 
 // The input as a first frame (its bytes over the Screen and the palette, over and over) and then
 // changes of six bytes each: a rectangle filled with one index, and one palette entry set.
 std::vector<Frame> FramesOf(const uint8_t* data, std::size_t size) {
-  Frame first{Screen(pc::ScreenBytes), {}};
-  for (int i = 0; i < pc::ScreenBytes; ++i)
+  Frame first{Screen(base::ScreenBytes), {}};
+  for (int i = 0; i < base::ScreenBytes; ++i)
     first.screen[i] = data[(i / 7) % size];
-  for (int i = 0; i < pc::DacEntries; ++i) {
+  for (int i = 0; i < base::DacEntries; ++i) {
     first.palette[i] = {static_cast<uint8_t>(data[(3 * i) % size] & 63),
                         static_cast<uint8_t>(data[(3 * i + 1) % size] & 63),
                         static_cast<uint8_t>(data[(3 * i + 2) % size] & 63)};
@@ -47,12 +48,13 @@ std::vector<Frame> FramesOf(const uint8_t* data, std::size_t size) {
   constexpr std::size_t MaxFrames = 8;
   for (std::size_t at = 0; at + 6 <= size && frames.size() < MaxFrames; at += 6) {
     Frame next = frames.back();
-    const int left = data[at] * pc::ScreenWidth / 256, top = data[at + 1] * pc::ScreenHeight / 256;
-    const int right = std::min<int>(pc::ScreenWidth, left + data[at + 2] % 64);
-    const int bottom = std::min<int>(pc::ScreenHeight, top + data[at + 3] % 64);
+    const int left = data[at] * base::ScreenWidth / 256,
+              top = data[at + 1] * base::ScreenHeight / 256;
+    const int right = std::min<int>(base::ScreenWidth, left + data[at + 2] % 64);
+    const int bottom = std::min<int>(base::ScreenHeight, top + data[at + 3] % 64);
     for (int y = top; y < bottom; ++y) {
       for (int x = left; x < right; ++x)
-        next.screen[y * pc::ScreenWidth + x] = data[at + 4];
+        next.screen[y * base::ScreenWidth + x] = data[at + 4];
     }
     const uint8_t entry = data[at + 5];
     if (entry % 2 == 1)
@@ -65,8 +67,8 @@ std::vector<Frame> FramesOf(const uint8_t* data, std::size_t size) {
 
 void RoundTripPng(const std::string& path, const Frame& frame) {
   {
-    pc::OutputFile file(path);
-    pc::WriteIndexedPng(file, frame.screen.data(), frame.palette);
+    host::outputs::OutputFile file(path);
+    host::outputs::WriteIndexedPng(file, frame.screen.data(), frame.palette);
   }
   const flowtest::IndexedImage image = flowtest::ReadIndexedPng(path);
   if (image.pixels != frame.screen)
@@ -78,10 +80,10 @@ void RoundTripPng(const std::string& path, const Frame& frame) {
 
 void RoundTripGif(const std::string& path, const std::vector<Frame>& frames) {
   {
-    pc::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(path);
     for (std::size_t k = 0; k < frames.size(); ++k)
-      gif.AddFrame(frames[k].screen.data(), frames[k].palette, pc::Seconds(k / 10.0));
-    gif.Finish(pc::Seconds(frames.size() / 10.0));
+      gif.AddFrame(frames[k].screen.data(), frames[k].palette, host::outputs::Seconds(k / 10.0));
+    gif.Finish(host::outputs::Seconds(frames.size() / 10.0));
   }
   // A frame the same as the one before only makes that one last longer.
   std::vector<const Frame*> distinct;

@@ -24,12 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   environment.push_back(nullptr);
   try {
-    const pc::CommandLine command_line =
-        pc::ReadCommandLine(static_cast<int>(argv.size()), argv.data());
-    std::vector<pc::NamedValue> values = pc::EnvironmentValues(environment.data());
+    const host::settings::CommandLine command_line =
+        host::settings::ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+    std::vector<host::settings::NamedValue> values =
+        host::settings::EnvironmentValues(environment.data());
     values.insert(values.end(), command_line.options.begin(), command_line.options.end());
-    pc::ReadSettings(values, pc::BackendAbilitiesOfBuild());
-  } catch (const pc::SettingError&) {
+    host::settings::ReadSettings(values, host::machine::BackendAbilitiesOfBuild());
+  } catch (const host::settings::SettingError&) {
   }
   return 0;
 }

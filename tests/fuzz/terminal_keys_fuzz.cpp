@@ -10,13 +10,13 @@
 
 namespace {
 
-using Clock = pc::TerminalKeyDecoder::Clock;
+using Clock = host::terminal::TerminalKeyDecoder::Clock;
 
-void Check(const std::vector<pc::TerminalInput>& inputs) {
-  for (const pc::TerminalInput& input : inputs) {
-    if (input.key != nullptr && pc::FindKey(input.key->name) != input.key)
+void Check(const std::vector<host::terminal::TerminalInput>& inputs) {
+  for (const host::terminal::TerminalInput& input : inputs) {
+    if (input.key != nullptr && base::FindKey(input.key->name) != input.key)
       std::abort();
-    if (input.action != pc::KeyAction::Press && input.action != pc::KeyAction::Release)
+    if (input.action != base::KeyAction::Press && input.action != base::KeyAction::Release)
       std::abort();
   }
 }
@@ -26,7 +26,7 @@ void Check(const std::vector<pc::TerminalInput>& inputs) {
 // Each piece is one byte that tells its length (1..16) and how long after the last it came
 // (0..255 ms), then its bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  pc::TerminalKeyDecoder decoder;
+  host::terminal::TerminalKeyDecoder decoder;
   Clock::time_point now{};
   std::size_t at = 0;
   while (at < size) {
@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(decoder.Decode(std::string_view(reinterpret_cast<const char*>(data + at), length), now));
     at += length;
     if (const auto deadline = decoder.Deadline();
-        deadline && *deadline > now + pc::TerminalKeyDecoder::EscapeWait) {
+        deadline && *deadline > now + host::terminal::TerminalKeyDecoder::EscapeWait) {
       std::abort();
     }
   }
-  now += pc::TerminalKeyDecoder::EscapeWait + std::chrono::milliseconds(1);
+  now += host::terminal::TerminalKeyDecoder::EscapeWait + std::chrono::milliseconds(1);
   Check(decoder.Decode({}, now));
   if (decoder.Deadline())
     std::abort();

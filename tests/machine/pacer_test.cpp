@@ -22,9 +22,9 @@ using flowtest::ManualClock;
 
 TEST(Pacer, SpacesPollsFromTheFirstWithoutDriftHeldByPauseUntilStopped) {
   ManualClock clock;
-  pc::Pacer pacer(70.0);
+  host::machine::Pacer pacer(70.0);
   EXPECT_FALSE(pacer.DueTime(1));
-  const pc::Clock::time_point start = clock.Now();
+  const base::Clock::time_point start = clock.Now();
   // However late the polls between come, poll N is due (N - 1) / 70 s after poll 1.
   clock.Advance(5s);
   EXPECT_EQ(pacer.DueTime(8), start + 100ms);
@@ -37,17 +37,17 @@ TEST(Pacer, SpacesPollsFromTheFirstWithoutDriftHeldByPauseUntilStopped) {
 
 TEST(Pacer, PacesNothingWithoutASpeed) {
   ManualClock clock;
-  pc::Pacer pacer;
+  host::machine::Pacer pacer;
   EXPECT_FALSE(pacer.DueTime(1));
   EXPECT_FALSE(pacer.DueTime(2));
 }
 
 // A host whose waits move the test's clock: to the deadline, or for a wait with none (Pause), on
 // by `hold` and then a key press.
-class ClockedHost final : public pc::Backend {
+class ClockedHost final : public host::backend::Backend {
  public:
-  ClockedHost(ManualClock& clock, pc::Clock::duration hold)
-      : events_(pc::TheMachine().Events()), clock_(clock), hold_(hold) {}
+  ClockedHost(ManualClock& clock, base::Clock::duration hold)
+      : events_(host::machine::TheMachine().Events()), clock_(clock), hold_(hold) {}
 
   std::optional<double> DefaultSpeed() const override { return 70.0; }
   bool HasLiveKeys() const override { return true; }
@@ -58,37 +58,38 @@ class ClockedHost final : public pc::Backend {
       events_.StopAsked();
     }
   }
-  bool Show(const pc::ScreenState&) override { return false; }
-  void WaitUntil(const pc::ScreenState&, std::optional<pc::Clock::time_point> deadline) override {
+  bool Show(const host::backend::ScreenState&) override { return false; }
+  void WaitUntil(const host::backend::ScreenState&,
+                 std::optional<base::Clock::time_point> deadline) override {
     if (deadline) {
       clock_.AdvanceTo(*deadline);
       return;
     }
     clock_.Advance(hold_);
-    events_.HostKey(*pc::FindKey("Enter"), pc::KeyAction::Press);
+    events_.HostKey(*base::FindKey("Enter"), base::KeyAction::Press);
   }
   void Close() override {}
 
   bool stop_asked = false;
 
  private:
-  pc::HostEvents& events_;
+  host::backend::HostEvents& events_;
   ManualClock& clock_;
-  const pc::Clock::duration hold_;
+  const base::Clock::duration hold_;
 };
 
 class MachinePacing : public ::testing::Test {
  protected:
-  void SetUp() override { pc::testing::ResetMachine(); }
+  void SetUp() override { host::machine::testing::ResetMachine(); }
 
   // Starts a run at `speed` (none: the host's own), the first poll done.
   ClockedHost& Start(std::optional<double> speed) {
-    pc::Settings settings;
+    host::settings::Settings settings;
     settings.speed = speed;
     settings.speed_given = speed.has_value();
     auto host = std::make_unique<ClockedHost>(clock, 3s);
     ClockedHost& started = *host;
-    pc::TheMachine().Start(program, settings, std::move(host));
+    host::machine::TheMachine().Start(program, settings, std::move(host));
     Poll();
     start = clock.Now();
     return started;
@@ -101,7 +102,7 @@ class MachinePacing : public ::testing::Test {
 
   ManualClock clock;
   const pc::Program program{"test", "", "", pc::InterruptsAtEntry::Enabled, nullptr};
-  pc::Clock::time_point start;
+  base::Clock::time_point start;
 };
 
 TEST_F(MachinePacing, EachPollReturnsWhenDueAndLatePollsCatchUpWithoutWaiting) {
@@ -128,7 +129,7 @@ TEST_F(MachinePacing, TheTimeHeldByPauseMovesTheLaterPolls) {
   Start(10.0);
   Poll();
   EXPECT_EQ(Elapsed(), 100);
-  pc::TheMachine().Key(*pc::FindKey("Pause"), pc::KeyAction::Press);
+  host::machine::TheMachine().Key(*base::FindKey("Pause"), base::KeyAction::Press);
   Poll();  // due at 200 ms, then held 3 s until the host's key
   EXPECT_EQ(Elapsed(), 3200);
   Poll();

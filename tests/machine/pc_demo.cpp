@@ -10,7 +10,7 @@ constexpr uint8_t EscRelease = 0x81;
 
 void DemoMain() {
   pc::EnableInterrupts();
-  pc::SetVideoMode(pc::GraphicsMode13h);
+  pc::SetVideoMode(base::GraphicsMode13h);
   pc::OutPort(pc::DacWriteIndexPort, 0);
   for (int i = 0; i < 256; ++i) {
     pc::OutPort(pc::DacDataPort, static_cast<uint8_t>(i / 4));
@@ -19,13 +19,13 @@ void DemoMain() {
   }
   uint8_t* screen = pc::Screen();
   for (uint8_t frame = 1;; ++frame) {
-    for (int i = 0; i < pc::ScreenBytes; ++i)
+    for (int i = 0; i < base::ScreenBytes; ++i)
       screen[i] = frame;  // frame N shows index N
     if (pc::InPort(pc::KeyboardDataPort) == EscRelease)
       break;
   }
   pc::BiosReadKey();
-  pc::SetVideoMode(pc::TextMode03h);
+  pc::SetVideoMode(base::TextMode03h);
   pc::Exit(0);
 }
 

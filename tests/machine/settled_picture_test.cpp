@@ -17,7 +17,7 @@ struct Case {
 };
 
 TEST(SettledPicture, ASecondOfFewChangesSettlesAndOfManyDoesNot) {
-  const uint64_t fifth = pc::ScreenBytes / pc::SettledShare;
+  const uint64_t fifth = base::ScreenBytes / host::machine::SettledShare;
   const Case cases[] = {
       {"the Screen unchanged", 0, false, true},
       {"just under a fifth changing", fifth - 1, false, true},
@@ -26,11 +26,11 @@ TEST(SettledPicture, ASecondOfFewChangesSettlesAndOfManyDoesNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    pc::SettledPicture watch;
-    std::vector<uint8_t> screen(pc::ScreenBytes, 0);
-    pc::DacPalette palette{};
+    host::machine::SettledPicture watch;
+    std::vector<uint8_t> screen(base::ScreenBytes, 0);
+    base::DacPalette palette{};
     palette[1] = {63, 63, 63};  // the changed pixels' other colour
-    for (uint64_t poll = 1; poll <= pc::PollsPerSecond + 1; ++poll) {
+    for (uint64_t poll = 1; poll <= host::machine::PollsPerSecond + 1; ++poll) {
       // A whole second is needed to judge it: a fresh watch is never settled.
       EXPECT_FALSE(watch.Settled()) << "poll " << poll;
       for (uint64_t pixel = 0; pixel < c.changed_each_poll; ++pixel)

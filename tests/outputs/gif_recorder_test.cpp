@@ -17,41 +17,41 @@
 
 namespace {
 
-using pc::Seconds;
+using host::outputs::Seconds;
 using ScreenBytes = std::vector<uint8_t>;
 
 ScreenBytes Gradient() {
-  ScreenBytes screen(pc::ScreenBytes);
-  for (int i = 0; i < pc::ScreenBytes; ++i)
+  ScreenBytes screen(base::ScreenBytes);
+  for (int i = 0; i < base::ScreenBytes; ++i)
     screen[i] = static_cast<uint8_t>(i % 317);
   return screen;
 }
 
 ScreenBytes WithPixel(ScreenBytes screen, int x, int y, uint8_t value) {
-  screen[y * pc::ScreenWidth + x] = value;
+  screen[y * base::ScreenWidth + x] = value;
   return screen;
 }
 
-pc::DacPalette Ramp(int shift) {
-  pc::DacPalette palette;
-  for (int i = 0; i < pc::DacEntries; ++i) {
+base::DacPalette Ramp(int shift) {
+  base::DacPalette palette;
+  for (int i = 0; i < base::DacEntries; ++i) {
     palette[i] = {static_cast<uint8_t>((i + shift) % 64), static_cast<uint8_t>(i / 4),
                   static_cast<uint8_t>(63 - i / 4)};
   }
   return palette;
 }
 
-std::vector<flowtest::Colour> EightBit(const pc::DacPalette& palette) {
+std::vector<flowtest::Colour> EightBit(const base::DacPalette& palette) {
   std::vector<flowtest::Colour> colours;
-  for (const pc::DacEntry& e : palette) {
-    colours.push_back({pc::Dac6To8(e.red), pc::Dac6To8(e.green), pc::Dac6To8(e.blue)});
+  for (const base::DacEntry& e : palette) {
+    colours.push_back({base::Dac6To8(e.red), base::Dac6To8(e.green), base::Dac6To8(e.blue)});
   }
   return colours;
 }
 
 // What a viewer shows of `screen` under `palette`.
 std::vector<flowtest::Colour> Shown(const ScreenBytes& screen,
-                                    const pc::DacPalette& palette = Ramp(0)) {
+                                    const base::DacPalette& palette = Ramp(0)) {
   return flowtest::Shown(screen, EightBit(palette));
 }
 
@@ -74,7 +74,7 @@ std::vector<int> Delays(const flowtest::DecodedGif& gif) {
 class GifRecorderTest : public ::testing::Test {
  protected:
   std::string path = flowtest::MakeTempDir() + "/run.gif";
-  pc::DacPalette palette = Ramp(0);
+  base::DacPalette palette = Ramp(0);
 };
 
 TEST_F(GifRecorderTest, AfterTheFirstFrameEachStoresOnlyTheRectangleThatChanged) {
@@ -84,7 +84,7 @@ TEST_F(GifRecorderTest, AfterTheFirstFrameEachStoresOnlyTheRectangleThatChanged)
   const ScreenBytes top_left = WithPixel(bottom_right, 0, 0, 4);
   const std::vector<ScreenBytes> screens = {first, two_corners, bottom_right, top_left};
   {
-    pc::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(path);
     for (std::size_t i = 0; i < screens.size(); ++i) {
       gif.AddFrame(screens[i].data(), palette, Seconds(0.1 * i));
     }
@@ -113,7 +113,7 @@ TEST_F(GifRecorderTest, SeventyFramesASecondBecomeTheFrameShownAtEachTwoHundredt
   constexpr int Frames = 700;  // ten seconds at 70 frames per second
   std::vector<ScreenBytes> screens;
   {
-    pc::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(path);
     ScreenBytes screen = Gradient();
     for (int k = 0; k < Frames; ++k) {
       screen[k] ^= 0xFF;  // every frame differs from the one before
@@ -136,7 +136,7 @@ TEST_F(GifRecorderTest, TheSamePictureAgainLengthensTheFrameShown) {
   const ScreenBytes a = Gradient();
   const ScreenBytes b = WithPixel(a, 5, 5, 99);
   {
-    pc::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(path);
     gif.AddFrame(a.data(), palette, Seconds(0));
     gif.AddFrame(a.data(), palette, Seconds(0.25));
     gif.AddFrame(b.data(), palette, Seconds(0.5));
@@ -154,7 +154,7 @@ TEST_F(GifRecorderTest, AFrameThatWouldLastNoTimeGivesWayToTheNext) {
   const ScreenBytes b = WithPixel(a, 1, 1, 200);
   const ScreenBytes c = WithPixel(a, 2, 2, 201);
   {
-    pc::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(path);
     gif.AddFrame(a.data(), palette, Seconds(0));
     gif.AddFrame(b.data(), palette, Seconds(0.005));  // before the tick at 0.02 s: never seen
     gif.AddFrame(c.data(), palette, Seconds(0.015));
@@ -172,13 +172,13 @@ TEST_F(GifRecorderTest, AFrameThatWouldLastNoTimeGivesWayToTheNext) {
 }
 
 TEST_F(GifRecorderTest, ADacChangeTravelsAsALocalTableWithTheWholeScreen) {
-  const pc::DacPalette other = Ramp(17);
+  const base::DacPalette other = Ramp(17);
   const ScreenBytes a = Gradient();
   const ScreenBytes b = WithPixel(a, 100, 50, 7);
   const ScreenBytes c = WithPixel(b, 101, 51, 8);
   struct Step {
     const ScreenBytes& screen;
-    const pc::DacPalette& palette;
+    const base::DacPalette& palette;
     Rect rect;
     bool local_colours;
   };
@@ -189,7 +189,7 @@ TEST_F(GifRecorderTest, ADacChangeTravelsAsALocalTableWithTheWholeScreen) {
       {c, palette, {0, 0, 320, 200}, false},  // back to the first frame's colours
   };
   {
-    pc::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(path);
     for (std::size_t i = 0; i < steps.size(); ++i) {
       gif.AddFrame(steps[i].screen.data(), steps[i].palette, Seconds(0.05 * i));
     }
@@ -203,20 +203,20 @@ TEST_F(GifRecorderTest, ADacChangeTravelsAsALocalTableWithTheWholeScreen) {
     EXPECT_EQ(frame.local_colours, steps[i].local_colours) << "frame " << i;
     const std::vector<flowtest::Colour> colours = EightBit(steps[i].palette);
     EXPECT_EQ(frame.colours, colours) << "frame " << i;
-    for (int p = 0; p < pc::ScreenBytes; ++p) {
+    for (int p = 0; p < base::ScreenBytes; ++p) {
       ASSERT_EQ(frame.picture[p], colours[steps[i].screen[p]]) << "frame " << i << " pixel " << p;
     }
   }
 }
 
 TEST_F(GifRecorderTest, ADacColourHeldInSeveralEntriesIsOneEntryOfTheTable) {
-  pc::DacPalette four_colours;
-  for (int i = 0; i < pc::DacEntries; ++i)
+  base::DacPalette four_colours;
+  for (int i = 0; i < base::DacEntries; ++i)
     four_colours[i] = Ramp(0)[i % 4];
   const ScreenBytes a = Gradient();
   const ScreenBytes b = WithPixel(WithPixel(a, 50, 60, 1), 250, 160, 2);
   {
-    pc::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(path);
     gif.AddFrame(a.data(), four_colours, Seconds(0));
     gif.AddFrame(b.data(), four_colours, Seconds(0.1));
     gif.Finish(Seconds(0.2));
@@ -236,9 +236,9 @@ TEST_F(GifRecorderTest, AFrameThatTakesEveryEntryStoresItsPixelsAsTheyAre) {
   ScreenBytes b = a;
   for (uint8_t& pixel : b)
     pixel = static_cast<uint8_t>(pixel + 1);  // every pixel changes, to every one of 256 colours
-  b[pc::ScreenBytes - 1] = a[pc::ScreenBytes - 1];
+  b[base::ScreenBytes - 1] = a[base::ScreenBytes - 1];
   {
-    pc::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(path);
     gif.AddFrame(a.data(), palette, Seconds(0));
     gif.AddFrame(b.data(), palette, Seconds(0.1));
     gif.Finish(Seconds(0.2));
@@ -253,7 +253,7 @@ TEST_F(GifRecorderTest, ADelayTooLongForOneImageGoesOnInImagesThatChangeNothing)
   const ScreenBytes a = Gradient();
   const ScreenBytes b = WithPixel(a, 9, 9, 9);
   {
-    pc::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(path);
     gif.AddFrame(a.data(), palette, Seconds(0));
     gif.AddFrame(b.data(), palette, Seconds(1000));  // FLOW_SPEED=0.001
     gif.Finish(Seconds(1000.5));
@@ -268,7 +268,7 @@ TEST_F(GifRecorderTest, ADelayTooLongForOneImageGoesOnInImagesThatChangeNothing)
 
 TEST(GifRecorderErrors, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
   try {
-    pc::GifRecorder gif("/no/such/folder/run.gif");
+    host::outputs::GifRecorder gif("/no/such/folder/run.gif");
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(),
@@ -284,14 +284,14 @@ TEST(GifRecorderErrors, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
     int frames;
   };
   // A blank frame is written only by Finish; a changing gradient fills the disk during the run.
-  const std::vector<Case> cases = {{"at the close", ScreenBytes(pc::ScreenBytes, 0), 1},
+  const std::vector<Case> cases = {{"at the close", ScreenBytes(base::ScreenBytes, 0), 1},
                                    {"during the run", Gradient(), 60}};
   const std::string dir = flowtest::MakeTempDir();
   const std::string path = dir + "/run.gif";
   const flowtest::FileSizeLimit full_disk(1000);
   for (const Case& c : cases) {
     {
-      pc::GifRecorder gif(path);
+      host::outputs::GifRecorder gif(path);
       ScreenBytes screen = c.screen;
       for (int k = 0; k < c.frames; ++k) {
         screen[k * 1000] ^= 0xFF;
@@ -315,9 +315,9 @@ TEST(Recording, WithoutAFrameRateItHoldsOnlyTheFramesShownTimedByTheClock) {
   const ScreenBytes b = WithPixel(a, 3, 3, 3);
   const ScreenBytes c = WithPixel(a, 4, 4, 4);
   const ScreenBytes d = WithPixel(a, 5, 5, 5);
-  const pc::DacPalette palette = Ramp(0);
+  const base::DacPalette palette = Ramp(0);
   {
-    pc::Recording recording(path, std::nullopt);
+    host::outputs::Recording recording(path, std::nullopt);
     recording.Poll(1, false, a.data(), palette);
     recording.Poll(2, true, b.data(), palette);
     clock.Advance(std::chrono::milliseconds(50));
@@ -340,7 +340,7 @@ TEST(Recording, ARunThatRecordedNoFrameHoldsTheScreenItEndedWith) {
   const ScreenBytes screen = Gradient();
   for (const std::optional<double> frame_rate :
        {std::optional<double>(70), std::optional<double>()}) {
-    pc::Recording(path, frame_rate).Finish(0, screen.data(), Ramp(0));
+    host::outputs::Recording(path, frame_rate).Finish(0, screen.data(), Ramp(0));
     const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
     ASSERT_EQ(decoded.frames.size(), 1u);
     EXPECT_EQ(decoded.frames[0].picture, Shown(screen));

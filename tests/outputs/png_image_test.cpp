@@ -16,19 +16,20 @@
 namespace {
 
 TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
-  pc::testing::ResetMachine();
-  pc::SetVideoMode(pc::GraphicsMode13h);
-  for (int i = 0; i < pc::ScreenBytes; ++i)
+  host::machine::testing::ResetMachine();
+  pc::SetVideoMode(base::GraphicsMode13h);
+  for (int i = 0; i < base::ScreenBytes; ++i)
     pc::Screen()[i] = static_cast<uint8_t>(i * 7 + i / 320);
   pc::OutPort(pc::DacWriteIndexPort, 0);
   for (int i = 0; i < 256 * 3; ++i)
     pc::OutPort(pc::DacDataPort, static_cast<uint8_t>(i % 64));
-  const pc::Machine& machine = pc::TheMachine();
+  const host::machine::Machine& machine = host::machine::TheMachine();
 
   const std::string path = flowtest::MakeTempDir() + "/screen.png";
   {
-    pc::OutputFile file(path);
-    pc::WriteIndexedPng(file, machine.devices().video.screen(), machine.devices().dac.palette());
+    host::outputs::OutputFile file(path);
+    host::outputs::WriteIndexedPng(file, machine.devices().video.screen(),
+                                   machine.devices().dac.palette());
   }
   const flowtest::IndexedImage image = flowtest::ReadIndexedPng(path);
 
@@ -38,9 +39,9 @@ TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
       std::equal(image.pixels.begin(), image.pixels.end(), machine.devices().video.screen()));
   ASSERT_EQ(image.palette.size(), 256u);
   for (int i = 0; i < 256; ++i) {
-    const pc::DacEntry& entry = machine.devices().dac.palette()[i];
-    const std::array<uint8_t, 3> want = {pc::Dac6To8(entry.red), pc::Dac6To8(entry.green),
-                                         pc::Dac6To8(entry.blue)};
+    const base::DacEntry& entry = machine.devices().dac.palette()[i];
+    const std::array<uint8_t, 3> want = {base::Dac6To8(entry.red), base::Dac6To8(entry.green),
+                                         base::Dac6To8(entry.blue)};
     ASSERT_EQ(image.palette[i], want) << "entry " << i;
   }
   // Pixels 5 wide by 6 tall, as a 4:3 display shows 320x200.
@@ -49,7 +50,7 @@ TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
 
 TEST(PngImage, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
   try {
-    pc::OutputFile file("/no/such/folder/x.png");
+    host::outputs::OutputFile file("/no/such/folder/x.png");
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
     EXPECT_TRUE(std::string(error.what()).starts_with("cannot write \"/no/such/folder/x.png\": "))
@@ -59,11 +60,11 @@ TEST(PngImage, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
 
 // A snapshot (F12) is written as any capture: what its name leads to is checked at the write.
 TEST(PngImage, ACaptureNeverReplacesWhatIsNotARegularFile) {
-  const pc::Machine& machine = pc::TheMachine();
+  const host::machine::Machine& machine = host::machine::TheMachine();
   const std::string dir = flowtest::MakeTempDir();
   ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
   std::filesystem::create_symlink("pipe", dir + "/flow32-7.png");
-  pc::Captures snapshots("flow32", dir, {});
+  host::outputs::Captures snapshots("flow32", dir, {});
   try {
     snapshots.CaptureFrame(7, machine.devices().video.screen(), machine.devices().dac.palette());
     FAIL() << "written";

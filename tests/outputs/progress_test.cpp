@@ -69,7 +69,7 @@ constexpr char Clear[] = "\r\033[K";
 TEST(Progress, SaysNothingForTwoSecondsThenHowFarTheRunIsFourTimesASecond) {
   flowtest::ManualClock clock;
   const PseudoTerminal terminal(200);
-  pc::Progress progress("flow32", 1401, "/tmp/run.gif", terminal.fd());
+  host::outputs::Progress progress("flow32", 1401, "/tmp/run.gif", terminal.fd());
   progress.Poll(100, 10'000);
   clock.Advance(1999ms);
   progress.Poll(139, 10'000);
@@ -96,7 +96,7 @@ TEST(Progress, TheLineFitsTheWidthReadAgainWhenTheTerminalIsResized) {
   flowtest::ManualClock clock;
   const PseudoTerminal terminal(40);
   // A recording that says nothing of its size until it is written.
-  pc::Progress progress("flow16", std::nullopt, "run.webp", terminal.fd());
+  host::outputs::Progress progress("flow16", std::nullopt, "run.webp", terminal.fd());
   clock.Advance(2s);
   progress.Poll(140, std::nullopt);
   // 39 columns: one short of the last, where a terminal would wrap.
@@ -118,7 +118,8 @@ TEST(Progress, WhatItEchoesIsEscapedAndCharactersBeyondAsciiCountTwice) {
   flowtest::ManualClock clock;
   const PseudoTerminal terminal(60);
   const std::string title = "\033]0;owned\a.gif";
-  pc::Progress progress("flow32", std::nullopt, "\xc3\xa9t\xc3\xa9" + title, terminal.fd());
+  host::outputs::Progress progress("flow32", std::nullopt, "\xc3\xa9t\xc3\xa9" + title,
+                                   terminal.fd());
   clock.Advance(2s);
   progress.Poll(140, 0);
   // "été" is three characters, five columns as counted: the line is cut at 56 of 59.
@@ -133,7 +134,7 @@ TEST(Progress, WhereTheOutputIsNoTerminalNothingIsSaid) {
   flowtest::ManualClock clock;
   int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_NONBLOCK), 0);
-  pc::Progress progress("flow32", 1401, "run.gif", pipe_ends[1]);
+  host::outputs::Progress progress("flow32", 1401, "run.gif", pipe_ends[1]);
   clock.Advance(3s);
   progress.Poll(200, 1000);
   progress.End({"run.gif"});

@@ -22,7 +22,7 @@ constexpr double Millisecond = 0.001;  // the resolution of a WebM file's times
 
 struct Format {
   const char* ending;
-  pc::VideoFormat format;
+  host::outputs::VideoFormat format;
   const char* codec;
   int profile;
   const char* colours;  // as the stream tags them: matrix and range
@@ -30,8 +30,8 @@ struct Format {
 
 // High profile in the studio range and matrix of standard definition; VP9 profile 1 (4:4:4)
 // in RGB.
-const Format Mp4{".mp4", pc::VideoFormat::Mp4, "h264", 100, "smpte170m tv"};
-const Format WebM{".webm", pc::VideoFormat::WebM, "vp9", 1, "gbr pc"};
+const Format Mp4{".mp4", host::outputs::VideoFormat::Mp4, "h264", 100, "smpte170m tv"};
+const Format WebM{".webm", host::outputs::VideoFormat::WebM, "vp9", 1, "gbr pc"};
 
 std::string NameOf(const ::testing::TestParamInfo<Format>& info) {
   return info.param.ending + 1;
@@ -50,9 +50,10 @@ void ExpectSeventyASecond(const flowtest::DecodedVideo& video, std::size_t frame
   EXPECT_NEAR(video.duration_seconds, static_cast<double>(frames) / 70, Millisecond);
 }
 
-std::vector<flowtest::Rgb> Filled(const pc::DacEntry& entry) {
+std::vector<flowtest::Rgb> Filled(const base::DacEntry& entry) {
   return std::vector<flowtest::Rgb>(
-      pc::ScreenBytes, {pc::Dac6To8(entry.red), pc::Dac6To8(entry.green), pc::Dac6To8(entry.blue)});
+      base::ScreenBytes,
+      {base::Dac6To8(entry.red), base::Dac6To8(entry.green), base::Dac6To8(entry.blue)});
 }
 
 class VideoRecorderTest : public ::testing::TestWithParam<Format> {
@@ -62,18 +63,19 @@ class VideoRecorderTest : public ::testing::TestWithParam<Format> {
 };
 
 TEST_P(VideoRecorderTest, FramesShownByTheClockBecomeSeventyASecond) {
-  pc::DacPalette palette{};
+  base::DacPalette palette{};
   palette[1] = {63, 0, 0};
   palette[2] = {0, 63, 0};
   palette[3] = {0, 0, 63};
-  const std::vector<uint8_t> red(pc::ScreenBytes, 1), green(pc::ScreenBytes, 2),
-      blue(pc::ScreenBytes, 3);
+  const std::vector<uint8_t> red(base::ScreenBytes, 1), green(base::ScreenBytes, 2),
+      blue(base::ScreenBytes, 3);
   {
-    pc::VideoRecorder video(path, GetParam().format);
-    video.AddFrame(red.data(), palette, pc::Seconds(0));
-    video.AddFrame(green.data(), palette, pc::Seconds(0.004));  // the same 1/70 s: red is not seen
-    video.AddFrame(blue.data(), palette, pc::Seconds(0.1));     // from the 8th frame
-    video.Finish(pc::Seconds(0.2));
+    host::outputs::VideoRecorder video(path, GetParam().format);
+    video.AddFrame(red.data(), palette, host::outputs::Seconds(0));
+    video.AddFrame(green.data(), palette,
+                   host::outputs::Seconds(0.004));  // the same 1/70 s: red is not seen
+    video.AddFrame(blue.data(), palette, host::outputs::Seconds(0.1));  // from the 8th frame
+    video.Finish(host::outputs::Seconds(0.2));
   }
   const flowtest::DecodedVideo video = flowtest::ReadVideo(path, {1, 7, 8, 14});
   ExpectSeventyASecond(video, 14);
@@ -85,8 +87,8 @@ TEST_P(VideoRecorderTest, FramesShownByTheClockBecomeSeventyASecond) {
 
 TEST_P(VideoRecorderTest, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
   try {
-    pc::VideoRecorder video("/no/such/folder/run" + std::string(GetParam().ending),
-                            GetParam().format);
+    host::outputs::VideoRecorder video("/no/such/folder/run" + std::string(GetParam().ending),
+                                       GetParam().format);
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(error.what(), "cannot write \"/no/such/folder/run" + std::string(GetParam().ending) +
@@ -223,7 +225,7 @@ TEST_P(EffectVideoTest, PlaysAsCapturedAt4To3WithinThirtyFiveDecibels) {
   EXPECT_EQ(video.width / 320 * 200, video.height);
   EXPECT_NEAR(static_cast<double>(video.width) * video.aspect_num / video.aspect_den,
               video.height * 4.0 / 3, 0.5);
-  if (c.format.format == pc::VideoFormat::Mp4) {
+  if (c.format.format == host::outputs::VideoFormat::Mp4) {
     EXPECT_EQ(std::pair(video.aspect_num, video.aspect_den), std::pair(5, 6));
   }
   EXPECT_EQ(video.colours, c.format.colours);

@@ -18,13 +18,13 @@
 
 namespace {
 
-using pc::Seconds;
+using host::outputs::Seconds;
 using ScreenBytes = std::vector<uint8_t>;
 
 // Every level of each primary, in entries that differ from one another.
-pc::DacPalette EveryLevel() {
-  pc::DacPalette palette;
-  for (int i = 0; i < pc::DacEntries; ++i) {
+base::DacPalette EveryLevel() {
+  base::DacPalette palette;
+  for (int i = 0; i < base::DacEntries; ++i) {
     palette[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>((i * 5) % 64),
                   static_cast<uint8_t>(63 - i / 4)};
   }
@@ -32,31 +32,33 @@ pc::DacPalette EveryLevel() {
 }
 
 ScreenBytes Pattern(int seed) {
-  ScreenBytes screen(pc::ScreenBytes);
-  for (int i = 0; i < pc::ScreenBytes; ++i)
+  ScreenBytes screen(base::ScreenBytes);
+  for (int i = 0; i < base::ScreenBytes; ++i)
     screen[i] = static_cast<uint8_t>((i * 7 + i / 320 * seed) % 256);
   return screen;
 }
 
-std::vector<flowtest::WebpColour> Shown(const ScreenBytes& screen, const pc::DacPalette& palette) {
+std::vector<flowtest::WebpColour> Shown(const ScreenBytes& screen,
+                                        const base::DacPalette& palette) {
   std::vector<flowtest::WebpColour> picture;
   for (const uint8_t index : screen) {
-    const pc::DacEntry& entry = palette[index];
-    picture.push_back({pc::Dac6To8(entry.red), pc::Dac6To8(entry.green), pc::Dac6To8(entry.blue)});
+    const base::DacEntry& entry = palette[index];
+    picture.push_back(
+        {base::Dac6To8(entry.red), base::Dac6To8(entry.green), base::Dac6To8(entry.blue)});
   }
   return picture;
 }
 
 TEST(WebpRecorder, EachFrameIsExactAndLastsWholeMillisecondsFromItsOwnTime) {
   const std::string path = flowtest::MakeTempDir() + "/run.webp";
-  const pc::DacPalette palette = EveryLevel();
-  pc::DacPalette other = palette;
+  const base::DacPalette palette = EveryLevel();
+  base::DacPalette other = palette;
   other[7] = {63, 63, 63};
   const ScreenBytes a = Pattern(1), b = Pattern(2);
   ScreenBytes c = b;
   c[7] = 7;  // one pixel changed
   {
-    pc::WebpRecorder webp(path);
+    host::outputs::WebpRecorder webp(path);
     webp.AddFrame(a.data(), palette, Seconds(0));
     webp.AddFrame(b.data(), palette, Seconds(1 / 70.0));
     webp.AddFrame(b.data(), palette, Seconds(2 / 70.0));  // the same again: b stays longer
@@ -80,7 +82,7 @@ TEST(WebpRecorder, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
   const std::string path = dir + "/run.webp";
   {
     const flowtest::FileSizeLimit full_disk(1000);
-    pc::WebpRecorder webp(path);
+    host::outputs::WebpRecorder webp(path);
     for (int k = 0; k < 5; ++k)
       webp.AddFrame(Pattern(k).data(), EveryLevel(), Seconds(k / 70.0));
     try {

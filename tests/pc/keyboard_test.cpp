@@ -17,20 +17,22 @@ namespace {
 
 class KeyboardTest : public ::testing::Test {
  protected:
-  void SetUp() override { pc::testing::ResetMachine(); }
+  void SetUp() override { host::machine::testing::ResetMachine(); }
 
   static void Press(const char* name) {
-    pc::TheMachine().Key(*pc::FindKey(name), pc::KeyAction::Press);
+    host::machine::TheMachine().Key(*base::FindKey(name), base::KeyAction::Press);
   }
   static void Release(const char* name) {
-    pc::TheMachine().Key(*pc::FindKey(name), pc::KeyAction::Release);
+    host::machine::TheMachine().Key(*base::FindKey(name), base::KeyAction::Release);
   }
   static void Tap(const char* name) {
     Press(name);
     Release(name);
   }
-  static uint8_t Port60() { return pc::TheMachine().devices().keyboard.port60(); }
-  static std::vector<uint16_t> Buffer() { return pc::TheMachine().devices().bios.Keystrokes(); }
+  static uint8_t Port60() { return host::machine::TheMachine().devices().keyboard.port60(); }
+  static std::vector<uint16_t> Buffer() {
+    return host::machine::TheMachine().devices().bios.Keystrokes();
+  }
 };
 
 TEST_F(KeyboardTest, Port60ShowsThePressAndThenTheReleaseOfEsc) {
@@ -51,7 +53,7 @@ TEST_F(KeyboardTest, TheBufferHoldsFifteenKeystrokesInOrderAndDropsTheSixteenth)
   const std::vector<uint16_t> buffer = Buffer();
   ASSERT_EQ(buffer.size(), 15u);
   for (std::size_t i = 0; i < buffer.size(); ++i) {
-    const pc::PcKey& key = *pc::FindKey(keys[i]);
+    const base::PcKey& key = *base::FindKey(keys[i]);
     EXPECT_EQ(buffer[i], key.make << 8 | static_cast<uint8_t>(key.plain)) << keys[i];
   }
   // Function 0 takes the oldest; then there is room again.
@@ -77,9 +79,9 @@ TEST_F(KeyboardTest, HeadAndTailWordsStayInsideTheBufferAsItWrapsAround) {
 }
 
 TEST_F(KeyboardTest, AnExtendedKeySendsE0FirstAndItsShiftBytesDoNotShift) {
-  EXPECT_EQ(pc::Set1Bytes(*pc::FindKey("Up"), pc::KeyAction::Press),
+  EXPECT_EQ(base::Set1Bytes(*base::FindKey("Up"), base::KeyAction::Press),
             (std::vector<uint8_t>{0xE0, 0x48}));
-  EXPECT_EQ(pc::Set1Bytes(*pc::FindKey("Up"), pc::KeyAction::Release),
+  EXPECT_EQ(base::Set1Bytes(*base::FindKey("Up"), base::KeyAction::Release),
             (std::vector<uint8_t>{0xE0, 0xC8}));
   Tap("Up");
   EXPECT_EQ(Port60(), 0xC8);
@@ -145,17 +147,18 @@ TEST_F(KeyboardTest, LockKeysToggleAndTheAddedKeysStoreWhatAPcStores) {
       {"+LCtrl Pause A B -LCtrl", {0x3002}, false},
   };
   for (const LockAndAddedKeyCase& c : cases) {
-    pc::testing::ResetMachine();
-    const pc::KeyScript script = pc::ParseKeyScript(std::string("0:") + c.events);
-    for (const pc::ScriptEvent& event : script.at(0).events)
-      pc::TheMachine().Key(*event.key, event.action);
+    host::machine::testing::ResetMachine();
+    const host::settings::KeyScript script =
+        host::settings::ParseKeyScript(std::string("0:") + c.events);
+    for (const host::settings::ScriptEvent& event : script.at(0).events)
+      host::machine::TheMachine().Key(*event.key, event.action);
     EXPECT_EQ(Buffer(), c.buffer) << c.events;
-    EXPECT_EQ(pc::TheMachine().devices().bios.Held(), c.held) << c.events;
+    EXPECT_EQ(host::machine::TheMachine().devices().bios.Held(), c.held) << c.events;
   }
 }
 
 TEST_F(KeyboardTest, KeysWaitInTheKeyboardWhileInterruptsAreDisabled) {
-  pc::TheMachine().devices().keyboard.SetInterruptsEnabled(false);
+  host::machine::TheMachine().devices().keyboard.SetInterruptsEnabled(false);
   Tap("Esc");
   EXPECT_EQ(Port60(), 0x00);
   EXPECT_TRUE(Buffer().empty());
@@ -165,19 +168,19 @@ TEST_F(KeyboardTest, KeysWaitInTheKeyboardWhileInterruptsAreDisabled) {
 }
 
 TEST_F(KeyboardTest, TheHostsKeysLostReleasesEachHeldKeyOnceAndLaterReleasesAreDropped) {
-  pc::HostEvents& host = pc::TheMachine().Events();
-  const pc::PcKey& shift = *pc::FindKey("LShift");
-  const pc::PcKey& a = *pc::FindKey("A");
-  host.HostKey(shift, pc::KeyAction::Press);
-  host.HostKey(a, pc::KeyAction::Press);
-  host.HostKey(a, pc::KeyAction::Press);  // auto-repeat
+  host::backend::HostEvents& host = host::machine::TheMachine().Events();
+  const base::PcKey& shift = *base::FindKey("LShift");
+  const base::PcKey& a = *base::FindKey("A");
+  host.HostKey(shift, base::KeyAction::Press);
+  host.HostKey(a, base::KeyAction::Press);
+  host.HostKey(a, base::KeyAction::Press);  // auto-repeat
   host.KeysLost();
-  EXPECT_EQ(Port60(), 0xAA);                // A's release, then LShift's, the first pressed
-  host.HostKey(a, pc::KeyAction::Release);  // the window's own release, after focus came back
-  host.HostKey(shift, pc::KeyAction::Release);
+  EXPECT_EQ(Port60(), 0xAA);                  // A's release, then LShift's, the first pressed
+  host.HostKey(a, base::KeyAction::Release);  // the window's own release, after focus came back
+  host.HostKey(shift, base::KeyAction::Release);
   host.KeysLost();
   EXPECT_EQ(Port60(), 0xAA);
-  host.HostKey(a, pc::KeyAction::Press);
+  host.HostKey(a, base::KeyAction::Press);
   EXPECT_EQ(Buffer(), (std::vector<uint16_t>{0x1E41, 0x1E41, 0x1E61}));  // Shift was let go
   Release("A");
   Release("A");  // the key script's release of a key not held is sent, as a keyboard can
@@ -186,10 +189,10 @@ TEST_F(KeyboardTest, TheHostsKeysLostReleasesEachHeldKeyOnceAndLaterReleasesAreD
 
 // A host that asks for a stop at one poll and sends a key of its own at every poll, as a window
 // manager's Alt+F4 brings the Alt release with the close.
-class StoppingHost final : public pc::Backend {
+class StoppingHost final : public host::backend::Backend {
  public:
   StoppingHost(uint64_t stop_at, const char* other_key)
-      : events_(pc::TheMachine().Events()), stop_at_(stop_at), other_(other_key) {}
+      : events_(host::machine::TheMachine().Events()), stop_at_(stop_at), other_(other_key) {}
 
   std::optional<double> DefaultSpeed() const override { return std::nullopt; }
   bool HasLiveKeys() const override { return true; }
@@ -198,15 +201,16 @@ class StoppingHost final : public pc::Backend {
     if (++pumps_ == stop_at_)
       events_.StopAsked();
     // Pressed first, as the machine passes on only the release of a key held.
-    events_.HostKey(*pc::FindKey(other_), pc::KeyAction::Press);
-    events_.HostKey(*pc::FindKey(other_), pc::KeyAction::Release);
+    events_.HostKey(*base::FindKey(other_), base::KeyAction::Press);
+    events_.HostKey(*base::FindKey(other_), base::KeyAction::Release);
   }
-  bool Show(const pc::ScreenState&) override { return false; }
-  void WaitUntil(const pc::ScreenState&, std::optional<pc::Clock::time_point>) override {}
+  bool Show(const host::backend::ScreenState&) override { return false; }
+  void WaitUntil(const host::backend::ScreenState&,
+                 std::optional<base::Clock::time_point>) override {}
   void Close() override {}
 
  private:
-  pc::HostEvents& events_;
+  host::backend::HostEvents& events_;
   uint64_t pumps_ = 0;
   const uint64_t stop_at_;
   const char* other_;
@@ -218,7 +222,8 @@ TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends)
     // Keys that give no keystroke, so that the BIOS buffer holds only the stop's.
     for (const char* other : {"LAlt", "LShift"}) {
       SCOPED_TRACE(std::string(other) + (reads_the_bios ? ", the Esc taken from the BIOS" : ""));
-      pc::TheMachine().Start(program, pc::Settings{}, std::make_unique<StoppingHost>(3, other));
+      host::machine::TheMachine().Start(program, host::settings::Settings{},
+                                        std::make_unique<StoppingHost>(3, other));
       std::vector<uint8_t> reads;
       for (int poll = 0; poll < 6; ++poll) {
         reads.push_back(pc::InPort(pc::KeyboardDataPort));
@@ -228,7 +233,7 @@ TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends)
           EXPECT_EQ(pc::BiosReadKey(), 0x011B);
         }
       }
-      const uint8_t other_break = pc::FindKey(other)->make | 0x80;
+      const uint8_t other_break = base::FindKey(other)->make | 0x80;
       // Poll 3 ends on the Esc press, poll 4 on its release; the host's keys come before each.
       EXPECT_EQ(reads, (std::vector<uint8_t>{other_break, other_break, 0x01, 0x81, other_break,
                                              other_break}));

@@ -13,7 +13,7 @@
 namespace {
 
 TEST(Runtime, RandomFollowsItsFixedSequenceFromStateZero) {
-  pc::testing::ResetMachine();
+  host::machine::testing::ResetMachine();
   std::vector<uint16_t> draws;
   for (int i = 0; i < 8; ++i)
     draws.push_back(pc::runtime::Random(100));
@@ -21,7 +21,7 @@ TEST(Runtime, RandomFollowsItsFixedSequenceFromStateZero) {
 }
 
 TEST(Runtime, RandomOfZeroIsZeroAndStillAdvances) {
-  pc::testing::ResetMachine();
+  host::machine::testing::ResetMachine();
   EXPECT_EQ(pc::runtime::Random(0), 0);
   EXPECT_EQ(pc::runtime::Random(100), 3);  // the second value of the sequence
 }

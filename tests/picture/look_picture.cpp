@@ -15,13 +15,13 @@
 
 namespace {
 
-pc::Look LookNamed(const std::string& name) {
+host::backend::Look LookNamed(const std::string& name) {
   if (name == "sharp")
-    return pc::Look::Sharp;
+    return host::backend::Look::Sharp;
   if (name == "pixels")
-    return pc::Look::Pixels;
+    return host::backend::Look::Pixels;
   if (name == "crt")
-    return pc::Look::Crt;
+    return host::backend::Look::Crt;
   throw std::runtime_error("the look must be sharp, pixels or crt, not \"" + name + "\"");
 }
 
@@ -35,17 +35,17 @@ int main(int argc, char** argv) {
   }
   try {
     const flowtest::IndexedImage capture = flowtest::ReadIndexedPng(argv[1]);
-    if (capture.width != pc::ScreenWidth || capture.height != pc::ScreenHeight)
+    if (capture.width != base::ScreenWidth || capture.height != base::ScreenHeight)
       throw std::runtime_error(std::string(argv[1]) + " is not a 320x200 capture");
-    pc::ArgbPalette colours{};
+    base::ArgbPalette colours{};
     for (std::size_t i = 0; i < capture.palette.size() && i < colours.size(); ++i) {
       const auto& [red, green, blue] = capture.palette[i];
       colours[i] = 0xFF000000u | uint32_t{red} << 16 | uint32_t{green} << 8 | blue;
     }
     std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    pc::ScaledPicture picture(LookNamed(argv[2]));
+    host::picture::ScaledPicture picture(LookNamed(argv[2]));
     picture.Place({0, 0, width, height});
-    picture.Draw(capture.pixels.data(), colours, pc::ScreenChanges{},
+    picture.Draw(capture.pixels.data(), colours, host::picture::ScreenChanges{},
                  reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
     png_image image;
     std::memset(&image, 0, sizeof image);

@@ -16,28 +16,28 @@ constexpr int WindowWidth = 960, WindowHeight = 720;
 class ScaledPictureTest : public ::testing::Test {
  protected:
   ScaledPictureTest() {
-    for (int i = 0; i < pc::DacEntries; ++i)
+    for (int i = 0; i < base::DacEntries; ++i)
       colours[i] = 0xFF000000u | static_cast<uint32_t>(i);
-    for (int i = 0; i < pc::ScreenBytes; ++i)
-      screen[i] = static_cast<uint8_t>(i % pc::ScreenWidth + i / pc::ScreenWidth);
+    for (int i = 0; i < base::ScreenBytes; ++i)
+      screen[i] = static_cast<uint8_t>(i % base::ScreenWidth + i / base::ScreenWidth);
   }
 
-  std::vector<pc::RowSpan> Draw() {
-    return picture.Draw(screen.data(), colours, pc::ScreenChanges{},
+  std::vector<host::picture::RowSpan> Draw() {
+    return picture.Draw(screen.data(), colours, host::picture::ScreenChanges{},
                         reinterpret_cast<uint8_t*>(pixels.data()), WindowWidth * 4);
   }
   uint32_t At(int x, int y) const { return pixels[y * WindowWidth + x]; }
 
-  pc::ScaledPicture picture{pc::Look::Pixels};
-  pc::ArgbPalette colours{};
-  std::vector<uint8_t> screen = std::vector<uint8_t>(pc::ScreenBytes);
+  host::picture::ScaledPicture picture{host::backend::Look::Pixels};
+  base::ArgbPalette colours{};
+  std::vector<uint8_t> screen = std::vector<uint8_t>(base::ScreenBytes);
   std::vector<uint32_t> pixels = std::vector<uint32_t>(WindowWidth * WindowHeight);
 };
 
 TEST_F(ScaledPictureTest, AWholeMultipleGivesEveryScreenRowTheSameNumberOfWindowRows) {
-  const pc::PixelRect rect{80, 60, 800, 600};
+  const host::picture::PixelRect rect{80, 60, 800, 600};
   picture.Place(rect);
-  EXPECT_EQ(Draw(), (std::vector<pc::RowSpan>{{60, 600}}));
+  EXPECT_EQ(Draw(), (std::vector<host::picture::RowSpan>{{60, 600}}));
   for (int y = 0; y < WindowHeight; ++y) {
     for (int x = 0; x < WindowWidth; ++x) {
       const bool inside =
@@ -50,19 +50,19 @@ TEST_F(ScaledPictureTest, AWholeMultipleGivesEveryScreenRowTheSameNumberOfWindow
   // Three window rows per Screen row; along a row, each Screen column in turn, 2 or 3 window
   // columns wide (800 for 320 is 2.5 a column). Neighbouring columns differ in every row.
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
-    const uint8_t* row = &screen[(y - rect.y) / 3 * pc::ScreenWidth];
+    const uint8_t* row = &screen[(y - rect.y) / 3 * base::ScreenWidth];
     int column = 0, width = 0;
     for (int x = rect.x; x < rect.x + rect.width; ++x) {
       if (At(x, y) != colours[row[column]]) {
         ASSERT_TRUE(width == 2 || width == 3) << "column " << column << " of row " << y;
         ++column;
         width = 0;
-        ASSERT_LT(column, pc::ScreenWidth) << x << "," << y;
+        ASSERT_LT(column, base::ScreenWidth) << x << "," << y;
       }
       ASSERT_EQ(At(x, y), colours[row[column]]) << x << "," << y;
       ++width;
     }
-    ASSERT_EQ(column, pc::ScreenWidth - 1) << "row " << y;
+    ASSERT_EQ(column, base::ScreenWidth - 1) << "row " << y;
     ASSERT_TRUE(width == 2 || width == 3) << "the last column of row " << y;
   }
 }
@@ -71,15 +71,15 @@ TEST_F(ScaledPictureTest, AWholeMultipleGivesEveryScreenRowTheSameNumberOfWindow
 class LookTest : public ::testing::Test {
  protected:
   LookTest() {
-    for (int i = 0; i < pc::DacEntries; ++i)
+    for (int i = 0; i < base::DacEntries; ++i)
       colours[i] = 0xFF000000u | static_cast<uint32_t>(i) * 0x010101u;
   }
 
-  std::vector<uint32_t> Draw(pc::Look look, int width, int height) {
+  std::vector<uint32_t> Draw(host::backend::Look look, int width, int height) {
     std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    pc::ScaledPicture picture(look);
+    host::picture::ScaledPicture picture(look);
     picture.Place({0, 0, width, height});
-    picture.Draw(screen.data(), colours, pc::ScreenChanges{},
+    picture.Draw(screen.data(), colours, host::picture::ScreenChanges{},
                  reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
     return pixels;
   }
@@ -90,21 +90,21 @@ class LookTest : public ::testing::Test {
     return level <= 0.04045 ? level / 12.92 : std::pow((level + 0.055) / 1.055, 2.4);
   }
 
-  pc::ArgbPalette colours{};
-  std::vector<uint8_t> screen = std::vector<uint8_t>(pc::ScreenBytes);
+  base::ArgbPalette colours{};
+  std::vector<uint8_t> screen = std::vector<uint8_t>(base::ScreenBytes);
 };
 
 TEST_F(LookTest, SharpGivesEveryColumnOfOnePixelStripesTheSameLight) {
-  for (int i = 0; i < pc::ScreenBytes; ++i)
+  for (int i = 0; i < base::ScreenBytes; ++i)
     screen[i] = i % 2 == 0 ? 255 : 0;
-  for (const pc::Look look : {pc::Look::Sharp, pc::Look::Pixels}) {
+  for (const host::backend::Look look : {host::backend::Look::Sharp, host::backend::Look::Pixels}) {
     const int width = 1067, height = 800;
     const std::vector<uint32_t> pixels = Draw(look, width, height);
     // A white column's light is all in the window columns it touches: its neighbours are black.
     std::vector<double> light;
-    for (int column = 0; column < pc::ScreenWidth; column += 2) {
-      const int first = column * width / pc::ScreenWidth;
-      const int last = ((column + 1) * width + pc::ScreenWidth - 1) / pc::ScreenWidth;
+    for (int column = 0; column < base::ScreenWidth; column += 2) {
+      const int first = column * width / base::ScreenWidth;
+      const int last = ((column + 1) * width + base::ScreenWidth - 1) / base::ScreenWidth;
       double sum = 0;
       for (int x = first; x < last; ++x)
         sum += Light(pixels[static_cast<std::size_t>(height / 2) * width + x]);
@@ -113,7 +113,7 @@ TEST_F(LookTest, SharpGivesEveryColumnOfOnePixelStripesTheSameLight) {
     double widest_step = 0;
     for (std::size_t i = 1; i < light.size(); ++i)
       widest_step = std::max(widest_step, std::abs(light[i] - light[i - 1]) / light[i - 1]);
-    if (look == pc::Look::Sharp)
+    if (look == host::backend::Look::Sharp)
       EXPECT_LT(widest_step, 0.01);
     else
       EXPECT_GT(widest_step, 0.2);  // 3 or 4 pixels: the comb the sharp look is for
@@ -121,24 +121,26 @@ TEST_F(LookTest, SharpGivesEveryColumnOfOnePixelStripesTheSameLight) {
 }
 
 TEST_F(LookTest, AtAWholeScaleSharpIsPixelsAndPixelsAtScale1IsTheScreen) {
-  for (int i = 0; i < pc::ScreenBytes; ++i)
-    screen[i] = static_cast<uint8_t>(i * 7 + i / pc::ScreenWidth);
-  const std::vector<uint32_t> one = Draw(pc::Look::Pixels, pc::ScreenWidth, pc::ScreenHeight);
-  for (int i = 0; i < pc::ScreenBytes; ++i)
+  for (int i = 0; i < base::ScreenBytes; ++i)
+    screen[i] = static_cast<uint8_t>(i * 7 + i / base::ScreenWidth);
+  const std::vector<uint32_t> one =
+      Draw(host::backend::Look::Pixels, base::ScreenWidth, base::ScreenHeight);
+  for (int i = 0; i < base::ScreenBytes; ++i)
     ASSERT_EQ(one[i], colours[screen[i]]) << "pixel " << i;
-  EXPECT_EQ(Draw(pc::Look::Sharp, 960, 600), Draw(pc::Look::Pixels, 960, 600));
+  EXPECT_EQ(Draw(host::backend::Look::Sharp, 960, 600),
+            Draw(host::backend::Look::Pixels, 960, 600));
   // Too low for scanlines, the CRT look is sharp.
-  EXPECT_EQ(Draw(pc::Look::Crt, 533, 399), Draw(pc::Look::Sharp, 533, 399));
+  EXPECT_EQ(Draw(host::backend::Look::Crt, 533, 399), Draw(host::backend::Look::Sharp, 533, 399));
 }
 
 TEST_F(LookTest, CrtDrawsTwoScanlinesARowAsBrightAsSharp) {
   // Rising grey across and down, as the effect's gradients.
-  for (int i = 0; i < pc::ScreenBytes; ++i)
-    screen[i] = static_cast<uint8_t>((i % pc::ScreenWidth) * 200 / pc::ScreenWidth +
-                                     i / pc::ScreenWidth / 4 + 5);
+  for (int i = 0; i < base::ScreenBytes; ++i)
+    screen[i] = static_cast<uint8_t>((i % base::ScreenWidth) * 200 / base::ScreenWidth +
+                                     i / base::ScreenWidth / 4 + 5);
   const int width = 1067, height = 800;
-  const std::vector<uint32_t> crt = Draw(pc::Look::Crt, width, height);
-  const std::vector<uint32_t> sharp = Draw(pc::Look::Sharp, width, height);
+  const std::vector<uint32_t> crt = Draw(host::backend::Look::Crt, width, height);
+  const std::vector<uint32_t> sharp = Draw(host::backend::Look::Sharp, width, height);
   // 400 scanlines down 800 rows: a bright row, then a dimmer gap, down every column; only where
   // the line is as bright as the phosphor gives does the glow close the gap.
   for (int x = 0; x < width; ++x) {
@@ -164,7 +166,7 @@ TEST_F(LookTest, CrtDrawsTwoScanlinesARowAsBrightAsSharp) {
 TEST_F(LookTest, CrtDrawsItsScanlinesAlikeAt2Point5RowsEach) {
   std::fill(screen.begin(), screen.end(), 128);
   const int width = 1333, height = 1000;
-  const std::vector<uint32_t> crt = Draw(pc::Look::Crt, width, height);
+  const std::vector<uint32_t> crt = Draw(host::backend::Look::Crt, width, height);
   // Scanline k covers rows [2.5k, 2.5k + 2.5): a row it shares with the next is half its.
   std::vector<double> total(400), brightest(400);
   for (int y = 0; y < height; ++y) {
@@ -189,10 +191,10 @@ TEST_F(LookTest, CrtDrawsItsScanlinesAlikeAt2Point5RowsEach) {
 TEST_F(LookTest, CrtGlowsAroundABrightSquareAndTheOtherLooksDoNot) {
   const int left = 150, top = 90, side = 20;
   for (int y = top; y < top + side; ++y)
-    std::fill_n(screen.begin() + y * pc::ScreenWidth + left, side, 255);
+    std::fill_n(screen.begin() + y * base::ScreenWidth + left, side, 255);
   const int width = 1333, height = 1000;
-  const double across = static_cast<double>(width) / pc::ScreenWidth;
-  const double down = static_cast<double>(height) / pc::ScreenHeight;
+  const double across = static_cast<double>(width) / base::ScreenWidth;
+  const double down = static_cast<double>(height) / base::ScreenHeight;
   // Window pixels of Screen pixels at least `distance` outside the square, lit or not.
   const auto lit_outside = [&](const std::vector<uint32_t>& pixels, int distance) {
     int lit = 0;
@@ -207,23 +209,24 @@ TEST_F(LookTest, CrtGlowsAroundABrightSquareAndTheOtherLooksDoNot) {
     }
     return lit;
   };
-  EXPECT_GT(lit_outside(Draw(pc::Look::Crt, width, height), 4), 0);
-  EXPECT_EQ(lit_outside(Draw(pc::Look::Sharp, width, height), 1), 0);
-  EXPECT_EQ(lit_outside(Draw(pc::Look::Pixels, width, height), 1), 0);
+  EXPECT_GT(lit_outside(Draw(host::backend::Look::Crt, width, height), 4), 0);
+  EXPECT_EQ(lit_outside(Draw(host::backend::Look::Sharp, width, height), 1), 0);
+  EXPECT_EQ(lit_outside(Draw(host::backend::Look::Pixels, width, height), 1), 0);
 }
 
 TEST_F(LookTest, EveryLookWritesEveryPixelOfThePictureAndNothingPastIt) {
-  for (int i = 0; i < pc::ScreenBytes; ++i)
-    screen[i] = static_cast<uint8_t>(i * 13 + i / pc::ScreenWidth);
+  for (int i = 0; i < base::ScreenBytes; ++i)
+    screen[i] = static_cast<uint8_t>(i * 13 + i / base::ScreenWidth);
   constexpr uint32_t Untouched = 0x12345678u;  // no colour of the palette
-  for (const pc::Look look : {pc::Look::Sharp, pc::Look::Pixels, pc::Look::Crt}) {
+  for (const host::backend::Look look :
+       {host::backend::Look::Sharp, host::backend::Look::Pixels, host::backend::Look::Crt}) {
     for (const int width : {200, 320, 333, 641, 1067, 1333, 1919, 2560, 2667, 4000}) {
       const int height = 400;
       // The picture's rows end at the buffer's, the last one at its very end but for a guard.
       std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height + 8, Untouched);
-      pc::ScaledPicture picture(look);
+      host::picture::ScaledPicture picture(look);
       picture.Place({0, 0, width, height});
-      picture.Draw(screen.data(), colours, pc::ScreenChanges{},
+      picture.Draw(screen.data(), colours, host::picture::ScreenChanges{},
                    reinterpret_cast<uint8_t*>(pixels.data()), width * 4);
       const auto end = pixels.begin() + static_cast<std::ptrdiff_t>(width) * height;
       EXPECT_EQ(std::count(pixels.begin(), end, Untouched), 0)
@@ -236,7 +239,8 @@ TEST_F(LookTest, EveryLookWritesEveryPixelOfThePictureAndNothingPastIt) {
 
 TEST(LinearLightTest, EveryLevelComesBackFromItsLinearLight) {
   for (int level = 0; level < 256; ++level) {
-    EXPECT_EQ(pc::EncodedLevel(pc::LinearLevel(static_cast<uint8_t>(level))), level);
+    EXPECT_EQ(host::picture::EncodedLevel(host::picture::LinearLevel(static_cast<uint8_t>(level))),
+              level);
   }
 }
 

@@ -15,26 +15,26 @@ namespace {
 constexpr int SurfaceWidth = 960, SurfaceHeight = 720;
 
 // A surface in memory, which keeps the rectangles it was last told to show.
-class MemorySurface final : public pc::PictureSurface {
+class MemorySurface final : public host::picture::PictureSurface {
  public:
   uint8_t* Lock() override { return reinterpret_cast<uint8_t*>(pixels.data()); }
   int pitch() const override { return SurfaceWidth * 4; }
-  pc::PixelSize size() const override { return {SurfaceWidth, SurfaceHeight}; }
-  void Present(std::span<const pc::PixelRect> rects) override {
+  host::picture::PixelSize size() const override { return {SurfaceWidth, SurfaceHeight}; }
+  void Present(std::span<const host::picture::PixelRect> rects) override {
     shown.assign(rects.begin(), rects.end());
   }
 
   std::vector<uint32_t> pixels = std::vector<uint32_t>(SurfaceWidth * SurfaceHeight, 0x12345678u);
-  std::vector<pc::PixelRect> shown;
+  std::vector<host::picture::PixelRect> shown;
 };
 
 class SurfacePictureTest : public ::testing::Test {
  public:
   SurfacePictureTest() {
-    for (int i = 0; i < pc::DacEntries; ++i)
+    for (int i = 0; i < base::DacEntries; ++i)
       palette[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>(i / 4), 7};
-    for (int i = 0; i < pc::ScreenBytes; ++i)
-      screen[i] = static_cast<uint8_t>(i % pc::ScreenWidth + i / pc::ScreenWidth);
+    for (int i = 0; i < base::ScreenBytes; ++i)
+      screen[i] = static_cast<uint8_t>(i % base::ScreenWidth + i / base::ScreenWidth);
     picture.Place(Inside);
   }
 
@@ -45,18 +45,18 @@ class SurfacePictureTest : public ::testing::Test {
   }
   uint32_t At(int x, int y) const { return surface.pixels[y * SurfaceWidth + x]; }
 
-  static constexpr pc::PixelRect Inside{80, 60, 800, 600};
-  static constexpr pc::PixelRect Everything{0, 0, SurfaceWidth, SurfaceHeight};
-  pc::SurfacePicture picture{pc::Look::Pixels};
+  static constexpr host::picture::PixelRect Inside{80, 60, 800, 600};
+  static constexpr host::picture::PixelRect Everything{0, 0, SurfaceWidth, SurfaceHeight};
+  host::picture::SurfacePicture picture{host::backend::Look::Pixels};
   MemorySurface surface;
-  pc::DacPalette palette{};
+  base::DacPalette palette{};
   uint64_t generation = 1;
-  uint8_t mode = pc::GraphicsMode13h;
+  uint8_t mode = base::GraphicsMode13h;
   bool paused = false;
-  std::vector<uint8_t> screen = std::vector<uint8_t>(pc::ScreenBytes);
+  std::vector<uint8_t> screen = std::vector<uint8_t>(base::ScreenBytes);
 };
 
-using Rects = std::vector<pc::PixelRect>;
+using Rects = std::vector<host::picture::PixelRect>;
 
 TEST_F(SurfacePictureTest, OnlyTheRowsOfAChangedScreenRowAreDrawnAgainAndShown) {
   EXPECT_TRUE(Draw());
@@ -64,12 +64,12 @@ TEST_F(SurfacePictureTest, OnlyTheRowsOfAChangedScreenRowAreDrawnAgainAndShown) 
   EXPECT_EQ(At(0, 0), 0u);  // the bars are black
   EXPECT_FALSE(Draw());
   EXPECT_TRUE(surface.shown.empty());
-  screen[10 * pc::ScreenWidth + 5] ^= 1;
-  screen[11 * pc::ScreenWidth] ^= 1;
-  screen[199 * pc::ScreenWidth + 319] ^= 1;
+  screen[10 * base::ScreenWidth + 5] ^= 1;
+  screen[11 * base::ScreenWidth] ^= 1;
+  screen[199 * base::ScreenWidth + 319] ^= 1;
   EXPECT_TRUE(Draw());
   EXPECT_EQ(surface.shown, (Rects{{80, 90, 800, 6}, {80, 657, 800, 3}}));
-  EXPECT_EQ(At(95, 90), pc::ArgbColours(palette)[screen[10 * pc::ScreenWidth + 6]]);
+  EXPECT_EQ(At(95, 90), base::ArgbColours(palette)[screen[10 * base::ScreenWidth + 6]]);
   EXPECT_FALSE(Draw());  // the changed rows were taken as drawn
 }
 

@@ -43,7 +43,7 @@ TEST_P(CommandLineTest, HelpAndVersionAnswerOnStandardOutputAndEndWithCode0) {
     EXPECT_TRUE(result.out.starts_with("Usage: " + Name() + " [OPTION]...\n")) << result.out;
     // Each program lists its own settings and exit codes: only flow16 takes DOS memory.
     const bool dos_memory = Name() == "flow16";
-    for (const pc::SettingInfo& setting : pc::AllSettings()) {
+    for (const host::settings::SettingInfo& setting : host::settings::AllSettings()) {
       const bool own = setting.variable != "FLOW_MEMORY" || dos_memory;
       EXPECT_EQ(result.out.find("  " + std::string(setting.option)) != std::string::npos, own)
           << setting.option;

@@ -17,10 +17,10 @@
 
 namespace {
 
-pc::Settings ReadKeys(const std::string& value) {
+host::settings::Settings ReadKeys(const std::string& value) {
   const std::string variable = "FLOW_KEYS=" + value;
   const char* environment[] = {variable.c_str(), nullptr};
-  return pc::ReadSettings(environment, TestBackends);
+  return host::settings::ReadSettings(environment, TestBackends);
 }
 
 // A named pipe with a writer is read as a file, to the writer's end.
@@ -39,7 +39,7 @@ TEST(KeyScriptFile, ANamedPipeWithAWriterIsReadToItsEnd) {
     }));
     close(writer);
   });
-  const pc::Settings settings = ReadKeys("@" + path);
+  const host::settings::Settings settings = ReadKeys("@" + path);
   ending.join();
   ASSERT_EQ(settings.keys.size(), 2u);
   EXPECT_EQ(settings.keys.back().frame, 5u);
@@ -52,7 +52,7 @@ TEST(KeyScriptFile, HoldsAScriptLongerThanTheEnvironmentTakesWithLinesLikeSpaces
     file << frame << ":A" << (frame % 2 ? "\n" : "\r\n") << "  B,\n";
   file << "20001:Esc\n";
   file.close();
-  const pc::Settings settings = ReadKeys("@" + path);
+  const host::settings::Settings settings = ReadKeys("@" + path);
   ASSERT_EQ(settings.keys.size(), 20001u);
   EXPECT_EQ(settings.keys[1].events.size(), 4u);
   EXPECT_EQ(settings.keys.back().frame, 20001u);
@@ -64,7 +64,7 @@ TEST(KeyScriptFile, AnErrorNamesTheFileAndTheEntry) {
   try {
     ReadKeys("@" + path);
     FAIL() << "read";
-  } catch (const pc::SettingError& error) {
+  } catch (const host::settings::SettingError& error) {
     EXPECT_EQ(
         std::string(error.what()),
         "FLOW_KEYS must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but in \"" + path +

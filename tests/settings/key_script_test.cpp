@@ -7,10 +7,11 @@
 
 namespace {
 
-using pc::KeyAction;
+using base::KeyAction;
 
 TEST(KeyScript, ReadsEntriesOfPressesReleasesAndTaps) {
-  const pc::KeyScript script = pc::ParseKeyScript("0:a, 100:+Esc +ESC  LShift,101:-esc");
+  const host::settings::KeyScript script =
+      host::settings::ParseKeyScript("0:a, 100:+Esc +ESC  LShift,101:-esc");
   ASSERT_EQ(script.size(), 3u);
   EXPECT_EQ(script[0].frame, 0u);
   ASSERT_EQ(script[0].events.size(), 2u);
@@ -28,7 +29,7 @@ TEST(KeyScript, ReadsEntriesOfPressesReleasesAndTaps) {
 
   ASSERT_EQ(script[2].events.size(), 1u);
   EXPECT_EQ(script[2].events[0].action, KeyAction::Release);
-  EXPECT_TRUE(pc::ParseKeyScript("").empty());
+  EXPECT_TRUE(host::settings::ParseKeyScript("").empty());
 }
 
 TEST(KeyScript, RejectsABadEntryWithAMessageNamingIt) {
@@ -50,7 +51,7 @@ TEST(KeyScript, RejectsABadEntryWithAMessageNamingIt) {
   };
   for (const Case& c : cases) {
     try {
-      pc::ParseKeyScript(c.script);
+      host::settings::ParseKeyScript(c.script);
       ADD_FAILURE() << c.script << " was accepted";
     } catch (const std::invalid_argument& error) {
       EXPECT_NE(std::string(error.what()).find(c.names), std::string::npos)

@@ -10,16 +10,16 @@
 namespace {
 
 TEST(PageQuery, TakesThePagesSettingsNamedAsTheAddressWritesThem) {
-  const auto values = pc::PageQueryValues(
+  const auto values = host::settings::PageQueryValues(
       "program=flow16&speed=max&keys=5:+A&look=crt&loop=yes&&aspect=square", "flow16");
   ASSERT_EQ(values.size(), 5u);
   EXPECT_EQ(values[0].name, "speed");
   EXPECT_EQ(values[1].value, "5:+A");  // a "+" stays a "+"
-  const pc::Settings settings = pc::ReadSettings(values, TestBackends);
+  const host::settings::Settings settings = host::settings::ReadSettings(values, TestBackends);
   EXPECT_FALSE(settings.speed);
-  EXPECT_EQ(settings.view.look, pc::Look::Crt);
-  EXPECT_EQ(settings.view.aspect, pc::Aspect::Square);
-  EXPECT_EQ(pc::PageQueryValues("keys=5:%E2%98%83", "flow32")[0].value, "5:\u2603");
+  EXPECT_EQ(settings.view.look, host::backend::Look::Crt);
+  EXPECT_EQ(settings.view.aspect, host::backend::Aspect::Square);
+  EXPECT_EQ(host::settings::PageQueryValues("keys=5:%E2%98%83", "flow32")[0].value, "5:\u2603");
 }
 
 TEST(PageQuery, RefusesInOneEscapedLine) {
@@ -36,9 +36,9 @@ TEST(PageQuery, RefusesInOneEscapedLine) {
   };
   for (const auto& [query, line] : cases) {
     try {
-      pc::PageQueryValues(query, "flow32");
+      host::settings::PageQueryValues(query, "flow32");
       ADD_FAILURE() << query << " was taken";
-    } catch (const pc::SettingError& error) {
+    } catch (const host::settings::SettingError& error) {
       EXPECT_NE(std::string(error.what()).find(line), std::string::npos)
           << query << ": " << error.what();
     }
@@ -47,9 +47,10 @@ TEST(PageQuery, RefusesInOneEscapedLine) {
 
 TEST(PageQuery, MessagesOfValuesNameTheParameter) {
   try {
-    pc::ReadSettings(pc::PageQueryValues("speed=fast", "flow32"), TestBackends);
+    host::settings::ReadSettings(host::settings::PageQueryValues("speed=fast", "flow32"),
+                                 TestBackends);
     ADD_FAILURE() << "speed=fast was taken";
-  } catch (const pc::SettingError& error) {
+  } catch (const host::settings::SettingError& error) {
     EXPECT_TRUE(std::string(error.what()).starts_with("speed must be ")) << error.what();
   }
 }

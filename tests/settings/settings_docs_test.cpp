@@ -119,9 +119,9 @@ struct Document {
   std::string where;
   std::string part;
   std::vector<Described> described;
-  std::string_view (*name)(const pc::SettingInfo&);
+  std::string_view (*name)(const host::settings::SettingInfo&);
   bool (*names_value)(std::string_view text, std::string_view word);
-  std::string (*entry)(const pc::SettingInfo&);
+  std::string (*entry)(const host::settings::SettingInfo&);
 };
 
 void ExpectEachSettingOnceInTheTablesOrder(const Document& document) {
@@ -131,7 +131,7 @@ void ExpectEachSettingOnceInTheTablesOrder(const Document& document) {
     ++times[described.name];
   std::vector<std::string> table_order;
   std::string previous;
-  for (const pc::SettingInfo& setting : pc::AllSettings()) {
+  for (const host::settings::SettingInfo& setting : host::settings::AllSettings()) {
     const std::string name(document.name(setting));
     const auto found = std::ranges::find(document.described, name, &Described::name);
     if (found == document.described.end()) {
@@ -173,8 +173,8 @@ TEST(SettingsDocs, EachManualPageHasOneEntryPerSettingInTheTablesOrderNamingItsW
   for (const char* page : {"docs/flow32.6", "docs/flow16.6"}) {
     ExpectEachSettingOnceInTheTablesOrder(
         {std::string(page) + ", section ENVIRONMENT", "entry", ManualPageEntries(Lines(page)),
-         [](const pc::SettingInfo& setting) { return setting.variable; }, HasWord,
-         [](const pc::SettingInfo& setting) {
+         [](const host::settings::SettingInfo& setting) { return setting.variable; }, HasWord,
+         [](const host::settings::SettingInfo& setting) {
            return "\".TP\", then \".BR " + std::string(setting.variable) +
                   " =\" with its values, then what it does,";
          }});
@@ -205,7 +205,7 @@ std::string Roff(std::string_view text) {
 TEST(SettingsDocs, WhatAnOptionGivenAloneMeansIsSaidWhereItsOptionIs) {
   for (const char* page : {"docs/flow32.6", "docs/flow16.6"}) {
     const std::string options = Section(Lines(page), "OPTIONS");
-    for (const pc::SettingInfo& setting : pc::AllSettings()) {
+    for (const host::settings::SettingInfo& setting : host::settings::AllSettings()) {
       if (setting.bare_value.empty())
         continue;
       const std::string meant = std::string(setting.option) + "=" + std::string(setting.bare_value);
@@ -216,7 +216,7 @@ TEST(SettingsDocs, WhatAnOptionGivenAloneMeansIsSaidWhereItsOptionIs) {
     }
   }
   const std::vector<Described> rows = ReadmeRows(Lines("README.md"));
-  for (const pc::SettingInfo& setting : pc::AllSettings()) {
+  for (const host::settings::SettingInfo& setting : host::settings::AllSettings()) {
     const auto row = std::ranges::find(rows, std::string(setting.option), &Described::name);
     if (setting.bare_value.empty() || row == rows.end())
       continue;
@@ -231,16 +231,16 @@ TEST(SettingsDocs, TheReadmesOptionTableHasOneRowPerSettingInTheTablesOrderNamin
   const std::vector<Described> rows = ReadmeRows(Lines("README.md"));
   ExpectEachSettingOnceInTheTablesOrder(
       {"README.md, the table under \"## Options and settings\"", "row", rows,
-       [](const pc::SettingInfo& setting) { return setting.option; },
+       [](const host::settings::SettingInfo& setting) { return setting.option; },
        [](std::string_view row, std::string_view word) {
          return row.find("`" + std::string(word) + "`") != std::string_view::npos;
        },
-       [](const pc::SettingInfo& setting) {
+       [](const host::settings::SettingInfo& setting) {
          return "the row \"| `" + std::string(setting.option) + "` | `" +
                 std::string(setting.variable) + "` | values, each in backticks | default |\"";
        }});
   for (const Described& row : rows) {
-    for (const pc::SettingInfo& setting : pc::AllSettings()) {
+    for (const host::settings::SettingInfo& setting : host::settings::AllSettings()) {
       if (row.name == setting.option) {
         EXPECT_TRUE(row.text.starts_with("| `" + row.name + "` | `" +
                                          std::string(setting.variable) + "` |"))
@@ -252,7 +252,7 @@ TEST(SettingsDocs, TheReadmesOptionTableHasOneRowPerSettingInTheTablesOrderNamin
 }
 
 TEST(SettingsDocs, EachOptionIsItsVariablesNameAsTheManualPagesSay) {
-  for (const pc::SettingInfo& setting : pc::AllSettings()) {
+  for (const host::settings::SettingInfo& setting : host::settings::AllSettings()) {
     ASSERT_TRUE(setting.variable.starts_with("FLOW_")) << setting.variable;
     std::string option = "--";
     for (char c : setting.variable.substr(5))

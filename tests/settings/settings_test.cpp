@@ -14,30 +14,30 @@
 
 namespace {
 
-pc::Settings Read(std::vector<std::string> variables) {
+host::settings::Settings Read(std::vector<std::string> variables) {
   std::vector<const char*> environment;
   for (const std::string& variable : variables)
     environment.push_back(variable.c_str());
   environment.push_back(nullptr);
-  return pc::ReadSettings(environment.data(), TestBackends);
+  return host::settings::ReadSettings(environment.data(), TestBackends);
 }
 
 TEST(Settings, DefaultsWhenNothingIsSet) {
-  const pc::Settings s = Read({"HOME=/root", "PATH=/bin"});
+  const host::settings::Settings s = Read({"HOME=/root", "PATH=/bin"});
   EXPECT_EQ(s.video, "");
   EXPECT_FALSE(s.speed_given);
   EXPECT_TRUE(s.keys.empty());
   EXPECT_FALSE(s.capture_folder);
   EXPECT_TRUE(s.capture_frames.last);
   EXPECT_EQ(s.dos_memory_bytes, pc::DefaultDosMemoryBytes);
-  EXPECT_EQ(s.view.aspect, pc::Aspect::FourThree);
-  EXPECT_EQ(s.view.scaling, pc::Scaling::Integer);
-  EXPECT_EQ(s.view.look, pc::Look::Sharp);
-  EXPECT_EQ(s.view.colours, pc::TerminalColours::Auto);
+  EXPECT_EQ(s.view.aspect, host::backend::Aspect::FourThree);
+  EXPECT_EQ(s.view.scaling, host::backend::Scaling::Integer);
+  EXPECT_EQ(s.view.look, host::backend::Look::Sharp);
+  EXPECT_EQ(s.view.colours, host::backend::TerminalColours::Auto);
 }
 
 TEST(Settings, ReadsGoodValues) {
-  const pc::Settings s =
+  const host::settings::Settings s =
       Read({"FLOW_VIDEO=headless", "FLOW_SPEED=35.5", "FLOW_KEYS=3:Esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
             "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit",
@@ -52,11 +52,12 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_EQ(s.dos_memory_bytes, 4096u);
   EXPECT_EQ(s.view.scale, 3);
   EXPECT_TRUE(s.view.fullscreen);
-  EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
-  EXPECT_EQ(s.view.scaling, pc::Scaling::Fit);
-  EXPECT_EQ(s.view.look, pc::Look::Crt);
-  EXPECT_EQ(s.view.colours, pc::TerminalColours::Indexed256);
-  EXPECT_EQ(Read({"FLOW_COLORS=TrueColor"}).view.colours, pc::TerminalColours::TrueColour);
+  EXPECT_EQ(s.view.aspect, host::backend::Aspect::Square);
+  EXPECT_EQ(s.view.scaling, host::backend::Scaling::Fit);
+  EXPECT_EQ(s.view.look, host::backend::Look::Crt);
+  EXPECT_EQ(s.view.colours, host::backend::TerminalColours::Indexed256);
+  EXPECT_EQ(Read({"FLOW_COLORS=TrueColor"}).view.colours,
+            host::backend::TerminalColours::TrueColour);
   EXPECT_FALSE(Read({"FLOW_SPEED=max"}).speed);
   EXPECT_FALSE(Read({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=7"}).capture_frames.last);
 }
@@ -99,7 +100,7 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
     try {
       Read({c.variable});
       ADD_FAILURE() << c.variable << " was accepted";
-    } catch (const pc::SettingError& error) {
+    } catch (const host::settings::SettingError& error) {
       const std::string line = error.what();
       EXPECT_TRUE(line.starts_with(name)) << line;
       EXPECT_NE(line.find(c.accepts), std::string::npos) << line;
@@ -114,7 +115,7 @@ TEST(Settings, AnUnknownFlowNameIsRejectedAndOtherVariablesAreNot) {
   try {
     Read({"FLOW_SPEEED=70"});
     ADD_FAILURE() << "a misspelt setting was accepted";
-  } catch (const pc::SettingError& error) {
+  } catch (const host::settings::SettingError& error) {
     const std::string line = error.what();
     EXPECT_TRUE(line.starts_with("FLOW_SPEEED is not a setting")) << line;
     EXPECT_NE(line.find("FLOW_SPEED"), std::string::npos) << line;
@@ -126,34 +127,35 @@ TEST(Settings, AnUnknownFlowNameIsRejectedAndOtherVariablesAreNot) {
 namespace {
 
 // The settings of a command line given after `variables`, as the programs read them.
-pc::Settings ReadBoth(const std::vector<std::string>& variables,
-                      const std::vector<std::string>& arguments) {
+host::settings::Settings ReadBoth(const std::vector<std::string>& variables,
+                                  const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"flow32"};
   for (const std::string& argument : arguments)
     argv.push_back(argument.c_str());
-  const pc::CommandLine line = pc::ReadCommandLine(static_cast<int>(argv.size()), argv.data());
-  EXPECT_EQ(line.request, pc::Request::Run);
-  std::vector<pc::NamedValue> values;
+  const host::settings::CommandLine line =
+      host::settings::ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(line.request, host::settings::Request::Run);
+  std::vector<host::settings::NamedValue> values;
   for (const std::string& variable : variables) {
     const auto equals = variable.find('=');
     values.push_back({variable.substr(0, equals), variable.substr(equals + 1)});
   }
   values.insert(values.end(), line.options.begin(), line.options.end());
-  return pc::ReadSettings(values, TestBackends);
+  return host::settings::ReadSettings(values, TestBackends);
 }
 
 std::string ErrorOf(const std::vector<std::string>& variables,
                     const std::vector<std::string>& arguments) {
   try {
     ReadBoth(variables, arguments);
-  } catch (const pc::SettingError& error) {
+  } catch (const host::settings::SettingError& error) {
     return error.what();
   }
   return "accepted";
 }
 
 // The settings, the name the messages give the chosen back end aside.
-pc::Settings Effect(pc::Settings settings) {
+host::settings::Settings Effect(host::settings::Settings settings) {
   settings.view.chosen_by = {};
   return settings;
 }
@@ -187,12 +189,13 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_ROOT", "--root", "yes"},
       {"FLOW_WINDOW_ID", "--window-id", "0x1e00007"},
   };
-  ASSERT_EQ(std::size(cases), pc::AllSettings().size());  // --keys twice, --capture-frames below
+  ASSERT_EQ(std::size(cases),
+            host::settings::AllSettings().size());  // --keys twice, --capture-frames below
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     std::vector<std::string> variables = c.with;
     variables.push_back(std::string(c.variable) + "=" + c.value);
-    const pc::Settings by_variable = Effect(ReadBoth(variables, {}));
+    const host::settings::Settings by_variable = Effect(ReadBoth(variables, {}));
     EXPECT_NE(by_variable, Effect(ReadBoth(c.with, {})));
     EXPECT_EQ(Effect(ReadBoth(c.with, {std::string(c.option) + "=" + c.value})), by_variable);
     EXPECT_EQ(Effect(ReadBoth(c.with, {c.option, c.value})), by_variable);
@@ -200,7 +203,8 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
   EXPECT_EQ(ReadBoth({}, {"--video=terminal"}).view.chosen_by, "--video");
   EXPECT_EQ(ReadBoth({"FLOW_VIDEO=terminal"}, {}).view.chosen_by, "FLOW_VIDEO");
   EXPECT_EQ(ReadBoth({}, {"--keys=@" + script}), ReadBoth({}, {"--keys", cases[2].value}));
-  const pc::Settings frames = ReadBoth({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=4,2"}, {});
+  const host::settings::Settings frames =
+      ReadBoth({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=4,2"}, {});
   EXPECT_EQ(ReadBoth({}, {"--capture=/tmp", "--capture-frames", "4,2"}), frames);
   EXPECT_EQ(frames.capture_frames.numbers, (std::set<uint64_t>{2, 4}));
   EXPECT_TRUE(ReadBoth({}, {"--fullscreen"}).view.fullscreen);
@@ -209,14 +213,14 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
 }
 
 TEST(CommandLine, AsAScreensaverItTakesXScreenSaversSpellingsAndLoops) {
-  const pc::Settings root = ReadBoth({}, {"-root"});
+  const host::settings::Settings root = ReadBoth({}, {"-root"});
   EXPECT_TRUE(root.view.root);
   EXPECT_TRUE(root.loop);
   EXPECT_EQ(root.video, "window");
   EXPECT_EQ(ReadBoth({}, {"-window-id", "31457287"}).view.window_id, 0x1e00007u);
   EXPECT_EQ(ReadBoth({}, {"-window-id=0X1E00007"}).view.window_id, 0x1e00007u);
   EXPECT_TRUE(ReadBoth({}, {"--window-id=7", "--video=window"}).loop);
-  EXPECT_EQ(root.loop_bound_seconds, pc::DefaultLoopBoundSeconds);
+  EXPECT_EQ(root.loop_bound_seconds, host::settings::DefaultLoopBoundSeconds);
   EXPECT_EQ(ReadBoth({}, {"-root", "--loop-bound=120"}).loop_bound_seconds, 120u);
   // XScreenSaver's settings run their preview so.
   EXPECT_EQ(ReadBoth({}, {"-root", "-window-id", "0x203153"}).view.window_id, 0x203153u);
@@ -229,15 +233,16 @@ TEST(CommandLine, AnOptionBeatsItsVariableEvenABadOne) {
 }
 
 TEST(CommandLine, HelpAndVersionAnswerAloneWhateverFollows) {
-  const std::pair<std::vector<const char*>, pc::Request> cases[] = {
-      {{"p", "--help"}, pc::Request::Help},
-      {{"p", "-h", "--bogus"}, pc::Request::Help},
-      {{"p", "--speed=35", "--version"}, pc::Request::Version},
-      {{"p", "-V"}, pc::Request::Version},
-      {{"p"}, pc::Request::Run},
+  const std::pair<std::vector<const char*>, host::settings::Request> cases[] = {
+      {{"p", "--help"}, host::settings::Request::Help},
+      {{"p", "-h", "--bogus"}, host::settings::Request::Help},
+      {{"p", "--speed=35", "--version"}, host::settings::Request::Version},
+      {{"p", "-V"}, host::settings::Request::Version},
+      {{"p"}, host::settings::Request::Run},
   };
   for (const auto& [argv, request] : cases) {
-    EXPECT_EQ(pc::ReadCommandLine(static_cast<int>(argv.size()), argv.data()).request, request)
+    EXPECT_EQ(host::settings::ReadCommandLine(static_cast<int>(argv.size()), argv.data()).request,
+              request)
         << argv.back();
   }
 }
@@ -288,7 +293,7 @@ TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
 }
 
 TEST(Settings, WordsAreReadInAnyCaseAndAnEmptyVariableIsUnset) {
-  const pc::Settings s =
+  const host::settings::Settings s =
       Read({"FLOW_VIDEO=HeadLess", "FLOW_SPEED=MAX", "FLOW_KEYS=5:esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=3,LAST", "FLOW_FULLSCREEN=Yes", "FLOW_ASPECT=SQUARE"});
   EXPECT_EQ(s.video, "headless");
@@ -297,10 +302,10 @@ TEST(Settings, WordsAreReadInAnyCaseAndAnEmptyVariableIsUnset) {
   EXPECT_EQ(s.keys, Read({"FLOW_KEYS=5:Esc"}).keys);
   EXPECT_TRUE(s.capture_frames.last);
   EXPECT_TRUE(s.view.fullscreen);
-  EXPECT_EQ(s.view.aspect, pc::Aspect::Square);
+  EXPECT_EQ(s.view.aspect, host::backend::Aspect::Square);
   EXPECT_EQ(Read({"FLOW_VIDEO=", "FLOW_SPEED=", "FLOW_CAPTURE=", "FLOW_CAPTURE_FRAMES=",
                   "FLOW_SCALE=", "FLOW_RECORD="}),
-            pc::Settings{});
+            host::settings::Settings{});
   EXPECT_EQ(ReadBoth({"FLOW_SPEED=35"}, {}).speed, 35);
   EXPECT_FALSE(ReadBoth({"FLOW_SPEED=35", "FLOW_SPEED="}, {}).speed_given);
 }

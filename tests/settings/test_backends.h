@@ -3,7 +3,7 @@
 
 #include "platform/settings/settings.h"
 
-inline constexpr pc::BackendAbilities TestBackends[] = {
+inline constexpr host::settings::BackendAbilities TestBackends[] = {
     {"window", true, true, true},
     {"terminal", true, true, false},
     {"headless", false, false, false},

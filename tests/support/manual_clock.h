@@ -7,10 +7,10 @@
 
 namespace flowtest {
 
-class ManualClock final : public pc::Clock {
+class ManualClock final : public base::Clock {
  public:
-  ManualClock() { pc::testing::UseClock(this); }
-  ~ManualClock() { pc::testing::UseClock(nullptr); }
+  ManualClock() { base::testing::UseClock(this); }
+  ~ManualClock() { base::testing::UseClock(nullptr); }
   ManualClock(const ManualClock&) = delete;
   ManualClock& operator=(const ManualClock&) = delete;
 

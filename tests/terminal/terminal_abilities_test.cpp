@@ -9,12 +9,13 @@
 
 namespace {
 
-pc::TerminalAbilities Detect(std::vector<const char*> environment,
-                             pc::TerminalColours colours = pc::TerminalColours::Auto) {
+host::terminal::TerminalAbilities Detect(
+    std::vector<const char*> environment,
+    host::backend::TerminalColours colours = host::backend::TerminalColours::Auto) {
   environment.push_back(nullptr);
-  pc::ViewOptions view;
+  host::backend::ViewOptions view;
   view.colours = colours;
-  return pc::DetectTerminal(const_cast<char**>(environment.data()), view);
+  return host::terminal::DetectTerminal(const_cast<char**>(environment.data()), view);
 }
 
 TEST(TerminalAbilities, TrueColourWhereColortermSaysSo) {
@@ -42,53 +43,53 @@ TEST(TerminalAbilities, TrueColourWhereColortermSaysSo) {
 TEST(TerminalAbilities, ColoursAskedForBeatTheTerminalsWordAndHaveTheirSequences) {
   struct Case {
     std::vector<const char*> environment;
-    pc::TerminalColours asked;
+    host::backend::TerminalColours asked;
     ChafaCanvasMode colours;
     ChafaTermSeq sequence;
   };
   const Case cases[] = {
       {{"TERM=xterm-256color"},
-       pc::TerminalColours::TrueColour,
+       host::backend::TerminalColours::TrueColour,
        CHAFA_CANVAS_MODE_TRUECOLOR,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT},
       {{"TERM=xterm"},
-       pc::TerminalColours::Indexed256,
+       host::backend::TerminalColours::Indexed256,
        CHAFA_CANVAS_MODE_INDEXED_240,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_256},
       {{"TERM=xterm-kitty"},
-       pc::TerminalColours::Indexed16,
+       host::backend::TerminalColours::Indexed16,
        CHAFA_CANVAS_MODE_INDEXED_16,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_16},
       {{"TERM=mlterm"},
-       pc::TerminalColours::TrueColour,
+       host::backend::TerminalColours::TrueColour,
        CHAFA_CANVAS_MODE_TRUECOLOR,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT},
       {{"TERM=screen", "TMUX=/tmp/tmux-0/default,1,0"},
-       pc::TerminalColours::TrueColour,
+       host::backend::TerminalColours::TrueColour,
        CHAFA_CANVAS_MODE_TRUECOLOR,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT},
       {{"TERM=xterm-256color", "COLORTERM=truecolor"},
-       pc::TerminalColours::Indexed256,
+       host::backend::TerminalColours::Indexed256,
        CHAFA_CANVAS_MODE_INDEXED_240,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_256},
       {{"TERM=linux"},
-       pc::TerminalColours::Indexed256,
+       host::backend::TerminalColours::Indexed256,
        CHAFA_CANVAS_MODE_INDEXED_240,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_256},
       {{"TERM=xterm-256color", "COLORTERM=truecolor"},
-       pc::TerminalColours::Indexed16,
+       host::backend::TerminalColours::Indexed16,
        CHAFA_CANVAS_MODE_INDEXED_16,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_16},
       // No colours as far as its description knows, but the person says it has some.
       {{"TERM=vt100"},
-       pc::TerminalColours::Indexed16,
+       host::backend::TerminalColours::Indexed16,
        CHAFA_CANVAS_MODE_INDEXED_16,
        CHAFA_TERM_SEQ_SET_COLOR_FGBG_16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.environment.front()) + " asked for mode " +
                  std::to_string(static_cast<int>(c.colours)));
-    const pc::TerminalAbilities terminal = Detect(c.environment, c.asked);
+    const host::terminal::TerminalAbilities terminal = Detect(c.environment, c.asked);
     EXPECT_EQ(terminal.colours, c.colours);
     EXPECT_TRUE(chafa_term_info_have_seq(terminal.term_info.get(), c.sequence));
   }
@@ -110,7 +111,7 @@ TEST(TerminalAbilities, ATerminalThatCannotShowAPictureIsRefusedInOneLine) {
     try {
       Detect(c.environment);
       ADD_FAILURE() << "not refused";
-    } catch (const pc::BackendUnavailable& e) {
+    } catch (const host::backend::BackendUnavailable& e) {
       const std::string line = e.what();
       EXPECT_NE(line.find(c.lack), std::string::npos) << line;
       EXPECT_NE(line.find("FLOW_VIDEO=headless"), std::string::npos) << line;

@@ -16,15 +16,15 @@ constexpr int RgbBytes = 3;
 // A Screen whose row y has red level `red(y)`, and nothing else.
 template <typename RowRed>
 std::vector<uint8_t> RedRows(RowRed red) {
-  std::vector<uint8_t> rgb(pc::ScreenBytes * RgbBytes, 0);
-  for (int y = 0; y < pc::ScreenHeight; ++y) {
-    for (int x = 0; x < pc::ScreenWidth; ++x)
-      rgb[(y * pc::ScreenWidth + x) * RgbBytes] = static_cast<uint8_t>(red(y));
+  std::vector<uint8_t> rgb(base::ScreenBytes * RgbBytes, 0);
+  for (int y = 0; y < base::ScreenHeight; ++y) {
+    for (int x = 0; x < base::ScreenWidth; ++x)
+      rgb[(y * base::ScreenWidth + x) * RgbBytes] = static_cast<uint8_t>(red(y));
   }
   return rgb;
 }
 
-std::vector<int> HalfReds(const pc::TerminalCells& cells, int column, int rows) {
+std::vector<int> HalfReds(const host::terminal::TerminalCells& cells, int column, int rows) {
   std::vector<int> reds;
   for (int half = 0; half < 2 * rows; ++half)
     reds.push_back(cells.Half(column, half).red);
@@ -34,7 +34,7 @@ std::vector<int> HalfReds(const pc::TerminalCells& cells, int column, int rows) 
 TEST(TerminalCells, EachHalfShowsTheLightOfTheLitRowsItCovers) {
   for (auto [columns, rows] : {std::pair{160, 60}, std::pair{106, 40}, std::pair{32, 12}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
-    pc::TerminalCells cells(columns, rows);
+    host::terminal::TerminalCells cells(columns, rows);
     // A flat colour stays exactly as it is.
     cells.Update(RedRows([](int) { return 200; }).data());
     for (int red : HalfReds(cells, columns / 2, rows))
@@ -55,13 +55,14 @@ TEST(TerminalCells, EachHalfShowsTheLightOfTheLitRowsItCovers) {
 
 TEST(TerminalCells, BlackRowsThatAreNoGapCountAndAGapAloneShowsTheLinesBesideIt) {
   // Black edge rows, as flow32's: part of the picture, so the edge halves are darker.
-  pc::TerminalCells edges(160, 60);
-  edges.Update(RedRows([](int y) { return y == 0 || y == pc::ScreenHeight - 1 ? 0 : 240; }).data());
+  host::terminal::TerminalCells edges(160, 60);
+  edges.Update(
+      RedRows([](int y) { return y == 0 || y == base::ScreenHeight - 1 ? 0 : 240; }).data());
   EXPECT_LT(edges.Half(80, 0).red, 200);
   EXPECT_EQ(edges.Half(80, 1).red, 240);
   EXPECT_LT(edges.Half(80, 119).red, 200);
   // More halves than rows: a half within one gap shows the lit rows either side of it.
-  pc::TerminalCells tall(266, 150);
+  host::terminal::TerminalCells tall(266, 150);
   tall.Update(RedRows([](int y) { return y % 2 == 0 ? 254 : 0; }).data());
   for (int half = 0; half < 297; ++half)  // the last row is black with no lit row below
     EXPECT_EQ(tall.Half(133, half).red, 254) << half;
@@ -69,17 +70,18 @@ TEST(TerminalCells, BlackRowsThatAreNoGapCountAndAGapAloneShowsTheLinesBesideIt)
 
 TEST(TerminalCells, AHalfOverBlackRowsAloneIsBlackAndColumnsAreTheirOwn) {
   const int columns = 160, rows = 50;  // each half covers two rows, each cell two columns
-  pc::TerminalCells cells(columns, rows);
-  std::vector<uint8_t> rgb(pc::ScreenBytes * RgbBytes, 0);
+  host::terminal::TerminalCells cells(columns, rows);
+  std::vector<uint8_t> rgb(base::ScreenBytes * RgbBytes, 0);
   for (int y = 0; y < 100; ++y) {  // the top half of the Screen lit on its left side only
     for (int x = 0; x < 160; ++x)
-      rgb[(y * pc::ScreenWidth + x) * RgbBytes + 1] = 120;
+      rgb[(y * base::ScreenWidth + x) * RgbBytes + 1] = 120;
   }
   cells.Update(rgb.data());
-  EXPECT_EQ(cells.Half(0, 0), (pc::Rgb8{0, 120, 0}));
-  EXPECT_EQ(cells.Half(79, 49), (pc::Rgb8{0, 120, 0}));
-  EXPECT_EQ(cells.Half(80, 0), (pc::Rgb8{0, 0, 0}));  // a lit row, dark where this cell is
-  EXPECT_EQ(cells.Half(0, 50), (pc::Rgb8{0, 0, 0}));  // rows black from end to end
+  EXPECT_EQ(cells.Half(0, 0), (host::terminal::Rgb8{0, 120, 0}));
+  EXPECT_EQ(cells.Half(79, 49), (host::terminal::Rgb8{0, 120, 0}));
+  EXPECT_EQ(cells.Half(80, 0),
+            (host::terminal::Rgb8{0, 0, 0}));  // a lit row, dark where this cell is
+  EXPECT_EQ(cells.Half(0, 50), (host::terminal::Rgb8{0, 0, 0}));  // rows black from end to end
 }
 
 }  // namespace

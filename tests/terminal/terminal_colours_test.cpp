@@ -12,22 +12,24 @@
 
 namespace {
 
-using pc::PenDither;
+using host::terminal::PenDither;
 
-bool IsGrey(pc::Rgb8 c) {
+bool IsGrey(host::terminal::Rgb8 c) {
   return c.red == c.green && c.green == c.blue;
 }
 
-pc::Rgb8 Shown(PenDither::Pens pens, uint8_t pen) {
-  return pens == PenDither::Pens::Cube256 ? pc::Xterm256Colour(pen) : pc::Xterm16Colour(pen);
+host::terminal::Rgb8 Shown(PenDither::Pens pens, uint8_t pen) {
+  return pens == PenDither::Pens::Cube256 ? host::terminal::Xterm256Colour(pen)
+                                          : host::terminal::Xterm16Colour(pen);
 }
 
 // The mean of a colour's pens over one whole pattern (4x4 places).
-std::array<double, 3> PatternMean(const PenDither& dither, PenDither::Pens pens, pc::Rgb8 colour) {
+std::array<double, 3> PatternMean(const PenDither& dither, PenDither::Pens pens,
+                                  host::terminal::Rgb8 colour) {
   std::array<double, 3> sum{};
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 4; ++x) {
-      const pc::Rgb8 shown = Shown(pens, dither.Pen(colour, x, y));
+      const host::terminal::Rgb8 shown = Shown(pens, dither.Pen(colour, x, y));
       sum[0] += shown.red / 16.0;
       sum[1] += shown.green / 16.0;
       sum[2] += shown.blue / 16.0;
@@ -46,7 +48,8 @@ TEST(TerminalColours, TheEffectsColoursAreMixedFromPensOfTheirHueToTheirLevel) {
     const nlohmann::json json = flowtest::ReadJson(report);
     PenDither dither(PenDither::Pens::Cube256);
     for (const auto& entry : json["palette"]) {
-      const pc::Rgb8 colour{pc::Dac6To8(entry[0]), pc::Dac6To8(entry[1]), pc::Dac6To8(entry[2])};
+      const host::terminal::Rgb8 colour{base::Dac6To8(entry[0]), base::Dac6To8(entry[1]),
+                                        base::Dac6To8(entry[2])};
       SCOPED_TRACE(std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
                    std::to_string(colour.blue));
       const std::array<double, 3> mean = PatternMean(dither, PenDither::Pens::Cube256, colour);
@@ -55,7 +58,7 @@ TEST(TerminalColours, TheEffectsColoursAreMixedFromPensOfTheirHueToTheirLevel) {
       EXPECT_NEAR(mean[2], colour.blue, 8);
       for (int place = 0; place < 16; ++place) {
         const uint8_t pen = dither.Pen(colour, place % 4, place / 4);
-        const pc::Rgb8 shown = pc::Xterm256Colour(pen);
+        const host::terminal::Rgb8 shown = host::terminal::Xterm256Colour(pen);
         EXPECT_GE(pen, 16);
         EXPECT_LT(pen, 232);  // never the grey ramp
         // The effects' colours run from black through red and yellow to white: red never below
@@ -71,13 +74,15 @@ TEST(TerminalColours, TheEffectsColoursAreMixedFromPensOfTheirHueToTheirLevel) {
 TEST(TerminalColours, ACubeColourIsItsOwnPenAndOthersMixToTheirLevel) {
   PenDither cube(PenDither::Pens::Cube256);
   for (int index = 16; index < 232; ++index) {
-    const pc::Rgb8 colour = pc::Xterm256Colour(static_cast<uint8_t>(index));
+    const host::terminal::Rgb8 colour = host::terminal::Xterm256Colour(static_cast<uint8_t>(index));
     for (int place = 0; place < 16; ++place)
       EXPECT_EQ(cube.Pen(colour, place % 4, place / 4), index);
   }
   PenDither basic(PenDither::Pens::Basic16);
-  for (const pc::Rgb8 colour : {pc::Rgb8{30, 0, 0}, pc::Rgb8{150, 40, 0}, pc::Rgb8{250, 200, 160},
-                                pc::Rgb8{128, 128, 128}, pc::Rgb8{20, 60, 200}}) {
+  for (const host::terminal::Rgb8 colour :
+       {host::terminal::Rgb8{30, 0, 0}, host::terminal::Rgb8{150, 40, 0},
+        host::terminal::Rgb8{250, 200, 160}, host::terminal::Rgb8{128, 128, 128},
+        host::terminal::Rgb8{20, 60, 200}}) {
     SCOPED_TRACE(std::to_string(colour.red) + "," + std::to_string(colour.green) + "," +
                  std::to_string(colour.blue));
     const std::array<double, 3> mean = PatternMean(cube, PenDither::Pens::Cube256, colour);

@@ -7,14 +7,14 @@
 
 namespace {
 
-using Clock = pc::TerminalKeyDecoder::Clock;
-using pc::TerminalKeyDecoder;
+using Clock = host::terminal::TerminalKeyDecoder::Clock;
+using host::terminal::TerminalKeyDecoder;
 
 // "+Name" for a press, "-Name" for a release, "stop" for Ctrl+C, "suspend" for Ctrl+Z, separated
 // by spaces.
-std::string Describe(const std::vector<pc::TerminalInput>& inputs) {
+std::string Describe(const std::vector<host::terminal::TerminalInput>& inputs) {
   std::string text;
-  for (const pc::TerminalInput& input : inputs) {
+  for (const host::terminal::TerminalInput& input : inputs) {
     if (!text.empty())
       text += ' ';
     if (input.key == nullptr)
@@ -22,7 +22,7 @@ std::string Describe(const std::vector<pc::TerminalInput>& inputs) {
               : input.signal_number == SIGTSTP ? "suspend"
                                                : "?";
     else
-      text += (input.action == pc::KeyAction::Press ? "+" : "-") + std::string(input.key->name);
+      text += (input.action == base::KeyAction::Press ? "+" : "-") + std::string(input.key->name);
   }
   return text;
 }

@@ -13,12 +13,12 @@
 
 namespace {
 
-using pc::CellArea;
-using pc::TerminalSize;
+using host::terminal::CellArea;
+using host::terminal::TerminalSize;
 
-pc::TerminalAbilities Terminal(std::vector<const char*> environment) {
+host::terminal::TerminalAbilities Terminal(std::vector<const char*> environment) {
   environment.push_back(nullptr);
-  return pc::DetectTerminal(const_cast<char**>(environment.data()), {});
+  return host::terminal::DetectTerminal(const_cast<char**>(environment.data()), {});
 }
 
 TEST(TerminalPicture, FitsTheDisplaysShapeCentredInTheTerminal) {
@@ -27,11 +27,11 @@ TEST(TerminalPicture, FitsTheDisplaysShapeCentredInTheTerminal) {
       {60, 60, 0, 0},  {100, 40, 9, 18}, {100, 40, 10, 10},
   };
   for (const TerminalSize& size : sizes) {
-    for (auto [aspect, shape] : {std::pair{pc::Aspect::FourThree, 4.0 / 3.0},
-                                 std::pair{pc::Aspect::Square, 320.0 / 200.0}}) {
+    for (auto [aspect, shape] : {std::pair{host::backend::Aspect::FourThree, 4.0 / 3.0},
+                                 std::pair{host::backend::Aspect::Square, 320.0 / 200.0}}) {
       SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows) + " shape " +
                    std::to_string(shape));
-      const CellArea area = pc::FitPicture(size, aspect);
+      const CellArea area = host::terminal::FitPicture(size, aspect);
       const double cell_shape =
           size.cell_width_px > 0 ? double(size.cell_width_px) / size.cell_height_px : 0.5;
       // Within a cell of the shape, filling the terminal one way, and centred.
@@ -57,11 +57,12 @@ std::vector<std::pair<int, int>> CursorMoves(const std::string& out) {
 }
 
 TEST(TerminalPicture, DrawsOnlyTheCellsThatChanged) {
-  const pc::TerminalAbilities terminal = Terminal({"TERM=xterm-256color"});
-  pc::TerminalPicture picture(terminal, {120, 40, 0, 0}, pc::Aspect::FourThree);
+  const host::terminal::TerminalAbilities terminal = Terminal({"TERM=xterm-256color"});
+  host::terminal::TerminalPicture picture(terminal, {120, 40, 0, 0},
+                                          host::backend::Aspect::FourThree);
   const CellArea area = picture.area();
-  std::vector<uint8_t> screen(pc::ScreenBytes, 1);
-  pc::DacPalette palette{};
+  std::vector<uint8_t> screen(base::ScreenBytes, 1);
+  base::DacPalette palette{};
   palette[1] = {63, 0, 0};
   palette[2] = {63, 63, 0};
 
@@ -75,13 +76,13 @@ TEST(TerminalPicture, DrawsOnlyTheCellsThatChanged) {
     EXPECT_FALSE(moves.empty());
     for (auto [column, row] : moves) {
       EXPECT_GE(column, area.left);
-      EXPECT_LE(column, area.left + 16 * area.columns / pc::ScreenWidth + 1);
+      EXPECT_LE(column, area.left + 16 * area.columns / base::ScreenWidth + 1);
       EXPECT_GE(row, area.top);
-      EXPECT_LE(row, area.top + 10 * area.rows / pc::ScreenHeight + 1);
+      EXPECT_LE(row, area.top + 10 * area.rows / base::ScreenHeight + 1);
     }
   };
   for (int y = 0; y < 10; ++y)
-    std::fill_n(&screen[y * pc::ScreenWidth], 16, 2);
+    std::fill_n(&screen[y * base::ScreenWidth], 16, 2);
   expect_only_corner_cells(picture.Draw(screen.data(), palette));
 
   // A new colour for an index on the Screen redraws; one for an index not on it does not.
@@ -92,12 +93,13 @@ TEST(TerminalPicture, DrawsOnlyTheCellsThatChanged) {
 }
 
 TEST(TerminalPicture, ANoteStandsOnTheLastLineUntilItGoesAndWhatItCoveredIsDrawnAgain) {
-  const pc::TerminalAbilities terminal = Terminal({"TERM=xterm-256color"});
+  const host::terminal::TerminalAbilities terminal = Terminal({"TERM=xterm-256color"});
   // 80x30 cells of 1:2 are 4:3: the picture fills the terminal, last line and first column too.
-  pc::TerminalPicture picture(terminal, {80, 30, 0, 0}, pc::Aspect::FourThree);
+  host::terminal::TerminalPicture picture(terminal, {80, 30, 0, 0},
+                                          host::backend::Aspect::FourThree);
   ASSERT_EQ(picture.area(), (CellArea{0, 0, 80, 30}));
-  std::vector<uint8_t> screen(pc::ScreenBytes, 1);
-  pc::DacPalette palette{};
+  std::vector<uint8_t> screen(base::ScreenBytes, 1);
+  base::DacPalette palette{};
   palette[1] = {63, 32, 0};
   palette[2] = {0, 0, 63};
   picture.Draw(screen.data(), palette);
@@ -106,7 +108,7 @@ TEST(TerminalPicture, ANoteStandsOnTheLastLineUntilItGoesAndWhatItCoveredIsDrawn
   EXPECT_NE(shown.find("\x1b[30;1H\x1b[0mpaused"), std::string::npos) << shown;
   EXPECT_EQ(picture.Draw(screen.data(), palette, "paused"), "");
   // Drawn again over cells that change under it.
-  std::fill(screen.end() - pc::ScreenWidth, screen.end(), 2);
+  std::fill(screen.end() - base::ScreenWidth, screen.end(), 2);
   const std::string over = picture.Draw(screen.data(), palette, "paused");
   EXPECT_GT(over.rfind("paused"), over.rfind("\x1b[30;1H")) << over;
 

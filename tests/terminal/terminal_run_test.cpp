@@ -30,7 +30,8 @@ const std::string Program = PC_DEMO_PATH;
 
 // Where the picture of the whole Screen lies on a terminal of this size.
 CellBox PictureBox(int columns, int rows) {
-  const pc::CellArea area = pc::FitPicture({columns, rows, 0, 0}, pc::Aspect::FourThree);
+  const host::terminal::CellArea area =
+      host::terminal::FitPicture({columns, rows, 0, 0}, host::backend::Aspect::FourThree);
   return {area.left, area.top, area.columns, area.rows};
 }
 

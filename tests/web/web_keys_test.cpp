@@ -46,16 +46,16 @@ TEST(WebKeys, CodesAreThePcKeysAtTheirPlaces) {
       {"IntlBackslash", "IsoBackslash"},
   };
   for (const auto& [code, name] : cases) {
-    const pc::PcKey* key = pc::PcKeyForCode(code);
+    const base::PcKey* key = host::web::PcKeyForCode(code);
     ASSERT_NE(key, nullptr) << code;
-    EXPECT_EQ(key, pc::FindKey(name)) << code;
+    EXPECT_EQ(key, base::FindKey(name)) << code;
   }
 }
 
 TEST(WebKeys, CodesTheKeyboardLacksOrMiswrittenAreNoKey) {
   for (const char* code : {"", "F13", "AudioVolumeMute", "keya", "KEYA", "Keya", "KeyAB", "Digit",
                            "Numpad", "escape"}) {
-    EXPECT_EQ(pc::PcKeyForCode(code), nullptr) << code;
+    EXPECT_EQ(host::web::PcKeyForCode(code), nullptr) << code;
   }
 }
 

@@ -43,25 +43,26 @@ TEST(WindowScancodesTest, KeysByPositionSendTheirSet1MakeCodes) {
       {SDL_SCANCODE_PAUSE, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
   };
   for (const ScancodeCase& c : cases) {
-    const pc::PcKey* key = pc::PcKeyForScancode(c.scancode);
+    const base::PcKey* key = host::window::PcKeyForScancode(c.scancode);
     ASSERT_NE(key, nullptr) << "scancode " << c.scancode;
-    EXPECT_EQ(pc::Set1Bytes(*key, pc::KeyAction::Press), c.make_bytes) << "scancode " << c.scancode;
+    EXPECT_EQ(base::Set1Bytes(*key, base::KeyAction::Press), c.make_bytes)
+        << "scancode " << c.scancode;
   }
 }
 
 TEST(WindowScancodesTest, EveryPcKeyHasExactlyOnePositionAndOthersHaveNone) {
-  std::set<const pc::PcKey*> reached;
+  std::set<const base::PcKey*> reached;
   for (int code = 0; code < SDL_NUM_SCANCODES; ++code) {
-    const pc::PcKey* key = pc::PcKeyForScancode(static_cast<SDL_Scancode>(code));
+    const base::PcKey* key = host::window::PcKeyForScancode(static_cast<SDL_Scancode>(code));
     if (key == nullptr)
       continue;
     EXPECT_TRUE(reached.insert(key).second) << key->name << " at two positions";
   }
-  for (const pc::PcKey& key : pc::AllKeys()) {
+  for (const base::PcKey& key : base::AllKeys()) {
     EXPECT_TRUE(reached.contains(&key)) << key.name << " cannot be typed in the window";
   }
-  EXPECT_EQ(pc::PcKeyForScancode(SDL_SCANCODE_MUTE), nullptr);
-  EXPECT_EQ(pc::PcKeyForScancode(SDL_SCANCODE_UNKNOWN), nullptr);
+  EXPECT_EQ(host::window::PcKeyForScancode(SDL_SCANCODE_MUTE), nullptr);
+  EXPECT_EQ(host::window::PcKeyForScancode(SDL_SCANCODE_UNKNOWN), nullptr);
 }
 
 }  // namespace

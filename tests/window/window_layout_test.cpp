@@ -5,25 +5,25 @@
 
 namespace {
 
-using pc::Aspect;
-using pc::PixelRect;
-using pc::PixelSize;
-using pc::Scaling;
+using host::backend::Aspect;
+using host::backend::Scaling;
+using host::picture::PixelRect;
+using host::picture::PixelSize;
 
 TEST(WindowLayoutTest, AScaleMultipliesTheRowsAndTheShapeGivesTheWidth) {
-  EXPECT_EQ(pc::PictureSize(Aspect::FourThree, 1), (PixelSize{267, 200}));
-  EXPECT_EQ(pc::PictureSize(Aspect::FourThree, 4), (PixelSize{1067, 800}));
-  EXPECT_EQ(pc::PictureSize(Aspect::FourThree, 5), (PixelSize{1333, 1000}));
-  EXPECT_EQ(pc::PictureSize(Aspect::Square, 2), (PixelSize{640, 400}));
+  EXPECT_EQ(host::window::PictureSize(Aspect::FourThree, 1), (PixelSize{267, 200}));
+  EXPECT_EQ(host::window::PictureSize(Aspect::FourThree, 4), (PixelSize{1067, 800}));
+  EXPECT_EQ(host::window::PictureSize(Aspect::FourThree, 5), (PixelSize{1333, 1000}));
+  EXPECT_EQ(host::window::PictureSize(Aspect::Square, 2), (PixelSize{640, 400}));
 }
 
 TEST(WindowLayoutTest, TheStartScaleIsTheLargestWhosePictureFitsTheRoom) {
-  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1918, 1054}), 5);  // 1333x1000
-  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1918, 999}), 4);   // 1067x800
-  EXPECT_EQ(pc::FittingScale(Aspect::Square, {1918, 1054}), 5);     // 1600x1000
-  EXPECT_EQ(pc::FittingScale(Aspect::Square, {1599, 1054}), 4);     // the width decides
-  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {1333, 1000}), 5);  // exactly
-  EXPECT_EQ(pc::FittingScale(Aspect::FourThree, {200, 100}), 1);    // never less than 1
+  EXPECT_EQ(host::window::FittingScale(Aspect::FourThree, {1918, 1054}), 5);  // 1333x1000
+  EXPECT_EQ(host::window::FittingScale(Aspect::FourThree, {1918, 999}), 4);   // 1067x800
+  EXPECT_EQ(host::window::FittingScale(Aspect::Square, {1918, 1054}), 5);     // 1600x1000
+  EXPECT_EQ(host::window::FittingScale(Aspect::Square, {1599, 1054}), 4);     // the width decides
+  EXPECT_EQ(host::window::FittingScale(Aspect::FourThree, {1333, 1000}), 5);  // exactly
+  EXPECT_EQ(host::window::FittingScale(Aspect::FourThree, {200, 100}), 1);    // never less than 1
 }
 
 struct RectCase {
@@ -43,7 +43,7 @@ TEST(WindowLayoutTest, ThePictureFillsTheOutputInItsShapeWithCentredBlackBars) {
       {Aspect::FourThree, {1, 1}, {0, 0, 1, 1}},
   };
   for (const RectCase& c : cases) {
-    EXPECT_EQ(pc::PictureRect(c.aspect, Scaling::Fit, c.output), c.expected)
+    EXPECT_EQ(host::window::PictureRect(c.aspect, Scaling::Fit, c.output), c.expected)
         << c.output.width << "x" << c.output.height;
   }
 }
@@ -63,7 +63,7 @@ TEST(WindowLayoutTest, IntegerScalingTakesTheLargestWholeMultipleOfTheRowsThatFi
       {Aspect::FourThree, {260, 400}, {0, 102, 260, 195}},
   };
   for (const RectCase& c : cases) {
-    EXPECT_EQ(pc::PictureRect(c.aspect, Scaling::Integer, c.output), c.expected)
+    EXPECT_EQ(host::window::PictureRect(c.aspect, Scaling::Integer, c.output), c.expected)
         << c.output.width << "x" << c.output.height;
   }
 }

@@ -26,8 +26,8 @@ int web_next_key_event(char* code, int code_size);
 void web_wait(double milliseconds);
 }
 
-namespace pc {
+namespace host::web {
 
 enum class WebKeyEvent { None = 0, Press = 1, Release = 2, FocusLost = 3 };
 
-}  // namespace pc
+}  // namespace host::web

@@ -6,7 +6,7 @@
 
 struct _XDisplay;
 
-namespace pc {
+namespace host::window {
 
 struct FrameExtents {
   int left, right, top, bottom;
@@ -16,4 +16,4 @@ struct FrameExtents {
 // not say (it does not answer such a request, or there is no window manager).
 std::optional<FrameExtents> AskFrameExtents(_XDisplay* display, unsigned long window);
 
-}  // namespace pc
+}  // namespace host::window

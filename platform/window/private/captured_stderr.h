@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace pc {
+namespace host::window {
 
 class CapturedStderr {
  public:
@@ -21,4 +21,4 @@ class CapturedStderr {
   int capture_ = -1;  // the file standing in for it
 };
 
-}  // namespace pc
+}  // namespace host::window

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/output_file.h"
-#include "platform/outputs/recorder.h"
+#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/private/recorder.h"
 #include "platform/outputs/video_recorder.h"
 
-namespace pc {
+namespace host::outputs {
 
 struct PngModule {
-  void (*write)(OutputFile& file, const uint8_t* screen, const DacPalette& palette);
+  void (*write)(OutputFile& file, const uint8_t* screen, const base::DacPalette& palette);
   std::string (*version)();
 };
 
@@ -35,6 +35,6 @@ struct VideoModule {
 };
 
 // The PNG module's writer, which WriteIndexedPng reaches through it.
-void EncodeIndexedPng(OutputFile& file, const uint8_t* screen, const DacPalette& palette);
+void EncodeIndexedPng(OutputFile& file, const uint8_t* screen, const base::DacPalette& palette);
 
-}  // namespace pc
+}  // namespace host::outputs

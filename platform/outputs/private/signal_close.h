@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/outputs/output_file.h"
+#include "platform/outputs/private/output_file.h"
 
-namespace pc {
+namespace host::outputs {
 
 // From now on a signal would close `file`, which holds nothing complete yet; `tail` (a few bytes)
 // is what the format needs after its last complete part to end there.
@@ -24,4 +24,4 @@ void DisarmSignalClose();
 // nothing when no recording is being written.
 void CloseRecordingAtSignal();
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -6,7 +6,7 @@
 
 #include "platform/settings/settings.h"
 
-namespace pc {
+namespace host::outputs {
 
 // What the messages call each output: the variable or the option it was given by.
 struct OutputNames {
@@ -21,6 +21,7 @@ struct OutputNames {
 // asked for already hold; no two outputs may be the same file, captures included. Throws
 // SettingError with the one line, or std::runtime_error when the process has no file descriptor
 // left to look with.
-void CheckOutputPaths(const Settings& settings, std::string_view program, const OutputNames& names);
+void CheckOutputPaths(const settings::Settings& settings, std::string_view program,
+                      const OutputNames& names);
 
-}  // namespace pc
+}  // namespace host::outputs

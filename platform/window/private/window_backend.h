@@ -6,11 +6,11 @@
 
 #include "platform/backend/backend.h"
 
-namespace pc {
+namespace host::window {
 
 // Throws BackendUnavailable, with SDL's reason, when no window can be opened here.
-std::unique_ptr<Backend> OpenWindowBackend(const BackendOpening& opening);
+std::unique_ptr<backend::Backend> OpenWindowBackend(const backend::BackendOpening& opening);
 
 std::string WindowLibraryVersion();  // the SDL in use, for --version
 
-}  // namespace pc
+}  // namespace host::window

@@ -7,7 +7,7 @@
 
 #include "platform/base/palette.h"
 
-namespace pc {
+namespace host::outputs {
 
 // A start again of FLOW_LOOP: after which frame, and by which rule ("settled" or "bound").
 struct Restart {
@@ -23,11 +23,11 @@ struct ExitReport {
   uint8_t video_mode = 0;
   uint8_t port60 = 0;
   std::vector<uint16_t> keyboard_buffer;  // oldest first
-  DacPalette palette{};
+  base::DacPalette palette{};
   std::vector<Restart> restarts;
 };
 
 // Throws std::runtime_error naming the file and the reason when it cannot be written.
 void WriteReport(const std::string& path, const ExitReport& report);
 
-}  // namespace pc
+}  // namespace host::outputs

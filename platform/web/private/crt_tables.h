@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pc {
+namespace host::web {
 
 // Entries of a row of CrtTables::rows: its Screen row, the next one it reaches into, and the
 // light of each level in either.
@@ -16,11 +16,13 @@ struct CrtTables {
   // False under CrtMinHeight, where the look is sharp: its columns mixed in linear light, with
   // no glow.
   bool scanlines = false;
-  std::vector<uint16_t> columns;  // for each column: its left Screen column, the right one's share
-  std::vector<uint16_t> rows;     // CrtRowEntries for each row
-  std::vector<uint8_t> encoded;   // 8-bit levels of linear light, to twice LinearMax, held at 255
+  std::vector<uint16_t>
+      columns;                 // for each column: its left pc::Screen column, the right one's share
+  std::vector<uint16_t> rows;  // CrtRowEntries for each row
+  std::vector<uint8_t>
+      encoded;  // 8-bit levels of linear light, to twice picture::LinearMax, held at 255
 };
 
 CrtTables MakeCrtTables(int width, int height);
 
-}  // namespace pc
+}  // namespace host::web

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/outputs/recorder.h"
+#include "platform/outputs/private/recorder.h"
 
-namespace pc {
+namespace host::outputs {
 
 // Which tick a frame starts at.
 enum class TickOf {
@@ -44,4 +44,4 @@ class FrameTimeline {
   bool any_ended_ = false;
 };
 
-}  // namespace pc
+}  // namespace host::outputs

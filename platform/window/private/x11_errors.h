@@ -1,7 +1,7 @@
 // Xlib's own handlers end the process: on any protocol error, and when the display goes away.
 #pragma once
 
-namespace pc {
+namespace host::window {
 
 // Where the X server's going away is told; must not return.
 using DisplayLostHandler = void (*)();
@@ -11,4 +11,4 @@ using DisplayLostHandler = void (*)();
 // `lost` instead of Xlib's exit. Nothing else uses Xlib when SDL's driver is not X11.
 void CatchX11Errors(DisplayLostHandler lost);
 
-}  // namespace pc
+}  // namespace host::window

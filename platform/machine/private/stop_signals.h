@@ -3,10 +3,10 @@
 // SIGHUPs of one hang-up, which come together, are one.
 #pragma once
 
-namespace pc {
+namespace host::machine {
 
 void InstallStopSignals();
 // True once for each stop asked for since the last call.
 bool TakeStopSignal();
 
-}  // namespace pc
+}  // namespace host::machine

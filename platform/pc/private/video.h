@@ -21,8 +21,8 @@ class Video {
 
  private:
   // Aligned so that a program's 16-bit stores land on whole words, as on the adapter.
-  alignas(64) std::array<uint8_t, ScreenBytes> screen_{};
-  uint8_t mode_ = TextMode03h;
+  alignas(64) std::array<uint8_t, base::ScreenBytes> screen_{};
+  uint8_t mode_ = base::TextMode03h;
 };
 
 }  // namespace pc

@@ -12,13 +12,13 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
 #include "platform/picture/surface_picture.h"
-#include "platform/window/x11_errors.h"
-#include "platform/window/x11_presenter.h"
+#include "platform/window/private/x11_errors.h"
+#include "platform/window/private/x11_presenter.h"
 
 struct SDL_Window;
 union SDL_Event;
 
-namespace pc {
+namespace host::window {
 
 class CapturedStderr;
 class WindowSurface;
@@ -28,14 +28,14 @@ class WindowView {
   // Starts SDL's video and opens the window; throws BackendUnavailable, with the reason, when no
   // window can be opened here; what the libraries under it say is part of that reason. `lost` is
   // called when the display goes away, and must not return.
-  WindowView(const ViewOptions& view, const char* title, DisplayLostHandler lost);
+  WindowView(const backend::ViewOptions& view, const char* title, DisplayLostHandler lost);
   ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 
   // Draws what changed since the last draw, everything when `whole`; false when nothing had.
   // Not while StillShowing(): the server may still be reading the last picture.
-  bool Draw(const ScreenState& state, bool whole);
+  bool Draw(const backend::ScreenState& state, bool whole);
   // Pictures are shown at the display's vertical blanks, and the server says when it has shown
   // one; otherwise they are shown as soon as they are drawn.
   bool InStepWithDisplay() const { return presenter_ != nullptr; }
@@ -48,7 +48,7 @@ class WindowView {
   bool Fullscreen() const;
   void SetTitle(const std::string& title);
   // The window's icon: the middle of the picture, small.
-  void SetIcon(const ScreenState& state);
+  void SetIcon(const backend::ScreenState& state);
   // The X display's connection, for a wait to poll beside other descriptors; -1 under another
   // video driver.
   int EventDescriptor() const;
@@ -66,12 +66,12 @@ class WindowView {
                                const std::string& untold_reason = "SDL gave no reason");
   void Release();
   // The size of what is drawn into; none when there is nothing to draw into.
-  std::optional<PixelSize> OutputSize();
+  std::optional<picture::PixelSize> OutputSize();
   // Makes what is drawn into `size` large; false when it could not be had.
-  bool Reshape(PixelSize size);
+  bool Reshape(picture::PixelSize size);
 
-  Aspect aspect_;
-  Scaling scaling_;
+  backend::Aspect aspect_;
+  backend::Scaling scaling_;
   DisplayLostHandler lost_;
   SDL_Window* window_ = nullptr;
   // Under X11: the display's connection, -1 under another video driver; the window.
@@ -79,9 +79,9 @@ class WindowView {
   unsigned long x11_window_ = 0;
   std::unique_ptr<X11Presenter> presenter_;  // none: drawn into the window's surface
   std::unique_ptr<WindowSurface> surface_;   // when there is no presenter
-  PixelSize output_size_{};
-  SurfacePicture picture_;
+  picture::PixelSize output_size_{};
+  picture::SurfacePicture picture_;
   bool abandoned_ = false;
 };
 
-}  // namespace pc
+}  // namespace host::window

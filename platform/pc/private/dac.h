@@ -14,12 +14,12 @@ class Dac {
   // moves on, from 255 to 0.
   void WriteData(uint8_t value);
 
-  const DacPalette& palette() const { return palette_; }
+  const base::DacPalette& palette() const { return palette_; }
   // Counts the writes that changed an entry, so a viewer can tell when to rebuild its colours.
   uint64_t generation() const { return generation_; }
 
  private:
-  DacPalette palette_{};
+  base::DacPalette palette_{};
   uint8_t index_ = 0;
   int component_ = 0;  // 0 red, 1 green, 2 blue
   uint64_t generation_ = 0;

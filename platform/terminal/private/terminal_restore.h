@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace pc {
+namespace host::terminal {
 
 // Remembers how to give back the terminal on `fd`: the modes it had and the bytes that undo what
 // the run sent to it (alternate screen, hidden cursor, colours).
@@ -18,4 +18,4 @@ void RestoreTerminal();
 // RestoreTerminal gives it back again.
 void RearmTerminalRestore();
 
-}  // namespace pc
+}  // namespace host::terminal

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-namespace pc {
+namespace host::outputs {
 
 // Why an output's path cannot be written, in a few words ("a device").
 class OutputRefused : public std::runtime_error {
@@ -130,4 +130,4 @@ class OutputFile {
   int fd_ = -1;
 };
 
-}  // namespace pc
+}  // namespace host::outputs

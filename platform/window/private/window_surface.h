@@ -11,9 +11,9 @@
 struct SDL_Window;
 struct SDL_Surface;
 
-namespace pc {
+namespace host::window {
 
-class WindowSurface final : public PictureSurface {
+class WindowSurface final : public picture::PictureSurface {
  public:
   // For `window`, whose surface SDL has made; Reshape before the first draw.
   explicit WindowSurface(SDL_Window* window);
@@ -26,8 +26,8 @@ class WindowSurface final : public PictureSurface {
   uint8_t* Lock() override;
   void Unlock() override;
   int pitch() const override;
-  PixelSize size() const override;
-  void Present(std::span<const PixelRect> rects) override;
+  picture::PixelSize size() const override;
+  void Present(std::span<const picture::PixelRect> rects) override;
 
  private:
   // What is drawn into: the canvas when there is one, else the window's surface.
@@ -37,4 +37,4 @@ class WindowSurface final : public PictureSurface {
   SDL_Surface* canvas_ = nullptr;
 };
 
-}  // namespace pc
+}  // namespace host::window

@@ -15,21 +15,22 @@
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_picture.h"
 
-namespace pc {
+namespace host::terminal {
 
-class TerminalBackend final : public Backend {
+class TerminalBackend final : public backend::Backend {
  public:
   // Takes over the terminal on `fd`: raw modes, the alternate screen, no cursor.
-  TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities, Aspect aspect,
-                  HostEvents& events);
+  TerminalBackend(int fd, const termios& modes_found, TerminalAbilities abilities,
+                  backend::Aspect aspect, backend::HostEvents& events);
   ~TerminalBackend() override;
 
   std::optional<double> DefaultSpeed() const override;
   bool HasLiveKeys() const override { return true; }
   bool ShowsPictures() const override { return true; }
   void Pump() override;
-  bool Show(const ScreenState& state) override;
-  void WaitUntil(const ScreenState& state, std::optional<Clock::time_point> deadline) override;
+  bool Show(const backend::ScreenState& state) override;
+  void WaitUntil(const backend::ScreenState& state,
+                 std::optional<base::Clock::time_point> deadline) override;
   uint64_t PicturesShown() const override { return pictures_shown_; }
   void Close() override;
 
@@ -45,15 +46,15 @@ class TerminalBackend final : public Backend {
   bool SendQueued();
 
   int fd_;
-  HostEvents& events_;
+  backend::HostEvents& events_;
   termios modes_found_;
   TerminalAbilities abilities_;
-  Aspect aspect_;
+  backend::Aspect aspect_;
   TerminalKeyDecoder decoder_;
   std::unique_ptr<TerminalPicture> picture_;  // for the terminal's size when last drawn
   std::string queued_;                        // drawn but not yet taken by the terminal
-  ScreenRecord record_;                       // of the last picture drawn
-  Clock::time_point next_draw_{};             // no picture before this
+  picture::ScreenRecord record_;              // of the last picture drawn
+  base::Clock::time_point next_draw_{};       // no picture before this
   bool input_open_ = true;
   bool write_failed_ = false;  // the terminal took no more: gone, as a read of its end would say
   bool closed_ = false;
@@ -61,8 +62,8 @@ class TerminalBackend final : public Backend {
 };
 
 // FLOW_VIDEO=terminal: the terminal on standard output, or BackendUnavailable.
-std::unique_ptr<Backend> OpenTerminalBackend(const BackendOpening& opening);
+std::unique_ptr<backend::Backend> OpenTerminalBackend(const backend::BackendOpening& opening);
 
 std::string TerminalLibraryVersion();  // the chafa built against, for --version
 
-}  // namespace pc
+}  // namespace host::terminal

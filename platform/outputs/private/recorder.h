@@ -9,7 +9,7 @@
 
 #include "platform/base/palette.h"
 
-namespace pc {
+namespace host::outputs {
 
 using Seconds = std::chrono::duration<double>;
 
@@ -19,7 +19,8 @@ class Recorder {
 
   // The Screen as shown from `shown_at` (since the recording began) until the next frame.
   // Times must not decrease. A write that fails stops the recording; Finish reports it.
-  virtual void AddFrame(const uint8_t* screen, const DacPalette& palette, Seconds shown_at) = 0;
+  virtual void AddFrame(const uint8_t* screen, const base::DacPalette& palette,
+                        Seconds shown_at) = 0;
   virtual bool has_frames() const = 0;
   // What the file holds so far, for a progress line; none for a format written only at the end.
   virtual std::optional<uint64_t> bytes_written() const = 0;
@@ -28,4 +29,4 @@ class Recorder {
   virtual void Finish(Seconds end) = 0;
 };
 
-}  // namespace pc
+}  // namespace host::outputs

@@ -13,9 +13,9 @@
 struct xcb_connection_t;
 struct xcb_special_event;
 
-namespace pc {
+namespace host::window {
 
-class X11Presenter final : public PictureSurface {
+class X11Presenter final : public picture::PictureSurface {
  public:
   // For the window `window` of the X display `display_name` (null: DISPLAY); null when that server
   // cannot present shared pixels to it: no Present or shared memory extension (a remote display,
@@ -26,7 +26,7 @@ class X11Presenter final : public PictureSurface {
   X11Presenter& operator=(const X11Presenter&) = delete;
 
   // The pixels become `size` large, all black; false when the server refuses them.
-  bool Resize(PixelSize size);
+  bool Resize(picture::PixelSize size);
   // Where in the window the pixels are shown: their top left corner (at first the window's).
   void MoveTo(int x, int y) {
     x_ = x;
@@ -34,13 +34,13 @@ class X11Presenter final : public PictureSurface {
   }
   uint8_t* Lock() override { return pixels_; }
   int pitch() const override { return size_.width * 4; }
-  PixelSize size() const override { return size_; }
+  picture::PixelSize size() const override { return size_; }
 
   // The server may still read the pixels for a picture it has not shown: nothing may be drawn
   // into them until it has. Takes the server's news first.
   bool Showing();
   // Has the server show `rects` of the pixels at the next vertical blank.
-  void Present(std::span<const PixelRect> rects) override;
+  void Present(std::span<const picture::PixelRect> rects) override;
   // Readable when the server has news of the picture it is to show, for a wait to poll beside
   // other descriptors; -1 when there is none to show.
   int Descriptor() const;
@@ -58,10 +58,10 @@ class X11Presenter final : public PictureSurface {
   uint32_t pixmap_ = 0;
   uint32_t segment_ = 0;
   uint8_t* pixels_ = nullptr;
-  PixelSize size_{};
+  picture::PixelSize size_{};
   int x_ = 0, y_ = 0;
   uint32_t serial_ = 0;
   bool showing_ = false;
 };
 
-}  // namespace pc
+}  // namespace host::window

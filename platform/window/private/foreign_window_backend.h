@@ -8,9 +8,9 @@
 
 #include "platform/backend/backend.h"
 
-namespace pc {
+namespace host::window {
 
 // Throws BackendUnavailable, with the reason, when that window cannot be drawn into.
-std::unique_ptr<Backend> OpenForeignWindowBackend(const BackendOpening& opening);
+std::unique_ptr<backend::Backend> OpenForeignWindowBackend(const backend::BackendOpening& opening);
 
-}  // namespace pc
+}  // namespace host::window
