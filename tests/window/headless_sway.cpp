@@ -165,13 +165,19 @@ HeadlessSway::HeadlessSway(int width, int height) {
       chown(home.c_str(), user->uid, user->gid) != 0)
     throw std::runtime_error("cannot make the compositor's folders in " + folder_);
   const std::string config = folder_ + "/config";
+  // sway starts its bar in a session of its own, and a bar whose sway has gone spins at a whole
+  // core: it is killed with its parent.
+  const std::string bar = folder_ + "/bar";
+  std::ofstream(bar) << "#!/bin/sh\nexec setpriv --pdeathsig KILL swaybar \"$@\"\n";
+  chmod(bar.c_str(), 0755);
   const std::string display_file = runtime_dir_ + "/x-display";
   std::ofstream(config) << "output HEADLESS-1 resolution " << width << "x" << height << "\n"
                         << "xwayland enable\n"
                         << "for_window [app_id=\".*\"] floating enable\n"
                         << "for_window [class=\".*\"] floating enable\n"
                         << "exec echo \"$DISPLAY\" > " << display_file << "\n"
-                        << "bar {\n  position top\n  status_command echo panel\n}\n";
+                        << "bar {\n  position top\n  status_command echo panel\n"
+                        << "  swaybar_command " << bar << "\n}\n";
   const std::string log = folder_ + "/sway.log";
   sway_ = fork();
   if (sway_ < 0)
