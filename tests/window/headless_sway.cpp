@@ -165,24 +165,22 @@ HeadlessSway::HeadlessSway(int width, int height) {
       chown(home.c_str(), user->uid, user->gid) != 0)
     throw std::runtime_error("cannot make the compositor's folders in " + folder_);
   const std::string config = folder_ + "/config";
-  // sway starts its bar in a session of its own, and a bar whose sway has gone spins at a whole
-  // core: it is killed with its parent.
-  const std::string bar = folder_ + "/bar";
-  std::ofstream(bar) << "#!/bin/sh\nexec setpriv --pdeathsig KILL swaybar \"$@\"\n";
-  chmod(bar.c_str(), 0755);
   const std::string display_file = runtime_dir_ + "/x-display";
   std::ofstream(config) << "output HEADLESS-1 resolution " << width << "x" << height << "\n"
                         << "xwayland enable\n"
                         << "for_window [app_id=\".*\"] floating enable\n"
                         << "for_window [class=\".*\"] floating enable\n"
                         << "exec echo \"$DISPLAY\" > " << display_file << "\n"
-                        << "bar {\n  position top\n  status_command echo panel\n"
-                        << "  swaybar_command " << bar << "\n}\n";
+                        << "bar {\n  position top\n  status_command echo panel\n}\n";
   const std::string log = folder_ + "/sway.log";
   sway_ = fork();
   if (sway_ < 0)
     throw std::runtime_error("fork failed");
   if (sway_ == 0) {
+    // A process group of its own, which its bar and Xwayland join: sway starts its bar through a
+    // child that exits at once, so only the group reaches a bar whose sway has gone (where it
+    // would spin on at a whole core).
+    setpgid(0, 0);
     dup2(EndedInput(), STDIN_FILENO);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, STDOUT_FILENO);
@@ -277,6 +275,7 @@ HeadlessSway::~HeadlessSway() {
   if (sway_ > 0) {
     kill(sway_, SIGTERM);
     waitpid(sway_, nullptr, 0);
+    kill(-sway_, SIGKILL);
   }
 }
 
