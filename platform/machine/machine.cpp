@@ -38,12 +38,16 @@ void Machine::Start(const pc::Program& program, const settings::Settings& settin
                     std::unique_ptr<backend::Backend> backend) {
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
+  program_ = &program;
   run_.loop = settings.loop;
   if (settings.loop_bound_seconds)
     run_.loop_bound_frames = *settings.loop_bound_seconds * PollsPerSecond;
   run_.pacer = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
   run_.backend = std::move(backend);
   run_.script = settings.keys;
+  run_.keeps_snapshots = run_.backend->HasLiveKeys() && program.state.data != nullptr;
+  if (settings.study_frame && run_.keeps_snapshots)
+    run_.study.Begin(*settings.study_frame);
   try {
     run_.outputs = outputs::RunOutputs(settings, program.name, run_.backend->ShowsPictures());
   } catch (const std::runtime_error& error) {
@@ -76,7 +80,9 @@ void Machine::Run(const pc::Program& program) {
 const char* Machine::StartAgainRule() const {
   // A key the program has not yet read, or one held down, would be lost to the fresh PC, which
   // would then never see it released.
-  if (!run_.held_keys.empty() || run_.key_since_poll || run_.stop_keys_due != 0)
+  // Study mode runs the program as a headless run would, which no key reaches.
+  if (!run_.study.active() &&
+      (!run_.held_keys.empty() || run_.key_since_poll || run_.stop_keys_due != 0))
     return nullptr;
   if (run_.settled.Settled())
     return "settled";
@@ -103,6 +109,11 @@ void Machine::Key(const base::PcKey& key, base::KeyAction action) {
 }
 
 void Machine::HostKey(const base::PcKey& key, base::KeyAction action) {
+  if ((run_.keeps_snapshots || run_.study.active()) && run_.study.Key(key, action)) {
+    if (run_.study.AskedToBegin())
+      devices_.bios.EndHold();  // study mode begins at the end of the poll that Pause holds
+    return;
+  }
   // A release the PC never saw pressed (the focus came back with the key down) is not passed on.
   if (action == base::KeyAction::Release && !Holds(key))
     return;
@@ -110,6 +121,9 @@ void Machine::HostKey(const base::PcKey& key, base::KeyAction action) {
 }
 
 void Machine::KeysLost() {
+  run_.study.LetGo();
+  if (run_.study.active())
+    return;  // released when study mode is left
   while (!run_.held_keys.empty())
     Key(*run_.held_keys.back(), base::KeyAction::Release);
 }
@@ -135,6 +149,8 @@ void Machine::DeliverStopKey() {
 }
 
 void Machine::PictureShown() {
+  if (run_.study.active())
+    return;  // the outputs hold the run, not what a person studies
   run_.outputs.PictureShown(devices_.video.screen(), devices_.dac.palette());
 }
 
@@ -167,6 +183,15 @@ void Machine::PumpHost() {
 }
 
 void Machine::ServicePoint() {
+  if (run_.study.active()) {
+    // While it runs on unseen only a stop is heard, so that no key is taken for a frame on the
+    // way (F12 names the frame held).
+    if (!Unseen())
+      PumpHost();
+    else if (TakeStopSignal())
+      StopAsked();
+    return;
+  }
   PumpHost();
   DeliverDueEntries();
   if (devices_.bios.Held())
@@ -205,19 +230,32 @@ void Machine::KeyboardPoll() {
       throw StartAgain{rule};
   }
   ++run_.frames;
-  if (!AwaitPoll())
-    ServicePoint();
-  DeliverStopKey();
-  EndIfNoKeysLeft();
-  const bool shown = run_.backend->Show(CurrentScreen());
-  try {
-    run_.outputs.Poll(run_.frames, shown, devices_.video.screen(), devices_.dac.palette());
-  } catch (const std::runtime_error& error) {
-    Fatal(base::ExitOutputFailed, error.what());
+  if (run_.study.active()) {
+    ServicePoint();  // study mode paces and shows what it holds itself
+  } else {
+    if (!AwaitPoll())
+      ServicePoint();
+    DeliverStopKey();
+    EndIfNoKeysLeft();
+    const bool shown = run_.backend->Show(CurrentScreen());
+    // A frame run again after study mode was left is not given to the outputs a second time.
+    if (run_.frames > run_.frames_to_outputs) {
+      run_.frames_to_outputs = run_.frames;
+      try {
+        run_.outputs.Poll(run_.frames, shown, devices_.video.screen(), devices_.dac.palette());
+      } catch (const std::runtime_error& error) {
+        Fatal(base::ExitOutputFailed, error.what());
+      }
+    }
   }
   if (run_.loop)
     run_.settled.Poll(devices_.video.screen(), devices_.dac.palette());
   run_.key_since_poll = false;
+  KeepSnapshot();
+  if (run_.study.AskedToBegin())
+    run_.study.Begin(run_.frames);
+  if (run_.study.active())
+    Studied();
 }
 
 void Machine::EndIfNoKeysLeft() {
@@ -272,7 +310,8 @@ backend::ScreenState Machine::CurrentScreen() const {
           devices_.dac.generation(),
           devices_.video.mode(),
           run_.frames,
-          devices_.bios.Held()};
+          devices_.bios.Held() && !run_.study.active(),
+          run_.study.active() ? &run_.study.status() : nullptr};
 }
 
 // The one place the process ends, but for a second stop signal's end at once.

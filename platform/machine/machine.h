@@ -1,6 +1,7 @@
 // The stand-in PC: its devices, the session with the host at its service points (pacing, the key
-// script, stop keys, Pause, the one record of the keys held), and the one way the process ends,
-// whether the program exits or the run fails. What the run writes is its RunOutputs'.
+// script, stop keys, Pause, study mode, the one record of the keys held), and the one way the
+// process ends, whether the program exits or the run fails. What the run writes is its
+// RunOutputs'.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include "platform/machine/backend_table.h"
 #include "platform/machine/pacer.h"
 #include "platform/machine/settled_picture.h"
+#include "platform/machine/snapshots.h"
+#include "platform/machine/study.h"
 #include "platform/outputs/run_outputs.h"
 #include "platform/pc/board.h"
 #include "platform/pc/devices.h"
@@ -70,6 +73,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   void PictureShown() override;
   std::string SnapshotAsked() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
+  std::optional<backend::PixelInspection> InspectPixel(int x, int y) override;
   bool Holds(const base::PcKey& key) const;
   void DeliverStopKey();
   // Until the poll just counted is due, handling the host as it goes. True when it waited, and so
@@ -91,6 +95,17 @@ class Machine final : public pc::Board, private backend::HostEvents {
   // Headless, a whole poll gone by with no keys left to give: nothing can end the program now.
   void EndIfNoKeysLeft();
   [[noreturn]] void Finish(int code);
+
+  // Study mode (machine_study.cpp). Running on, unseen, to the frame study mode is to hold.
+  bool Unseen() const;
+  // At the end of a poll: keeps the run's snapshot when one is due.
+  void KeepSnapshot();
+  // At the end of a poll in study mode: holds the frame asked for, shown, until study mode asks
+  // for another (and returns to run on to it, from a snapshot before it when it lies behind) or
+  // is left.
+  void Studied();
+  void Restore(const Snapshot& snapshot);
+  void LeaveStudy();
 
   // What one run of the machine holds beside the PC, all given its value at load by one
   // assignment.
@@ -115,10 +130,17 @@ class Machine final : public pc::Board, private backend::HostEvents {
     // Headless: the poll by which the key script and the stop's keys were all delivered.
     std::optional<uint64_t> keys_spent_at;
     std::vector<outputs::Restart> restarts;
+
+    // Kept where a person can study the run: a back end with live keys, a program with a state.
+    bool keeps_snapshots = false;
+    Snapshots snapshots;
+    Study study;
+    uint64_t frames_to_outputs = 0;  // the outputs see each frame once, the first time it is run
   };
 
   pc::Devices devices_;
   std::string program_name_ = "pc";
+  const pc::Program* program_ = nullptr;
   RunState run_;
 };
 

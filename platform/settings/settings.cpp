@@ -18,6 +18,7 @@
 #include <span>
 #include <sstream>
 
+#include "platform/backend/study.h"
 #include "platform/base/quoted.h"
 #include "platform/base/text.h"
 
@@ -249,6 +250,13 @@ void ReadLoop(Settings& s, std::string_view name, std::string_view value) {
   s.loop = ReadWord<bool>(name, value, YesNoWords);
 }
 
+void ReadStudy(Settings& s, std::string_view name, std::string_view value) {
+  const std::optional<uint64_t> frame = base::ParseCount(value);
+  if (!frame || *frame < 1 || *frame > backend::LastStudyFrame)
+    Reject(name, "a frame from 1 to " + std::to_string(backend::LastStudyFrame), value);
+  s.study_frame = *frame;
+}
+
 void ReadLoopBound(Settings& s, std::string_view name, std::string_view value) {
   if (base::EqualsIgnoringCase(value, "none")) {
     s.loop_bound_seconds.reset();
@@ -342,6 +350,14 @@ void CheckTogether(const Settings& settings, const std::map<const SettingInfo*, 
                        " bounds a cycle of --loop, which is off; give --loop or FLOW_LOOP=yes "
                        "too, or leave it out");
   }
+  const SettingInfo* study = &SettingNamed("FLOW_STUDY");
+  if (settings.study_frame &&
+      (settings.view.IntoOtherWindow() || (backend != nullptr && !backend->live_keys))) {
+    throw SettingError(
+        given.at(study).name + " holds the program for a person to step through with keys, which " +
+        (settings.view.IntoOtherWindow() ? "a screensaver" : "a " + settings.video + " run") +
+        " does not read; leave it out, or study in a window or the terminal");
+  }
   if (backend != nullptr && !backend->live_keys && settings.keys.empty()) {
     throw SettingError("a " + settings.video +
                        " run has no keys but a key script's, so with none it could never end; "
@@ -415,6 +431,10 @@ const std::vector<SettingInfo>& AllSettings() {
       {"FLOW_LOOP_BOUND", "--loop-bound", "SECONDS|none",
        "with --loop, the longest a cycle lasts, in seconds of 70 frames, 1 to 86400; default 180",
        "", ReadLoopBound},
+      {"FLOW_STUDY", "--study", "[=FRAME]",
+       "begin in study mode (F2 also begins it): the program held at FRAME, 1 to 999999999, "
+       "for the keys under Study mode; default no, --study alone holds frame 1",
+       "1", ReadStudy},
   };
   return settings;
 }

@@ -188,6 +188,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_LOOP_BOUND", "--loop-bound", "none", {"FLOW_LOOP=yes"}},
       {"FLOW_ROOT", "--root", "yes"},
       {"FLOW_WINDOW_ID", "--window-id", "0x1e00007"},
+      {"FLOW_STUDY", "--study", "150"},
   };
   ASSERT_EQ(std::size(cases),
             host::settings::AllSettings().size());  // --keys twice, --capture-frames below
@@ -284,6 +285,10 @@ TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
       {{}, {"--loop-bound=60"}, "--loop-bound bounds a cycle of --loop, which is off; give"},
       {{}, {"--loop", "--loop-bound=0"}, "--loop-bound must be a number of seconds from 1 to"},
       {{}, {"--loop", "--loop-bound=2m"}, "or none, not \"2m\""},
+      {{}, {"--study=0"}, "--study must be a frame from 1 to 999999999, not \"0\""},
+      {{"FLOW_STUDY=next"}, {}, "FLOW_STUDY must be a frame from 1 to"},
+      {{}, {"--study", "--video=headless", "--keys=9:Esc"}, "a headless run does not read"},
+      {{}, {"--study=5", "-root"}, "--study holds the program for a person to step through"},
   };
   for (const Case& c : cases) {
     const std::string line = ErrorOf(c.variables, c.arguments);
