@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/base/palette.h"
 #include "platform/picture/picture_looks.h"
 
 namespace {
@@ -130,7 +133,64 @@ TEST_F(LookTest, AtAWholeScaleSharpIsPixelsAndPixelsAtScale1IsTheScreen) {
   EXPECT_EQ(Draw(host::backend::Look::Sharp, 960, 600),
             Draw(host::backend::Look::Pixels, 960, 600));
   // Too low for scanlines, the CRT look is sharp.
-  EXPECT_EQ(Draw(host::backend::Look::Crt, 533, 399), Draw(host::backend::Look::Sharp, 533, 399));
+  EXPECT_EQ(Draw(host::backend::Look::Crt, 265, 199), Draw(host::backend::Look::Sharp, 265, 199));
+}
+
+// Hue (degrees) and saturation (0 to 1) of a pixel as it is shown.
+struct HueSaturation {
+  double hue, saturation;
+};
+
+HueSaturation HueSaturationOf(uint32_t pixel) {
+  const double red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+  const double most = std::max({red, green, blue}), least = std::min({red, green, blue});
+  if (most == least)
+    return {0, 0};
+  double hue = most == red     ? (green - blue) / (most - least)
+               : most == green ? 2 + (blue - red) / (most - least)
+                               : 4 + (red - green) / (most - least);
+  hue = std::fmod(hue * 60 + 360, 360);
+  return {hue, (most - least) / most};
+}
+
+TEST_F(LookTest, CrtKeepsEachColoursHueAndSaturationAtItsScanlinesCentres) {
+  // The effects' palette: black through red and yellow to white.
+  for (int i = 0; i < base::DacEntries; ++i) {
+    const int h = i / 2;
+    const auto level = [](int dac) { return uint32_t{base::Dac6To8(std::clamp(dac, 0, 63))}; };
+    colours[i] = 0xFF000000u | level(h) << 16 | level(h - 32) << 8 | level(h - 48);
+  }
+  for (const int entry : {100, 160, 200, 240}) {
+    std::fill(screen.begin(), screen.end(), static_cast<uint8_t>(entry));
+    const HueSaturation flat = HueSaturationOf(colours[entry]);
+    // Two scanlines a Screen row at 2 and 2.5 rows a line, one at 3.84 and 1.95.
+    for (const auto& [width, height, scanlines] :
+         {std::tuple{1067, 800, 400}, {1333, 1000, 400}, {1024, 768, 200}, {520, 390, 200}}) {
+      SCOPED_TRACE("entry " + std::to_string(entry) + " at " + std::to_string(height) + " rows");
+      const std::vector<uint32_t> crt = Draw(host::backend::Look::Crt, width, height);
+      const auto at = [&](int y) { return crt[static_cast<std::size_t>(y) * width + width / 2]; };
+      EXPECT_EQ(crt[static_cast<std::size_t>(height / 2) * width], at(height / 2));  // flat
+      // A line's centre is its brightest row; the rows between lines are darker.
+      int centres = 0;
+      double brightest = 0, darkest = 1;
+      for (int y = 0; y < height; ++y) {
+        const double light = Light(at(y) >> 16 & 0xFF);  // red, the brightest channel
+        brightest = std::max(brightest, light);
+        darkest = std::min(darkest, light);
+        if ((y > 0 && (at(y - 1) >> 16 & 0xFF) > (at(y) >> 16 & 0xFF)) ||
+            (y + 1 < height && (at(y + 1) >> 16 & 0xFF) > (at(y) >> 16 & 0xFF)))
+          continue;
+        ++centres;
+        const HueSaturation shown = HueSaturationOf(at(y));
+        if (flat.saturation > 0) {
+          EXPECT_NEAR(shown.hue, flat.hue, 5) << "row " << y;
+        }
+        EXPECT_NEAR(shown.saturation, flat.saturation, 0.1 * flat.saturation) << "row " << y;
+      }
+      EXPECT_GE(centres, scanlines);
+      EXPECT_GT(brightest, 1.3 * darkest) << "no gaps between the lines";
+    }
+  }
 }
 
 TEST_F(LookTest, CrtDrawsTwoScanlinesARowAsBrightAsSharp) {
