@@ -78,6 +78,8 @@ std::string TerminalPicture::Draw(const uint8_t* screen, const base::DacPalette&
   for (int p = 0; p < base::ScreenBytes; ++p) {
     std::copy_n(colours[screen[p]].data(), RgbBytes, &rgb_[p * RgbBytes]);
   }
+  if (dither_)
+    dither_->Follow(colours);
   const bool first = shown_.empty();
   const bool note_changed = note != note_shown_;
 
