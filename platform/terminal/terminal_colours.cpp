@@ -42,8 +42,9 @@ constexpr std::array<std::array<int, PatternSide>, PatternSide> Pattern = {
     {{0, 9, 6, 15}, {13, 4, 11, 2}, {7, 14, 1, 8}, {10, 3, 12, 5}}};
 
 // A colour is mixed from two pens at most this many apart along the path: the nearest two pens
-// to a colour may have one beside the path between them.
-constexpr std::size_t MixedPensApart = 3;
+// to a colour may have one beside the path between them. More would let a slowly changing colour
+// jump between mixes, changing more cells from one picture to the next (a third more at 3).
+constexpr std::size_t MixedPensApart = 2;
 
 // How much more a mix's light counts than its levels, when it is chosen: where the pens are
 // too few for the hue (16 colours), the light is kept.
