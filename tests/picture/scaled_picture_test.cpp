@@ -223,29 +223,46 @@ TEST_F(LookTest, CrtDrawsTwoScanlinesARowAsBrightAsSharp) {
   EXPECT_NEAR(crt_level / sharp_level, 1, 0.15);
 }
 
-TEST_F(LookTest, CrtDrawsItsScanlinesAlikeAt2Point5RowsEach) {
+TEST_F(LookTest, CrtDrawsItsScanlinesAlikeAtAnyHeight) {
   std::fill(screen.begin(), screen.end(), 128);
-  const int width = 1333, height = 1000;
-  const std::vector<uint32_t> crt = Draw(host::backend::Look::Crt, width, height);
-  // Scanline k covers rows [2.5k, 2.5k + 2.5): a row it shares with the next is half its.
-  std::vector<double> total(400), brightest(400);
-  for (int y = 0; y < height; ++y) {
-    const double light = Light(crt[static_cast<std::size_t>(y) * width + width / 2]);
-    for (int line = 2 * y / 5; line <= (2 * y + 1) / 5 && line < 400; ++line) {
-      const double overlap =
-          std::min(y + 1.0, 2.5 * (line + 1)) - std::max(static_cast<double>(y), 2.5 * line);
-      total[line] += light * overlap;
-      brightest[line] = std::max(brightest[line], light);
+  // 2.5 rows a line (two a Screen row), 2.4 (a 1280x1024 screen's 960 rows), 3.84 and 3 (one a
+  // Screen row, where two would beat with the rows) and 1.95 (a screensaver's preview).
+  for (const auto& [width, height, lines] : {std::tuple{1333, 1000, 400},
+                                             {1280, 960, 400},
+                                             {1024, 768, 200},
+                                             {800, 600, 200},
+                                             {520, 390, 200}}) {
+    SCOPED_TRACE(std::to_string(height) + " rows");
+    EXPECT_EQ(host::picture::CrtScanlines(height), lines);
+    const std::vector<uint32_t> crt = Draw(host::backend::Look::Crt, width, height);
+    // Scanline k covers rows [k * per_line, (k + 1) * per_line). The light of each five lines,
+    // a row shared with the next five counted by its part in each, is the same: no bands down
+    // the picture. And each line has a bright centre.
+    const double per_line = static_cast<double>(height) / lines;
+    constexpr int Group = 5;
+    std::vector<double> total(lines / Group), brightest(lines);
+    for (int y = 0; y < height; ++y) {
+      const double light = Light(crt[static_cast<std::size_t>(y) * width + width / 2]);
+      for (int line = static_cast<int>(y / per_line); line < lines && line * per_line < y + 1.0;
+           ++line) {
+        const double overlap = std::min(y + 1.0, per_line * (line + 1)) -
+                               std::max(static_cast<double>(y), per_line * line);
+        total[line / Group] += light * overlap;
+        brightest[line] = std::max(brightest[line], light);
+      }
     }
+    const auto spread = [](const std::vector<double>& values) {
+      const auto [low, high] = std::minmax_element(values.begin(), values.end());
+      return (*high - *low) / *low;
+    };
+    // Under two rows a line, as in the preview, they cannot all come out alike.
+    EXPECT_LT(spread(total), per_line < 2 ? 0.03 : 0.01);
+    if (height == 1000) {
+      EXPECT_LT(spread(brightest), 0.03);  // each centre a quarter of a row from a row's
+    }
+    EXPECT_GT(*std::max_element(brightest.begin(), brightest.end()), Light(crt[width / 2]) * 1.2)
+        << "the scanlines have gaps";
   }
-  const auto spread = [](const std::vector<double>& values) {
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return (*high - *low) / *low;
-  };
-  EXPECT_LT(spread(total), 0.01);
-  EXPECT_LT(spread(brightest), 0.03);
-  EXPECT_GT(*std::max_element(brightest.begin(), brightest.end()), Light(crt[width / 2]) * 1.2)
-      << "the scanlines have gaps";
 }
 
 TEST_F(LookTest, CrtGlowsAroundABrightSquareAndTheOtherLooksDoNot) {
