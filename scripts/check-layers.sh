@@ -9,12 +9,13 @@ cd "$(dirname "$0")/.."
 services=(pc/pc.h pc/runtime.h pc/board.h)
 declare -A allowed=(
   [base]="base"
+  [modules]="modules base"
   [pc]="pc base"
   [backend]="backend pc base"
   [picture]="picture backend pc base"
   [settings]="settings backend pc base"
-  [outputs]="outputs settings backend pc base"
-  [machine]="machine outputs settings backend pc base"
+  [outputs]="outputs modules settings backend pc base"
+  [machine]="machine outputs modules settings backend pc base"
   [flow32]="pc"
   [flow16]="pc"
 )
@@ -25,7 +26,7 @@ for folder in platform/*/; do
   [[ -v allowed[$folder] ]] || backends+=("$folder")
 done
 for backend in "${backends[@]}"; do
-  allowed[$backend]="$backend picture backend pc base"
+  allowed[$backend]="$backend picture modules backend pc base"
 done
 
 failed=0

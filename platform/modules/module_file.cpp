@@ -1,4 +1,4 @@
-#include "platform/base/private/module_file.h"
+#include "platform/modules/private/module_file.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -15,10 +15,10 @@
 #include <limits>
 #include <vector>
 
-#include "platform/base/module.h"
 #include "platform/base/quoted.h"
+#include "platform/modules/module.h"
 
-namespace base {
+namespace host::modules {
 
 namespace {
 
@@ -83,21 +83,21 @@ class ModuleCheck {
     const Descriptor folder(open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) {
       const int error = errno;
-      Missing("its folder " + Quoted(file.parent_path().string()), error);
+      Missing("its folder " + base::Quoted(file.parent_path().string()), error);
     }
-    CheckTrusted(folder.get(), "its folder " + Quoted(file.parent_path().string()));
+    CheckTrusted(folder.get(), "its folder " + base::Quoted(file.parent_path().string()));
     // Not blocking on a named pipe put in its place.
     const Descriptor module(
         openat(folder.get(), file.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (module.get() < 0) {
       const int error = errno;
-      Missing(Quoted(path_), error);
+      Missing(base::Quoted(path_), error);
     }
     struct stat status {};
     fstat(module.get(), &status);
     if (!S_ISREG(status.st_mode))
-      Refuse(Quoted(path_) + " is not a regular file");
-    CheckTrusted(module.get(), Quoted(path_));
+      Refuse(base::Quoted(path_) + " is not a regular file");
+    CheckTrusted(module.get(), base::Quoted(path_));
     CheckWhole(module.get(), static_cast<uint64_t>(status.st_size));
     CheckLabel(module.get(), build);
   }
@@ -136,7 +136,7 @@ class ModuleCheck {
         header_.e_ident[EI_CLASS] != own.e_ident[EI_CLASS] ||
         header_.e_ident[EI_DATA] != own.e_ident[EI_DATA] || header_.e_machine != own.e_machine ||
         header_.e_type != ET_DYN || header_.e_phentsize != sizeof(ElfW(Phdr))) {
-      Refuse(Quoted(path_) + " is not a shared library of this machine");
+      Refuse(base::Quoted(path_) + " is not a shared library of this machine");
     }
     uint64_t needed = EndOf(header_.e_phoff, header_.e_phnum, sizeof(ElfW(Phdr)));
     if (needed <= size) {
@@ -151,7 +151,7 @@ class ModuleCheck {
         needed = std::max(needed, EndOf(segment.p_offset, 1, segment.p_filesz));
     }
     if (needed > size) {
-      Refuse(Quoted(path_) + " is cut short: " + std::to_string(size) + " bytes" +
+      Refuse(base::Quoted(path_) + " is cut short: " + std::to_string(size) + " bytes" +
              (needed == std::numeric_limits<uint64_t>::max()
                   ? std::string()
                   : " of the " + std::to_string(needed) + " its headers name"));
@@ -188,15 +188,17 @@ class ModuleCheck {
         at = next;
       }
     }
-    Refuse(Quoted(path_) + " is not one of this program's modules: it carries no module label");
+    Refuse(base::Quoted(path_) +
+           " is not one of this program's modules: it carries no module label");
   }
 
   void CheckNamed(const std::string& kind, const std::string& build,
                   std::string_view this_build) const {
     if (kind != kind_)
-      Refuse(Quoted(path_) + " is the " + Escaped(kind) + " module, not the " + kind_ + " module");
+      Refuse(base::Quoted(path_) + " is the " + base::Escaped(kind) + " module, not the " + kind_ +
+             " module");
     if (build != this_build)
-      Refuse(Quoted(path_) + " belongs to another build (" + Escaped(build) + ", not " +
+      Refuse(base::Quoted(path_) + " belongs to another build (" + base::Escaped(build) + ", not " +
              std::string(this_build) + ")");
   }
 
@@ -213,4 +215,4 @@ void CheckModuleFile(const std::string& path, std::string_view kind, std::string
   ModuleCheck(path, kind).Check(build);
 }
 
-}  // namespace base
+}  // namespace host::modules

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace base {
+namespace host::modules {
 
 // Throws ModuleMissing when the file is not there or cannot be read, ModuleRefused with the line
 // to show when it is not to be loaded. `kind` is the module's name, as its label says it.
 void CheckModuleFile(const std::string& path, std::string_view kind, std::string_view build);
 
-}  // namespace base
+}  // namespace host::modules

@@ -1,4 +1,4 @@
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 
 #include <dlfcn.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <system_error>
 
-#include "platform/base/private/module_file.h"
 #include "platform/base/quoted.h"
+#include "platform/modules/private/module_file.h"
 
-namespace base {
+namespace host::modules {
 
 namespace {
 
@@ -36,15 +36,16 @@ const void* LoadModule(const char* name) {
   // A module's own copies of the program's code give way to the program's, which is exported.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
-    throw ModuleMissing(std::string("cannot load the ") + name + " module: " + Escaped(dlerror()) +
+    throw ModuleMissing(std::string("cannot load the ") + name +
+                        " module: " + base::Escaped(dlerror()) +
                         " (install the package again, or build the target flow-" + name + ")");
   }
   const auto entry = reinterpret_cast<const void* (*)()>(dlsym(module, "flow_module"));
   if (entry == nullptr) {
-    throw ModuleRefused(std::string("cannot load the ") + name + " module: " + Quoted(path) +
+    throw ModuleRefused(std::string("cannot load the ") + name + " module: " + base::Quoted(path) +
                         " has no flow_module; install the package again");
   }
   return loaded.emplace(name, entry()).first->second;
 }
 
-}  // namespace base
+}  // namespace host::modules
