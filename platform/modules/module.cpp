@@ -1,14 +1,11 @@
 #include "platform/modules/module.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
 
-#include "platform/base/quoted.h"
-#include "platform/modules/private/module_file.h"
+#include "platform/modules/module_file.h"
 
 namespace host::modules {
 
@@ -32,20 +29,8 @@ const void* LoadModule(const char* name) {
     return found->second;
   const std::string path =
       (ModuleFolder() / (std::string("flow-") + name + ".so")).lexically_normal();
-  CheckModuleFile(path, name, FLOW_BUILD_ID);
-  // A module's own copies of the program's code give way to the program's, which is exported.
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    throw ModuleMissing(std::string("cannot load the ") + name +
-                        " module: " + base::Escaped(dlerror()) +
-                        " (install the package again, or build the target flow-" + name + ")");
-  }
-  const auto entry = reinterpret_cast<const void* (*)()>(dlsym(module, "flow_module"));
-  if (entry == nullptr) {
-    throw ModuleRefused(std::string("cannot load the ") + name + " module: " + base::Quoted(path) +
-                        " has no flow_module; install the package again");
-  }
-  return loaded.emplace(name, entry()).first->second;
+  return loaded.emplace(name, LoadCheckedModule(CheckModuleFile(path, name, FLOW_BUILD_ID)))
+      .first->second;
 }
 
 }  // namespace host::modules

@@ -1,5 +1,6 @@
-#include "platform/modules/private/module_file.h"
+#include "platform/modules/module_file.h"
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
@@ -8,11 +9,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/base/quoted.h"
@@ -29,13 +33,27 @@ class Descriptor {
     if (fd_ >= 0)
       close(fd_);
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
   int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
 };
+
+// The names of a path, a folder at a time; "." says nothing and is left out.
+std::deque<std::string> NamesOf(const std::string& path) {
+  std::deque<std::string> names;
+  for (const auto& name : std::filesystem::path(path).relative_path()) {
+    if (!name.empty() && name != ".")
+      names.push_back(name);
+  }
+  return names;
+}
 
 // All of `bytes` from `offset`, or false.
 bool ReadAt(int fd, uint64_t offset, void* into, std::size_t bytes) {
@@ -78,21 +96,9 @@ class ModuleCheck {
   ModuleCheck(const std::string& path, std::string_view kind)
       : path_(path), kind_(kind), start_("cannot load the " + std::string(kind) + " module: ") {}
 
-  void Check(std::string_view build) {
-    const std::filesystem::path file(path_);
-    const Descriptor folder(open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) {
-      const int error = errno;
-      Missing("its folder " + base::Quoted(file.parent_path().string()), error);
-    }
-    CheckTrusted(folder.get(), "its folder " + base::Quoted(file.parent_path().string()));
-    // Not blocking on a named pipe put in its place.
-    const Descriptor module(
-        openat(folder.get(), file.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (module.get() < 0) {
-      const int error = errno;
-      Missing(base::Quoted(path_), error);
-    }
+  // The file, open for reading, once it and every folder on its way are checked.
+  int Check(std::string_view build) {
+    Descriptor module = OpenThroughTrustedFolders();
     struct stat status {};
     fstat(module.get(), &status);
     if (!S_ISREG(status.st_mode))
@@ -100,6 +106,7 @@ class ModuleCheck {
     CheckTrusted(module.get(), base::Quoted(path_));
     CheckWhole(module.get(), static_cast<uint64_t>(status.st_size));
     CheckLabel(module.get(), build);
+    return module.Release();
   }
 
  private:
@@ -112,15 +119,90 @@ class ModuleCheck {
                         " (install the package again, or build the target flow-" + kind_ + ")");
   }
 
+  // Walks the path a name at a time from the root, following links itself, so that each folder
+  // the walk passes through (a link's target's too) is checked before a name found in it is
+  // trusted: a link in a trusted folder can lead into one that anyone may change.
+  Descriptor OpenThroughTrustedFolders() const {
+    std::deque<std::string> names = NamesOf(path_);
+    Descriptor folder(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::filesystem::path at = "/";
+    int links = 0;
+    while (true) {
+      const std::string name = names.front();
+      names.pop_front();
+      Descriptor entry(openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      if (entry.get() < 0) {
+        const int error = errno;
+        Missing(names.empty() || links > 0 ? base::Quoted(path_) : "its folder " + QuotedFolder(),
+                error);
+      }
+      struct stat status {};
+      fstat(entry.get(), &status);
+      const bool last = names.empty() && !S_ISLNK(status.st_mode);
+      CheckTrusted(folder.get(),
+                   last ? "its folder " + base::Quoted(at.string())
+                        : "the folder " + base::Quoted(at.string()) + " on its way",
+                   Entry::Folder);
+      if (S_ISLNK(status.st_mode)) {
+        // As many as the kernel follows.
+        if (++links > 40)
+          Missing(base::Quoted(path_), ELOOP);
+        const std::string target = LinkTarget(entry.get());
+        const std::deque<std::string> more = NamesOf(target);
+        names.insert(names.begin(), more.begin(), more.end());
+        if (target.starts_with('/')) {
+          folder = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+          at = "/";
+        }
+        if (names.empty())
+          Missing(base::Quoted(path_), EISDIR);
+        continue;
+      }
+      if (last) {
+        // Not blocking on a named pipe put in its place.
+        Descriptor module(
+            openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (module.get() < 0) {
+          const int error = errno;
+          Missing(base::Quoted(path_), error);
+        }
+        return module;
+      }
+      if (!S_ISDIR(status.st_mode))
+        Missing(base::Quoted(path_), ENOTDIR);
+      folder = std::move(entry);
+      at = name == ".." ? at.parent_path() : at / name;
+    }
+  }
+
+  std::string QuotedFolder() const {
+    return base::Quoted(std::filesystem::path(path_).parent_path().string());
+  }
+
+  std::string LinkTarget(int link) const {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = readlinkat(link, "", target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) == target.size()) {
+      const int error = length < 0 ? errno : ENAMETOOLONG;
+      Missing(base::Quoted(path_), error);
+    }
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+  }
+
   // As a shell trusts a file it is to run: only its owner can change it, and that is you or root.
-  void CheckTrusted(int fd, const std::string& what) const {
+  // In a folder that others may write to but that is root's and sticky (/tmp), they cannot take
+  // away or rename what is not theirs.
+  enum class Entry { File, Folder };
+  void CheckTrusted(int fd, const std::string& what, Entry entry = Entry::File) const {
     struct stat status {};
     fstat(fd, &status);
+    const bool sticky = entry == Entry::Folder && status.st_uid == 0 && (status.st_mode & S_ISVTX);
     if (status.st_uid != geteuid() && status.st_uid != 0) {
       throw ModuleRefused(start_ + what + " belongs to user " + std::to_string(status.st_uid) +
                           ", neither you nor root; only modules of yours or root's are loaded");
     }
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky) {
       char mode[8];
       std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
       throw ModuleRefused(start_ + what + " can be changed by others than its owner (mode " + mode +
@@ -211,8 +293,45 @@ class ModuleCheck {
 
 }  // namespace
 
-void CheckModuleFile(const std::string& path, std::string_view kind, std::string_view build) {
-  ModuleCheck(path, kind).Check(build);
+CheckedModule::CheckedModule(CheckedModule&& other) noexcept
+    : path_(std::move(other.path_)),
+      kind_(std::move(other.kind_)),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+CheckedModule::~CheckedModule() {
+  if (fd_ >= 0)
+    close(fd_);
+}
+
+CheckedModule CheckModuleFile(const std::string& path, std::string_view kind,
+                              std::string_view build) {
+  return CheckedModule(path, std::string(kind), ModuleCheck(path, kind).Check(build));
+}
+
+const void* LoadCheckedModule(CheckedModule module) {
+  const std::string start = "cannot load the " + module.kind_ + " module: ";
+  // The open file itself, by the process's number rather than "self", so that a debugger or a
+  // sanitizer's symbolizer, each a process of its own, finds it under the name it is loaded by.
+  const std::string name =
+      "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(module.fd_);
+  // A module's own copies of the program's code give way to the program's, which is exported.
+  void* loaded = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (loaded == nullptr) {
+    std::string error = dlerror();
+    if (error.starts_with(name + ": "))
+      error = module.path_ + error.substr(name.size());
+    throw ModuleMissing(start + base::Escaped(error) +
+                        " (install the package again, or build the target flow-" + module.kind_ +
+                        ")");
+  }
+  // Kept open: the loaded module is known by that name for as long as the program runs.
+  module.fd_ = -1;
+  const auto entry = reinterpret_cast<const void* (*)()>(dlsym(loaded, "flow_module"));
+  if (entry == nullptr) {
+    throw ModuleRefused(start + base::Quoted(module.path_) +
+                        " has no flow_module; install the package again");
+  }
+  return entry();
 }
 
 }  // namespace host::modules
