@@ -2,8 +2,22 @@
 # Checks that the platform's folders keep to their layers: each folder includes and links only the
 # folders below it, the settings link only base (the rest they take as headers), only the
 # machine's table of back ends includes a back end, and only the programs and the machine include
-# the services a program calls (which end the program or read its ports).
+# the services a program calls (which end the program or read its ports); that each folder's
+# private/ headers stay its own, and that no public header includes one; and each layer's
+# namespace.
 set -euo pipefail
+case "${1:-}" in
+  -h | --help)
+    cat <<'EOF'
+Usage: scripts/check-layers.sh
+Checks that each folder of platform/ and each program keeps to its layer (includes, links,
+private headers, namespaces); prints one line for each break and exits 1 if there is any.
+EOF
+    exit 0
+    ;;
+  '') ;;
+  *) echo "check-layers.sh: takes no arguments but --help, not \"$1\"" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 
 services=(pc/pc.h pc/runtime.h pc/board.h)
