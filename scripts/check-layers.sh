@@ -111,7 +111,7 @@ done <<<"$leaking"
 pending=()
 for file in "${still_leaking[@]}"; do
   grep -q "^$file:" <<<"$leaking" && pending+=("$file") && continue
-  echo "note: $file includes no private header any more;" \
+  echo "note: $file is gone or includes no private header any more;" \
     "take it off check-layers.sh's list of those that still do" >&2
 done
 ((${#pending[@]} == 0)) || echo "note: ${#pending[@]} public headers still include private ones," \
