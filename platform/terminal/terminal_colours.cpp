@@ -150,7 +150,7 @@ double Ciede2000(const Lab& one, const Lab& other) {
   return std::sqrt(l * l + c * c + h * h + r_t * c * h);
 }
 
-PalettePath::PalettePath(const std::array<Rgb8, 256>& colours) {
+PalettePath::PalettePath(const base::Rgb8Palette& colours) {
   points_.push_back(LabOf(colours[0]));
   for (std::size_t i = 1; i < colours.size(); ++i) {
     const Rgb8 from = colours[i - 1], to = colours[i];
@@ -176,7 +176,7 @@ PenDither::PenDither(Pens pens) : pens_(pens) {
   ChoosePens();
 }
 
-void PenDither::Follow(const std::array<std::array<uint8_t, 3>, 256>& colours) {
+void PenDither::Follow(const base::Rgb8Palette& colours) {
   if (colours == followed_)
     return;
   followed_ = colours;
@@ -184,11 +184,7 @@ void PenDither::Follow(const std::array<std::array<uint8_t, 3>, 256>& colours) {
 }
 
 void PenDither::ChoosePens() {
-  const auto& colours = followed_;
-  std::array<Rgb8, 256> palette;
-  for (std::size_t i = 0; i < palette.size(); ++i)
-    palette[i] = {colours[i][0], colours[i][1], colours[i][2]};
-  const PalettePath path(palette);
+  const PalettePath path(followed_);
   const int first = pens_ == Pens::Cube256 ? CubeFirst : 0;
   const int end = pens_ == Pens::Cube256 ? GreyFirst : BasicPens;
   path_pens_.clear();

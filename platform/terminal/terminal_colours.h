@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/palette.h"
+
 namespace host::terminal {
 
-struct Rgb8 {
-  uint8_t red, green, blue;
-  bool operator==(const Rgb8&) const = default;
-};
+using base::Rgb8;
 
 // The colour an entry of 16..255 stands for: the 6x6x6 cube (16..231), the grey ramp (232..255).
 Rgb8 Xterm256Colour(uint8_t index);
@@ -31,7 +30,7 @@ double Ciede2000(const Lab& one, const Lab& other);
 // and the next, as the effects' black, red, yellow and white run.
 class PalettePath {
  public:
-  explicit PalettePath(const std::array<Rgb8, 256>& colours);
+  explicit PalettePath(const base::Rgb8Palette& colours);
   // The CIEDE2000 distance from `colour` to the nearest point of the path.
   double DistanceTo(Rgb8 colour) const;
 
@@ -70,7 +69,7 @@ class PenDither {
   explicit PenDither(Pens pens);
 
   // The palette's colours in 8-bit levels; the pens are chosen again when they changed.
-  void Follow(const std::array<std::array<uint8_t, 3>, 256>& colours);
+  void Follow(const base::Rgb8Palette& colours);
 
   // The pen for `colour` at cell column `x` and half row `y`.
   uint8_t Pen(Rgb8 colour, int x, int y) const;
@@ -97,7 +96,7 @@ class PenDither {
   Mix MixFor(Rgb8 colour) const;
 
   Pens pens_;
-  std::array<std::array<uint8_t, 3>, 256> followed_{};
+  base::Rgb8Palette followed_{};
   std::vector<PathPen> path_pens_;     // by light, darkest first
   mutable std::vector<KeptMix> kept_;  // by a hash of the colour
 };

@@ -20,30 +20,19 @@ namespace {
 using host::terminal::PenDither;
 using host::terminal::Rgb8;
 
-using Colours = std::array<std::array<uint8_t, 3>, 256>;
-
 std::string Named(Rgb8 c) {
   return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
 
 // The effects' palette as the programs load it (both the same), in 8-bit levels.
-Colours EffectColours() {
-  Colours colours{};
-  for (int i = 0; i < 256; ++i) {
+base::Rgb8Palette EffectColours() {
+  base::DacPalette dac{};
+  for (int i = 0; i < base::DacEntries; ++i) {
     const int h = i / 2;
-    for (const int c : {0, 1, 2}) {
-      colours[i][c] =
-          base::Dac6To8(static_cast<uint8_t>(std::clamp(h - std::array{0, 32, 48}[c], 0, 63)));
-    }
+    const auto level = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 63)); };
+    dac[i] = {level(h), level(h - 32), level(h - 48)};
   }
-  return colours;
-}
-
-std::array<Rgb8, 256> AsRgb(const Colours& colours) {
-  std::array<Rgb8, 256> rgb;
-  for (int i = 0; i < 256; ++i)
-    rgb[i] = {colours[i][0], colours[i][1], colours[i][2]};
-  return rgb;
+  return base::DacColours(dac);
 }
 
 TEST(TerminalColours, Ciede2000GivesThePublishedDifferences) {
@@ -78,12 +67,12 @@ std::vector<uint8_t> PatternPens(const PenDither& dither, Rgb8 colour) {
 }
 
 TEST(TerminalColours, EachOfTheEffectsColoursIsMixedFromPensOnItsPathToItsLevels) {
-  const Colours colours = EffectColours();
-  const host::terminal::PalettePath path(AsRgb(colours));
+  const base::Rgb8Palette colours = EffectColours();
+  const host::terminal::PalettePath path(colours);
   for (const PenDither::Pens pens : {PenDither::Pens::Cube256, PenDither::Pens::Basic16}) {
     PenDither dither(pens);
     dither.Follow(colours);
-    for (const Rgb8 colour : AsRgb(colours)) {
+    for (const Rgb8 colour : colours) {
       SCOPED_TRACE(Named(colour) + (pens == PenDither::Pens::Cube256 ? " in 256" : " in 16"));
       std::array<double, 3> mean{};
       for (const uint8_t pen : PatternPens(dither, colour)) {
@@ -147,13 +136,13 @@ TEST(TerminalColours, EveryHalfCellOfTheEffectsFramesIsOnThePalettesPath) {
     for (const int frame : run.frames) {
       const flowtest::IndexedImage image =
           flowtest::ReadIndexedPng(folder + "/" + name + "-" + std::to_string(frame) + ".png");
-      Colours colours{};
-      std::copy_n(image.palette.begin(), std::min<std::size_t>(image.palette.size(), 256),
-                  colours.begin());
-      const host::terminal::PalettePath path(AsRgb(colours));
+      base::Rgb8Palette colours{};
+      for (std::size_t i = 0; i < std::min<std::size_t>(image.palette.size(), 256); ++i)
+        colours[i] = {image.palette[i][0], image.palette[i][1], image.palette[i][2]};
+      const host::terminal::PalettePath path(colours);
       std::vector<uint8_t> rgb;
       for (const uint8_t index : image.pixels)
-        rgb.insert(rgb.end(), colours[index].begin(), colours[index].end());
+        rgb.insert(rgb.end(), {colours[index].red, colours[index].green, colours[index].blue});
       for (const PenDither::Pens pens : {PenDither::Pens::Cube256, PenDither::Pens::Basic16}) {
         PenDither dither(pens);
         dither.Follow(colours);
