@@ -13,7 +13,7 @@ void main() {
 // window's own code (crt_tables.h), in the same integer steps, so that the two pictures are the
 // same. Each pixel is its Screen column's light (the beam's, from the row's one or two Screen
 // rows, with the glow around it) made an 8-bit level, blended at a soft edge with the next
-// column's where the two differ in colour. Under 400 rows, where the look is sharp, a boundary pixel mixes the two columns in
+// column's where the two differ in colour. Under 200 rows, where the look is sharp, a boundary pixel mixes the two columns in
 // linear light instead, and nothing glows.
 const CrtFragmentShader = `#version 300 es
 precision highp float;
@@ -52,7 +52,10 @@ uint encode(uint light) {
   return texelFetch(encoded, ivec2(int(light & 63u), int(light >> 6u)), 0).r;
 }
 
+// A colour past the phosphor's limit brought down whole, keeping its hue (WithinPhosphor).
 uvec3 encode3(uvec3 light) {
+  uint most = max(max(light.r, light.g), light.b);
+  if (most > 4095u) light = light * ((4095u << 16u) / most) >> 16u;
   return uvec3(encode(light.r), encode(light.g), encode(light.b));
 }
 
