@@ -14,6 +14,7 @@ import { devices } from 'playwright-core';
 import {
   browserName, nextFrameShown, onlyIn, openSite, untilRunning, untilStatus,
 } from './browser.mjs';
+import { setViewport } from './firefox.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const siteFolder = path.join(root, 'build-web/site');
@@ -45,6 +46,8 @@ async function open(query) {
 }
 
 const statusOf = (page) => page.textContent('#status');
+// The query of the page's address as the page has it (the panel writes it).
+const searchOf = (page) => page.evaluate(() => window.location.search);
 // The canvas that is shown: the Screen's own in the pixels look, the look's in the others.
 const shownBox = (page) => page.locator('#view canvas:not(.hidden)').boundingBox();
 
@@ -138,6 +141,22 @@ function assertSamePixels(actual, expected) {
   const differing = actual.findIndex((byte, i) => byte !== expected[i]);
   assert.equal(differing, -1, `first differing byte at pixel ${Math.floor(differing / 3)}`);
 }
+
+test("Firefox's driver sets the viewport alone where the browser lacks the screen's orientation",
+  async () => {
+    // As Firefox ESR 140 answers; puppeteer sends both commands.
+    const unknown = (command) => new Error(`Protocol error (${command}): unknown command ${command}`);
+    const sent = [];
+    const page = {
+      setViewport: async () => { throw unknown('emulation.setScreenOrientationOverride'); },
+      mainFrame: () => ({ browsingContext: { setViewport: async (options) => sent.push(options) } }),
+    };
+    await setViewport(page, { width: 800, height: 600, deviceScaleFactor: 2 });
+    assert.deepEqual(sent, [{ viewport: { width: 800, height: 600 }, devicePixelRatio: 2 }]);
+    // Any other failure is a failure.
+    page.setViewport = async () => { throw unknown('browsingContext.setViewport'); };
+    await assert.rejects(setViewport(page, { width: 800, height: 600 }), /setViewport/);
+  });
 
 test('the page loads with no console error and counts no more than 70 frames a second',
   async () => {
@@ -362,7 +381,7 @@ test('the choice of program starts it with the same settings, and restart loads 
     await ended(page);
     await page.click('#panel-toggle');
     await page.selectOption('#program', 'flow16');
-    assert.equal(new URL(page.url()).search, '?program=flow16&speed=max&keys=64:Esc');
+    assert.equal(await searchOf(page), '?program=flow16&speed=max&keys=64:Esc');
     assert.equal(await ended(page), 'ended, exit code 0');
     assertSamePixels(await canvasRgb(page), nativeCaptureRgb('flow16', '64:Esc', 64));
     await page.evaluate(() => { window.beforeRestart = true; });
@@ -484,7 +503,7 @@ test('a look chosen on the page is drawn at once, kept in the address and after 
     assert.equal(await page.inputValue('#speed'), '50');
     await page.click('#panel-toggle');
     await page.selectOption('#look', 'crt');
-    assert.equal(new URL(page.url()).search, '?speed=50&look=crt');
+    assert.equal(await searchOf(page), '?speed=50&look=crt');
     await page.click('#panel-toggle');
     // The same run, drawn with a dark gap between scanlines from its next picture on, once the
     // program has sent the look's tables for the picture's size (the bright parts' glow fills
@@ -511,14 +530,14 @@ test('speed and loop chosen on the page start the program again with them', asyn
   await page.click('#panel-toggle');
   await page.selectOption('#loop', 'yes');
   await page.selectOption('#speed', 'max');
-  assert.equal(new URL(page.url()).search, '?keys=1500:Esc&loop=yes&speed=max');
+  assert.equal(await searchOf(page), '?keys=1500:Esc&loop=yes&speed=max');
   // flow32's frame 1500, started again by the loop, as the native program has it.
   assert.equal(await ended(page), 'ended, exit code 0');
   assertSamePixels(await canvasRgb(page),
     nativeCaptureRgb('flow32', '1500:Esc', 1500, { FLOW_LOOP: 'yes' }));
   // Back to the default: the setting leaves the address.
   await page.selectOption('#loop', '');
-  assert.equal(new URL(page.url()).search, '?keys=1500:Esc&speed=max');
+  assert.equal(await searchOf(page), '?keys=1500:Esc&speed=max');
   assert.equal(await ended(page), 'ended, exit code 0');
   assert.deepEqual(errors, []);
   await page.close();
@@ -533,13 +552,36 @@ test('a setting the page cannot honour is said in words, and a choice in the pan
     // The settings are open for another choice.
     assert.equal(await page.getAttribute('#panel-toggle', 'aria-expanded'), 'true');
     await page.selectOption('#look', 'pixels');
-    assert.equal(new URL(page.url()).search, '?look=pixels');
+    assert.equal(await searchOf(page), '?look=pixels');
     await untilRunning(page, 5, EndTimeoutMs);
     assert.equal(await page.textContent('#message'), '');
     assert.ok(await page.isVisible('#screen'));
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+test('a setting given twice in the address is mended by choosing it in the panel', async () => {
+  // Each setting of the panel, another value than the first copy's (which the panel shows), the
+  // copy's name percent-encoded in one (the program decodes names); the default leaves it out.
+  const cases = [
+    ['?look=crt&look=pixels', 'look', 'sharp', '?look=sharp'],
+    ['?speed=70&keys=9000:Esc&speed=max', 'speed', '35', '?speed=35&keys=9000:Esc'],
+    ['?speed=70&speed=max', 'speed', '', ''],
+    ['?loop=no&%6Coop=yes', 'loop', 'yes', '?loop=yes'],
+    ['?speed=140&program=flow32&program=flow16', 'program', 'flow16', '?speed=140&program=flow16'],
+  ];
+  for (const [query, name, value, mended] of cases) {
+    const { page, errors } = await open(query);
+    await untilStatus(page, NotStarted, EndTimeoutMs);
+    assert.match(await page.textContent('#message'), /is given twice in the address/, query);
+    await page.selectOption(`#${name}`, value);
+    assert.equal(await searchOf(page), mended, query);
+    await untilRunning(page, 5, EndTimeoutMs);
+    assert.equal(await page.textContent('#message'), '', query);
+    assert.deepEqual(errors, [], query);
+    await page.close();
+  }
+});
 
 // Every control shown on the page at least 48 CSS pixels each way, so that a finger can take it.
 async function assertTouchTargets(page, where) {
@@ -573,6 +615,45 @@ test('on a phone held sideways the picture fills the height and the controls wai
       await page.close();
     } finally {
       await phone.stop();
+    }
+  });
+
+test('on a phone held sideways the open settings scroll to their end within the screen',
+  onlyIn('chromium', NoTouchScreen), async () => {
+    // Phones held sideways, as low as they come.
+    for (const [width, height] of [[640, 360], [732, 342], [658, 320]]) {
+      const phone = await openSite(siteFolder,
+        { ...devices['Pixel 7'], viewport: { width, height } });
+      try {
+        const page = await phone.context.newPage();
+        await page.goto(phone.address);
+        await untilRunning(page, 5, EndTimeoutMs);
+        await page.tap('#panel-toggle');
+        // What scrolls the panel (itself or a box it is in) to its end.
+        await page.evaluate(() => {
+          let scroller = document.getElementById('panel');
+          while (scroller && scroller.scrollHeight <= scroller.clientHeight) {
+            scroller = scroller.parentElement;
+          }
+          (scroller ?? document.scrollingElement).scrollTop = scroller?.scrollHeight ?? 1e9;
+        });
+        const inside = (box) => box.x >= 0 && box.x + box.width <= width && box.y >= 0 &&
+          box.y + box.height <= height;
+        const control = await page.locator('#loop').boundingBox();
+        assert.ok(inside(control), `${width}x${height}: the last control at ${JSON.stringify(control)}`);
+        // The help's last line: the bottom of its text.
+        const line = await page.evaluate(() => {
+          const range = document.createRange();
+          range.selectNodeContents(document.getElementById('help'));
+          const rects = [...range.getClientRects()].filter((rect) => rect.width > 0);
+          const { x, y, width: across, height: high } = rects[rects.length - 1];
+          return { x, y, width: across, height: high };
+        });
+        assert.ok(inside(line), `${width}x${height}: the last line at ${JSON.stringify(line)}`);
+        await page.close();
+      } finally {
+        await phone.stop();
+      }
     }
   });
 
@@ -657,7 +738,7 @@ test('the keyboard alone leaves the picture, chooses a look and ends the program
   assert.equal(await focused(), 'look');
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowDown');
-  assert.equal(new URL(page.url()).search, '?look=crt');
+  assert.equal(await searchOf(page), '?look=crt');
   // Esc closes the settings and gives the focus back to their button.
   await page.keyboard.press('Escape');
   assert.equal(await page.isVisible('#panel'), false);
