@@ -273,6 +273,86 @@ test('crt on the page is the window\'s crt, glow and all, within 2 levels in 8x8
   await page.close();
 });
 
+// An 800x600 desktop whose screen has `scale` device pixels to a CSS pixel, with a page open on
+// it. Chromium's emulated scale draws the page at 1 and enlarges it, blending every pixel, so
+// there its screen is given that scale instead and the page only its size.
+async function openScaled(scale) {
+  const viewport = { width: 800, height: 600 };
+  if (browserName === 'firefox') {
+    const scaled = await openSite(siteFolder, { viewport, deviceScaleFactor: scale });
+    return { scaled, page: await scaled.context.newPage() };
+  }
+  const scaled = await openSite(siteFolder,
+    { viewport: null, args: [`--force-device-scale-factor=${scale}`] });
+  const page = await scaled.context.newPage();
+  const cdp = await scaled.context.newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride',
+    { ...viewport, deviceScaleFactor: 0, mobile: false });
+  return { scaled, page };
+}
+
+// Of the picture `shown` (RGB, `width` x `height`) of the `screen` (RGB, 320x200) in the sharp
+// look, the most pixels at one boundary between two Screen columns of different colours that are
+// neither column's colour (within 2 levels), in its rows by the row of the Screen each shows.
+function mostBlendedAtABoundary(shown, width, height, screen) {
+  const near = (a, i, b, j) => [0, 1, 2].every((c) => Math.abs(a[i + c] - b[j + c]) <= 2);
+  const across = width / 320;
+  let most = 0;
+  for (let y = 0; y < height; y += 1) {
+    const row = Math.floor(((2 * y + 1) * 200) / (2 * height));
+    for (let column = 0; column < 319; column += 1) {
+      const left = (row * 320 + column) * 3;
+      if (near(screen, left, screen, left + 3)) continue;
+      // The pixels within the two columns, the boundary at `edge`.
+      const edge = (column + 1) * across;
+      let blended = 0;
+      for (let x = Math.ceil(edge - across); x < Math.floor(edge + across); x += 1) {
+        const at = (y * width + x) * 3;
+        if (!near(shown, at, screen, left) && !near(shown, at, screen, left + 3)) blended += 1;
+      }
+      most = Math.max(most, blended);
+    }
+  }
+  return most;
+}
+
+test("sharp is the window's, one blended pixel at most at each column boundary at any scale",
+  async () => {
+    const frame = 150;
+    for (const scale of [1, 2]) {
+      const { scaled, page } = await openScaled(scale);
+      try {
+        const errors = [];
+        page.on('pageerror', (error) => errors.push(error.message));
+        await page.goto(`${scaled.address}?keys=${frame}:Pause`);
+        await untilStatus(page, `paused, frame ${frame}`, EndTimeoutMs);
+        // Drawn once the program has sent the tables for the picture's size in device pixels.
+        await page.waitForFunction(() => {
+          const shown = document.getElementById('picture');
+          return shown.width === Math.round(shown.getBoundingClientRect().width * devicePixelRatio);
+        }, null, { timeout: EndTimeoutMs });
+        const { width, height } = await page.evaluate(() => {
+          const shown = document.getElementById('picture');
+          return { width: shown.width, height: shown.height };
+        });
+        // The page's screenshot is in device pixels, where the picture starts at a whole one.
+        const box = await page.locator('#picture').boundingBox();
+        const [left, top] = [box.x, box.y].map((place) => Math.round(place * scale));
+        const shown = execFileSync('convert', ['png:-', '-crop', `${width}x${height}+${left}+${top}`,
+          '-depth', '8', 'rgb:-'], { input: await page.screenshot(), maxBuffer: 1 << 28 });
+        assert.equal(shown.length, width * height * 3, `${scale}: ${width}x${height}`);
+        const most = mostBlendedAtABoundary(shown, width, height, await canvasRgb(page));
+        assert.ok(most <= 1, `at ${scale}, ${width}x${height}: ${most} blended pixels at a boundary`);
+        const window = windowLookRgb('flow32', `${frame}:Esc`, frame, 'sharp', `${width}x${height}`);
+        const differing = shown.findIndex((level, i) => Math.abs(level - window[i]) > 1);
+        assert.equal(differing, -1, `at ${scale}: pixel ${Math.floor(differing / 3)} differs`);
+        assert.deepEqual(errors, []);
+      } finally {
+        await scaled.stop();
+      }
+    }
+  });
+
 test('a key pressed on the page ends the program', async () => {
   for (const [program, key] of [['flow32', 'Escape'], ['flow16', 'Space']]) {
     const { page, errors } = await open(`?program=${program}`);

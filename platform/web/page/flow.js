@@ -89,7 +89,7 @@ const host = {
     picture.replaceWith(fresh);
     picture = fresh;
     this.look = null;
-    // Only the crt look asks for the program's tables, for its size.
+    // The sharp and crt looks ask for the program's tables, for their size.
     this.worker?.postMessage({ size: { width: 0, height: 0 } });
     if (look !== 'pixels') {
       this.look = openLook(picture, canvas, look, () => show(
@@ -136,7 +136,7 @@ function layOut() {
   const ratio = host.squarePixels ? Width / Height : 4 / 3;
   const scale = window.devicePixelRatio;
   const height = portraitPhone.matches ? window.innerHeight : view.clientHeight;
-  let rows = Math.min(height * scale, (view.clientWidth * scale) / ratio);
+  let rows = Math.floor(Math.min(height * scale, (view.clientWidth * scale) / ratio));
   if (host.integerScaling && !phone.matches && rows >= Height) {
     rows = Math.floor(rows / Height) * Height;
   }
@@ -144,8 +144,17 @@ function layOut() {
   for (const shown of [canvas, picture]) {
     shown.style.height = `${rows / scale}px`;
     shown.style.width = `${columns / scale}px`;
+    shown.style.left = '0';
+    shown.style.top = '0';
   }
-  host.look?.resize(columns, Math.round(rows));
+  // Centred, the picture's corner can fall between two device pixels, and the browser would then
+  // blend every pixel with its neighbour: it moves to the nearest whole one.
+  for (const shown of [canvas, picture]) {
+    const { x, y } = shown.getBoundingClientRect();
+    shown.style.left = `${(Math.round(x * scale) - x * scale) / scale}px`;
+    shown.style.top = `${(Math.round(y * scale) - y * scale) / scale}px`;
+  }
+  host.look?.resize(columns, rows);
 }
 
 function show(line) {
@@ -305,8 +314,8 @@ function startProgram(search) {
     } else if (data.open) {
       host.running = true;
       host.open(data.open);
-    } else if (data.crtTables) {
-      host.look?.takeTables?.(data.crtTables);
+    } else if (data.lookTables) {
+      host.look?.takeTables?.(data.lookTables);
     } else if (data.line !== undefined) {
       show(data.line);
     } else if (data.exit !== undefined) {
