@@ -500,46 +500,54 @@ test('the site is an app that starts offline after one visit', async () => {
   }
 });
 
-test('a page file changed between two visits is the new one, online and offline', async () => {
-  // A host that keeps the files' times: the new build's files as old as the last one's, so that
-  // the browser's cache takes them all for fresh.
-  const copy = mkdtempSync(path.join(tmpdir(), 'flow-site-'));
-  cpSync(siteFolder, copy, { recursive: true });
-  const longAgo = new Date('2020-01-01T00:00:00Z');
-  for (const file of readdirSync(copy)) utimesSync(path.join(copy, file), longAgo, longAgo);
-  const own = await openSite(copy);
-  try {
-    const page = await own.context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${own.address}?keys=100000:Esc`);
-    await untilRunning(page, 2, EndTimeoutMs);
-    await page.evaluate(() => navigator.serviceWorker.ready);
+// Makes `site` a new build: `change` done to its files, build.json made again as the build makes
+// it, and every file as old as `time`, as a host that keeps the files' times would have them.
+function newBuild(site, time, change) {
+  change();
+  execFileSync('cmake', [`-DSITE=${site}`, '-P',
+    path.join(root, 'platform/web/page/site_manifest.cmake')]);
+  for (const file of readdirSync(site)) utimesSync(path.join(site, file), time, time);
+}
 
-    appendFileSync(path.join(copy, 'flow.js'), "\nwindow.siteMark = 'the second build';\n");
-    utimesSync(path.join(copy, 'flow.js'), longAgo, longAgo);
-    const mark = () => page.evaluate(() => window.siteMark);
-    await page.goto(`${own.address}?keys=100000:Esc`);
-    await untilRunning(page, 2, EndTimeoutMs);
-    assert.equal(await mark(), 'the second build');
-    // The visit keeps the whole site again.
-    await page.waitForFunction(async () => {
-      const kept = await caches.match('flow.js');
-      return kept !== undefined && (await kept.text()).includes('the second build');
-    }, null, { timeout: EndTimeoutMs, polling: 100 });
+test('a new build of the site with old file times is what the page shows, online and offline',
+  async () => {
+    // Ten days old: the browser's cache would take such files for fresh for a day.
+    const tenDaysAgo = new Date(Date.now() - 10 * 24 * 3600 * 1000);
+    const copy = mkdtempSync(path.join(tmpdir(), 'flow-site-'));
+    cpSync(siteFolder, copy, { recursive: true });
+    newBuild(copy, tenDaysAgo, () => {});
+    const own = await openSite(copy);
+    try {
+      const page = await own.context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      await page.goto(`${own.address}?keys=100000:Esc`);
+      await untilRunning(page, 2, EndTimeoutMs);
+      await page.evaluate(() => navigator.serviceWorker.ready);
 
-    await own.context.setOffline(true);
-    await own.stopServing();
-    await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
-    await untilRunning(page, 2, EndTimeoutMs);
-    assert.equal(await mark(), 'the second build');
-    assert.equal(await ended(page), 'ended, exit code 0');
-    assert.deepEqual(errors, []);
-  } finally {
-    await own.stop();
-    rmSync(copy, { recursive: true, force: true });
-  }
-});
+      const mark = () => page.evaluate(() => window.siteMark);
+      newBuild(copy, tenDaysAgo, () => {
+        appendFileSync(path.join(copy, 'flow.js'), "\nwindow.siteMark = 'the second build';\n");
+        // The program's thread tells the page which build it is of.
+        appendFileSync(path.join(copy, 'program_worker.js'),
+          "\npostMessage({ line: 'the second build' });\n");
+      });
+      await page.goto(`${own.address}?keys=100000:Esc`);
+      await untilRunning(page, 2, EndTimeoutMs);
+      assert.equal(await mark(), 'the second build');
+      assert.match(await page.textContent('#message'), /the second build/);
+
+      await own.context.setOffline(true);
+      await own.stopServing();
+      await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
+      assert.equal(await ended(page), 'ended, exit code 0: the second build');
+      assert.equal(await mark(), 'the second build');
+      assert.deepEqual(errors, []);
+    } finally {
+      await own.stop();
+      rmSync(copy, { recursive: true, force: true });
+    }
+  });
 
 test('on a phone the picture is as wide as the screen, and taps take it full screen and end it',
   onlyIn('chromium', NoTouchScreen), async () => {
