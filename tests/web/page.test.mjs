@@ -521,27 +521,38 @@ test('a new build of the site with old file times is what the page shows, online
       const page = await own.context.newPage();
       const errors = [];
       page.on('pageerror', (error) => errors.push(error.message));
-      await page.goto(`${own.address}?keys=100000:Esc`);
-      await untilRunning(page, 2, EndTimeoutMs);
+      // The first build's files in the browser's cache, and kept.
+      await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
+      assert.match(await ended(page), /^ended, exit code 0/);
       await page.evaluate(() => navigator.serviceWorker.ready);
 
-      const mark = () => page.evaluate(() => window.siteMark);
+      // The page's script, the program's thread and the program each say they are new.
+      const says = {
+        'flow.js': "window.siteMark = 'the second build';",
+        'program_worker.js': "postMessage({ line: 'program_worker.js of the second build' });",
+        'flow16.js': "postMessage({ line: 'flow16.js of the second build' });",
+      };
       newBuild(copy, tenDaysAgo, () => {
-        appendFileSync(path.join(copy, 'flow.js'), "\nwindow.siteMark = 'the second build';\n");
-        // The program's thread tells the page which build it is of.
-        appendFileSync(path.join(copy, 'program_worker.js'),
-          "\npostMessage({ line: 'the second build' });\n");
+        for (const [file, line] of Object.entries(says)) {
+          appendFileSync(path.join(copy, file), `\n${line}\n`);
+        }
       });
-      await page.goto(`${own.address}?keys=100000:Esc`);
-      await untilRunning(page, 2, EndTimeoutMs);
-      assert.equal(await mark(), 'the second build');
-      assert.match(await page.textContent('#message'), /the second build/);
+      const newEverywhere = async () => {
+        assert.equal(await page.evaluate(() => window.siteMark), 'the second build');
+        const message = await page.textContent('#message');
+        for (const file of ['program_worker.js', 'flow16.js']) {
+          assert.ok(message.includes(`${file} of the second build`), message);
+        }
+      };
+      await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
+      assert.match(await ended(page), /^ended, exit code 0/);
+      await newEverywhere();
 
       await own.context.setOffline(true);
       await own.stopServing();
       await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
-      assert.equal(await ended(page), 'ended, exit code 0: the second build');
-      assert.equal(await mark(), 'the second build');
+      assert.match(await ended(page), /^ended, exit code 0/);
+      await newEverywhere();
       assert.deepEqual(errors, []);
     } finally {
       await own.stop();
