@@ -1,7 +1,7 @@
 # Writes SITE/build.json: the SHA-256 of each of the site's files and, from them all, the build's
 # name, by which the service worker keeps each build's files apart and checks what it fetched.
 # Usage: cmake -DSITE=FOLDER -P site_manifest.cmake
-file(GLOB files RELATIVE ${SITE} ${SITE}/*)
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
 # The service worker is the browser's to keep, not its own.
 list(REMOVE_ITEM files build.json service-worker.js)
 list(SORT files)
