@@ -35,10 +35,6 @@ constexpr TerminalSize SizeWhenUntold{80, 24, 0, 0};
 // terminal that has stopped reading (a stopped ssh, a frozen pane) must not hold up the exit.
 constexpr std::chrono::milliseconds GiveBackWait{250};
 
-// On the last line while Pause holds the program, so that a paused run is not taken for a stuck
-// one.
-constexpr const char* PausedNote = "paused";
-
 constexpr std::string_view EnterAlternateScreen = "\x1b[?1049h";
 constexpr std::string_view LeaveAlternateScreen = "\x1b[?1049l";
 
@@ -261,7 +257,7 @@ void TerminalBackend::Retake() {
 StatusLine TerminalBackend::Status(const backend::ScreenState& state) {
   if (!studying_) {
     cursor_.Hide();
-    return {state.paused ? PausedNote : ""};
+    return {backend::HeldNote(state)};
   }
   const std::optional<ScreenPixel> at = cursor_.at();
   return StudyStatusLine(state, at ? events_.InspectPixel(at->x, at->y) : std::nullopt,

@@ -97,10 +97,7 @@ std::optional<ScreenPixel> StudyCursor::at() const {
 StatusLine StudyStatusLine(const backend::ScreenState& state,
                            const std::optional<backend::PixelInspection>& pixel,
                            bool cursor_shown) {
-  std::string held = backend::HeldStatus(state);
-  constexpr std::string_view TitleSeparator = " - ";
-  if (held.starts_with(TitleSeparator))
-    held.erase(0, TitleSeparator.size());
+  const std::string held = backend::HeldNote(state);
   if (!cursor_shown)
     return {held + "  Alt+arrows: inspect a pixel"};
   if (!pixel)

@@ -160,7 +160,8 @@ void WindowBackend::Tend(const backend::ScreenState& state) {
     note_.clear();
     note_until_.reset();
   }
-  ShowTitle(backend::HeldStatus(state));
+  const std::string held = backend::HeldNote(state);
+  ShowTitle(held.empty() ? "" : state.study != nullptr ? " - " + held : " (" + held + ")");
   const bool pointer_wanted = !view_->Fullscreen() && now - last_motion_ < PointerTime;
   if (pointer_wanted != pointer_shown_) {
     SDL_ShowCursor(pointer_wanted ? SDL_ENABLE : SDL_DISABLE);
