@@ -45,7 +45,8 @@ class TerminalBackend final : public backend::Backend {
   TerminalSize MeasureSize() const;
   // Sends what it can of the output queued, without waiting; true when all of it is out.
   bool SendQueued();
-  // What the last line says now: that Pause holds the program, or what study mode holds.
+  // What the last line says now, while Pause or study mode holds the program, so that a held run
+  // is not taken for a stuck one; in study mode also the inspector's pixel.
   StatusLine Status(const backend::ScreenState& state);
 
   int fd_;
@@ -58,7 +59,7 @@ class TerminalBackend final : public backend::Backend {
   std::string queued_;                        // drawn but not yet taken by the terminal
   picture::ScreenRecord record_;              // of the last picture drawn
   StudyCursor cursor_;
-  bool studying_ = false;  // as the last picture shown said
+  bool studying_ = false;  // as the machine's last Show said
   // What was drawn over the picture last: the last line and the cursor.
   StatusLine status_drawn_;
   std::optional<ScreenPixel> cursor_drawn_;
