@@ -40,15 +40,16 @@ std::string Signed(int number) {
   return (number < 0 ? "-" : "+") + std::to_string(number < 0 ? -number : number);
 }
 
-// Why an interior cell has its value: the neighbours that count, the division and what it read.
+// Why an interior cell has its value: the division first, which a line cut short keeps longest,
+// then the neighbours that count and the values read from them.
 std::string Why(const pc::CellInspection& cell) {
-  std::string text = "n " + std::to_string(cell.n) + " " + CodeMark(cell.code);
-  const int dividend = cell.own + cell.sum + cell.bias;
-  const int quotient = dividend / (cell.n + 1);
-  text += "  (" + std::to_string(cell.own) + "+" + std::to_string(cell.sum) + Signed(cell.bias) +
-          ")/" + std::to_string(cell.n + 1) + "=" + std::to_string(quotient);
+  const int quotient = (cell.own + cell.sum + cell.bias) / (cell.n + 1);
+  std::string text = "(" + std::to_string(cell.own) + "+" + std::to_string(cell.sum) +
+                     Signed(cell.bias) + ")/" + std::to_string(cell.n + 1) + "=" +
+                     std::to_string(quotient);
   if (quotient != cell.value)
     text += " clamped to " + std::to_string(cell.value);
+  text += "  n " + std::to_string(cell.n) + " " + CodeMark(cell.code);
   std::string read;
   for (int bit = 0; bit < 8; ++bit) {
     if ((cell.code & (0x80 >> bit)) != 0)

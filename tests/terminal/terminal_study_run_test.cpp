@@ -123,13 +123,14 @@ std::string ExpectedInspection(uint64_t frame) {
       if (counts)
         read += (read.empty() ? "" : "+") + std::to_string(cell.neighbours[bit]);
     }
-    expected =
-        "cell " + std::to_string(x) + "," + std::to_string(y) + " #" + std::to_string(cell.index) +
-        " v " + std::to_string(value) + "     n " + std::to_string(std::popcount(cell.code)) + " " +
-        mark + "  (" + std::to_string(cell.own) + "+" + std::to_string(cell.sum) + "+" +
-        std::to_string(cell.bias) + ")/" + std::to_string(cell.n + 1) + "=" +
-        std::to_string(value) + "  read " + read + "=" + std::to_string(cell.sum) + "  DAC " +
-        std::to_string(dac.red) + "," + std::to_string(dac.green) + "," + std::to_string(dac.blue);
+    expected = "cell " + std::to_string(x) + "," + std::to_string(y) + " #" +
+               std::to_string(cell.index) + " v " + std::to_string(value) + "     (" +
+               std::to_string(cell.own) + "+" + std::to_string(cell.sum) + "+" +
+               std::to_string(cell.bias) + ")/" + std::to_string(cell.n + 1) + "=" +
+               std::to_string(value) + "  n " + std::to_string(std::popcount(cell.code)) + " " +
+               mark + "  read " + read + "=" + std::to_string(cell.sum) + "  DAC " +
+               std::to_string(dac.red) + "," + std::to_string(dac.green) + "," +
+               std::to_string(dac.blue);
     return false;
   });
   return expected;

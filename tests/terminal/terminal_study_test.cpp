@@ -50,26 +50,26 @@ TEST(TerminalStudy, TheLastLineSaysTheFrameAndWhyThePixelUnderTheCursorHasItsVal
        {.frame = 150},
        Interior(),
        {160, 100},
-       "frame 150 (study)  cell 160,100 #32160 v 35     n 5 #.#/.o./###  (37+174+4)/6=35  "
+       "frame 150 (study)  cell 160,100 #32160 v 35     (37+174+4)/6=35  n 5 #.#/.o./###  "
        "read 30+31+32+40+41=174  DAC 12,40,63"},
       {"playing, and a frame typed after G",
        {.frame = 7, .playing = true, .speed_eighths = 16, .typed = "63"},
        Interior(),
        {160, 100},
        "frame 7 (study, playing at 2x) - go to frame 63_  cell 160,100 #32160 v 35     "
-       "n 5 #.#/.o./###  (37+174+4)/6=35  read 30+31+32+40+41=174  DAC 12,40,63"},
+       "(37+174+4)/6=35  n 5 #.#/.o./###  read 30+31+32+40+41=174  DAC 12,40,63"},
       {"flow16's cell a spark stamped",
        {.frame = 100},
        spark,
        {161, 100},
-       "frame 100 (study)  pixel 161,100 cell 80,50 #8080 v 35     stamped by a spark  n 5 "
-       "#.#/.o./###  (37+174+4)/6=35  read 30+31+32+40+41=174  DAC 12,40,63"},
+       "frame 100 (study)  pixel 161,100 cell 80,50 #8080 v 35     stamped by a spark  "
+       "(37+174+4)/6=35  n 5 #.#/.o./###  read 30+31+32+40+41=174  DAC 12,40,63"},
       {"a sum past the table's last value",
        {.frame = 633},
        clamped,
        {160, 100},
-       "frame 633 (study)  cell 160,100 #32160 v 35     n 8 ###/#o#/###  (255+2040+12)/9=256 "
-       "clamped to 255  read 255+255+255+255+255+255+255+255=2040  DAC 12,40,63"},
+       "frame 633 (study)  cell 160,100 #32160 v 35     (255+2040+12)/9=256 clamped to 255  "
+       "n 8 ###/#o#/###  read 255+255+255+255+255+255+255+255=2040  DAC 12,40,63"},
       {"a border cell",
        {.frame = 64},
        border,
