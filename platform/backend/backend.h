@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/backend/view_options.h"
 #include "platform/base/clock.h"
@@ -89,7 +90,9 @@ class Backend {
 
 // What the machine gives a back end when it opens it.
 struct BackendOpening {
-  const ViewOptions& view;   // how the person asked to see the pc::Screen
+  const ViewOptions& view;  // how the person asked to see the pc::Screen
+  // What the back end was asked for by, for its messages to name: --video or FLOW_VIDEO.
+  std::string_view video_named_by;
   const char* program_name;  // for the window's title and the back end's messages
   HostEvents& events;        // where the back end raises the host's events until it is closed
 };

@@ -48,8 +48,9 @@ void Machine::Name(const pc::Program& program) {
   program_name_ = program.name;
 }
 
-void Machine::Start(const pc::Program& program, const settings::Settings& settings,
+void Machine::Start(const pc::Program& program, const Plan& plan,
                     std::unique_ptr<backend::Backend> backend) {
+  const settings::Settings& settings = plan.settings;
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
   loop_ = settings.loop;
@@ -59,7 +60,7 @@ void Machine::Start(const pc::Program& program, const settings::Settings& settin
   backend_ = std::move(backend);
   script_ = settings.keys;
   try {
-    outputs_ = outputs::RunOutputs(settings, program.name, backend_->ShowsPictures());
+    outputs_ = outputs::RunOutputs(settings, plan.outputs, program.name, backend_->ShowsPictures());
   } catch (const std::runtime_error& error) {
     Fatal(base::ExitOutputFailed, error.what());
   }

@@ -13,6 +13,7 @@
 #include "platform/backend/backend.h"
 #include "platform/base/exit_codes.h"
 #include "platform/machine/pacer.h"
+#include "platform/machine/plan.h"
 #include "platform/machine/settled_picture.h"
 #include "platform/outputs/run_outputs.h"
 #include "platform/pc/board.h"
@@ -36,7 +37,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   void Name(const pc::Program& program);
   // What a back end opened for this machine raises its host's events to.
   backend::HostEvents& Events() { return *this; }
-  void Start(const pc::Program& program, const settings::Settings& settings,
+  void Start(const pc::Program& program, const Plan& plan,
              std::unique_ptr<backend::Backend> backend);
   // Enters the started program, which ends through Exit; with FLOW_LOOP, enters it again on a
   // fresh PC whenever its picture has settled or its cycle has lasted FLOW_LOOP_BOUND.

@@ -86,9 +86,9 @@ std::string UsageText(const pc::Program& program) {
   // FLOW_VIDEO's words are the table's names, which the settings are given only when they read.
   std::string video_values = "auto";
   for (const BackendRow& row : Backends())
-    video_values += "|" + std::string(row.is.name);
+    video_values += "|" + std::string(row.name);
   for (const settings::SettingInfo& setting : settings::AllSettings()) {
-    if (setting.variable == "FLOW_MEMORY" && !program.uses_dos_memory)
+    if (setting.dos_memory_only && !program.uses_dos_memory)
       continue;
     const std::string values =
         setting.variable == "FLOW_VIDEO" ? video_values : std::string(setting.values);
@@ -99,8 +99,7 @@ std::string UsageText(const pc::Program& program) {
   text += "  -V, --version\n      show the version, and the libraries', and exit\n";
   text += "\nBack ends (--video), and what each needs:\n";
   for (const BackendRow& row : Backends())
-    text +=
-        Listed(row.is.name, std::string(row.needs) + (row.is.automatic ? "; auto tries it" : ""));
+    text += Listed(row.name, std::string(row.needs) + (row.automatic ? "; auto tries it" : ""));
   if (!outputs::RecordingFormats().empty()) {
     text += "\nRecording formats (--record), by the file's ending:\n";
     for (const outputs::RecordingFormat& format : outputs::RecordingFormats())

@@ -28,7 +28,7 @@ class GifRecorder final : public Recorder {
  public:
   // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
   // and the reason when it cannot.
-  explicit GifRecorder(std::string path);
+  explicit GifRecorder(OutputPlace place);
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;

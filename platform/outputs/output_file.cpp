@@ -41,11 +41,6 @@ const char* KindOf(mode_t mode) {
   return "a device";
 }
 
-std::vector<OutputPlace>& KeptPlaces() {
-  static std::vector<OutputPlace> places;
-  return places;
-}
-
 FileId IdOf(const struct stat& status) {
   return {status.st_dev, status.st_ino};
 }
@@ -106,8 +101,23 @@ OutputFolder::~OutputFolder() {
   close(fd_);
 }
 
+FileId OutputFolder::id() const {
+  struct stat status {};
+  fstat(fd_, &status);
+  return IdOf(status);
+}
+
+bool OutputFolder::CanBeWritten() const {
+  return faccessat(fd_, ".", W_OK | X_OK, 0) == 0;
+}
+
+bool OutputFolder::Holds(const std::string& name) const {
+  struct stat found {};
+  return fstatat(fd_, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
 bool OutputPlace::SameFileAs(const OutputPlace& other) const {
-  return (folder_id == other.folder_id && name == other.name) || (file && file == other.file);
+  return (folder->id() == other.folder->id() && name == other.name) || (file && file == other.file);
 }
 
 namespace {
@@ -144,7 +154,7 @@ std::shared_ptr<const OutputFolder> OpenAt(int folder, const char* name) {
   if (fd < 0 && (errno == EMFILE || errno == ENFILE))
     throw NoFileDescriptorLeft(TooManyOpenFiles());
   if (fd < 0)
-    throw OutputRefused("its folder cannot be written: " + std::string(std::strerror(errno)));
+    throw NoWritableFolder("its folder cannot be written: " + std::string(std::strerror(errno)));
   return std::make_shared<const OutputFolder>(fd);
 }
 
@@ -181,14 +191,12 @@ OutputPlace FindPlace(const std::shared_ptr<const OutputFolder>& base, const std
     const std::string folder_path = FolderPart(current);
     const std::string name = NamePart(current);
     if (name.empty() || name == "." || name == "..")
-      throw OutputRefused("a folder");
+      throw NoWritableFolder("a folder");
     if (name.size() > NAME_MAX)
       throw OutputRefused(std::strerror(ENAMETOOLONG));
     const std::shared_ptr<const OutputFolder> folder = OpenFolder(base, folder_path, links);
     const int fd = folder->fd();
-    struct stat folder_status {};
-    fstat(fd, &folder_status);
-    OutputPlace place{shown, folder, IdOf(folder_status), name, std::nullopt};
+    OutputPlace place{.path = shown, .folder = folder, .name = name, .file = std::nullopt};
     struct stat found {};
     if (fstatat(fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISLNK(found.st_mode)) {
@@ -196,6 +204,8 @@ OutputPlace FindPlace(const std::shared_ptr<const OutputFolder>& base, const std
         current = target.starts_with('/') ? target : folder_path + "/" + target;
         continue;
       }
+      if (S_ISDIR(found.st_mode))
+        throw NoWritableFolder(KindOf(found.st_mode));
       if (!S_ISREG(found.st_mode))
         throw OutputRefused(KindOf(found.st_mode));
       // A file made read-only is kept even from whoever could replace it.
@@ -206,8 +216,8 @@ OutputPlace FindPlace(const std::shared_ptr<const OutputFolder>& base, const std
     } else if (errno != ENOENT) {
       throw OutputRefused(std::strerror(errno));
     }
-    if (faccessat(fd, ".", W_OK | X_OK, 0) != 0)
-      throw OutputRefused("its folder cannot be written: " + std::string(std::strerror(errno)));
+    if (!folder->CanBeWritten())
+      throw NoWritableFolder("its folder cannot be written: " + std::string(std::strerror(errno)));
     return place;
   }
 }
@@ -218,17 +228,16 @@ std::shared_ptr<const OutputFolder> CurrentFolder() {
 
 }  // namespace
 
-OutputPlace FindOutputPlace(const std::string& path) {
-  return FindPlace(CurrentFolder(), path, path);
+OutputPlace FindOutputPlace(const std::string& path, const std::string& shown,
+                            const std::shared_ptr<const OutputFolder>& base) {
+  return FindPlace(base ? base : CurrentFolder(), path, shown);
 }
 
 std::shared_ptr<const OutputFolder> OpenOutputFolder(const std::string& path) {
+  if (path.empty())
+    throw NoWritableFolder("no folder is named");
   int links = 0;
   return OpenFolder(CurrentFolder(), path, links);
-}
-
-void KeepOutputPlace(OutputPlace place) {
-  KeptPlaces().push_back(std::move(place));
 }
 
 namespace {
@@ -288,51 +297,9 @@ int RenameIntoPlace(int folder, const char* temporary, const char* name) {
   return OutputNoLongerAFile;
 }
 
-namespace {
-
 std::string CannotWrite(const std::string& path, const std::string& reason) {
   return "cannot write " + base::Quoted(path) + ": " + reason;
 }
-
-// The place of an output not kept, which must not be any output kept.
-OutputPlace NewPlace(const std::shared_ptr<const OutputFolder>& base, const std::string& path,
-                     const std::string& shown) {
-  OutputPlace place;
-  try {
-    place = FindPlace(base, path, shown);
-  } catch (const OutputRefused& why) {
-    throw std::runtime_error(CannotWrite(shown, why.what()));
-  }
-  for (const OutputPlace& other : KeptPlaces()) {
-    if (place.SameFileAs(other))
-      throw std::runtime_error(
-          CannotWrite(shown, "it is the file " + base::Quoted(other.path) + " names"));
-  }
-  return place;
-}
-
-OutputPlace PlaceOf(const std::string& path) {
-  const std::vector<OutputPlace>& kept = KeptPlaces();
-  const auto known = std::find_if(kept.begin(), kept.end(),
-                                  [&](const OutputPlace& place) { return place.path == path; });
-  if (known != kept.end())
-    return *known;
-  std::shared_ptr<const OutputFolder> current;
-  try {
-    current = CurrentFolder();
-  } catch (const OutputRefused& why) {
-    throw std::runtime_error(CannotWrite(path, why.what()));
-  }
-  return NewPlace(current, path, path);
-}
-
-}  // namespace
-
-OutputFile::OutputFile(const std::string& path) : OutputFile(PlaceOf(path)) {}
-
-OutputFile::OutputFile(std::shared_ptr<const OutputFolder> folder, const std::string& name,
-                       const std::string& path)
-    : OutputFile(NewPlace(folder, name, path)) {}
 
 OutputFile::OutputFile(OutputPlace place) : place_(std::move(place)) {
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {

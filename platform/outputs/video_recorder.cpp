@@ -113,7 +113,7 @@ std::string Reason(int error) {
 
 }  // namespace
 
-VideoRecorder::VideoRecorder(std::string path, VideoFormat format) : file_(std::move(path)) {
+VideoRecorder::VideoRecorder(OutputPlace place, VideoFormat format) : file_(std::move(place)) {
   // The libraries' progress notes would fill the run's standard error; what fails, Finish says.
   av_log_set_level(AV_LOG_QUIET);
   try {

@@ -34,7 +34,7 @@ class VideoRecorder final : public Recorder {
  public:
   // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
   // and the reason when it cannot.
-  VideoRecorder(std::string path, VideoFormat format);
+  VideoRecorder(OutputPlace place, VideoFormat format);
   ~VideoRecorder() override;
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;

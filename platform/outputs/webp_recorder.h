@@ -23,7 +23,7 @@ class WebpRecorder final : public Recorder {
  public:
   // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
   // and the reason when it cannot.
-  explicit WebpRecorder(std::string path);
+  explicit WebpRecorder(OutputPlace place);
   ~WebpRecorder() override;
   WebpRecorder(const WebpRecorder&) = delete;
   WebpRecorder& operator=(const WebpRecorder&) = delete;

@@ -1,20 +1,11 @@
 #include "platform/settings/settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <locale>
-#include <map>
 #include <span>
 #include <sstream>
 
@@ -79,32 +70,12 @@ std::optional<double> ParseDecimal(std::string_view text) {
   return value;
 }
 
-bool IsWritableFolder(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_directory(path, error) && access(path.c_str(), W_OK | X_OK) == 0;
-}
-
-// The name is checked against the back ends once all settings are read.
-void ReadVideo(Settings& s, std::string_view name, std::string_view value) {
-  s.video = base::EqualsIgnoringCase(value, "auto") ? "" : std::string(value);
-  s.view.chosen_by = name.starts_with("--") ? "--video" : "FLOW_VIDEO";
-}
-
-const BackendAbilities* BackendNamed(std::span<const BackendAbilities> backends,
-                                     std::string_view name) {
-  for (const BackendAbilities& backend : backends) {
-    if (base::EqualsIgnoringCase(backend.name, name))
-      return &backend;
-  }
-  return nullptr;
-}
-
-// "auto, window, terminal or headless", as FLOW_VIDEO takes them.
-std::string VideoWords(std::span<const BackendAbilities> backends) {
-  std::string text = "auto";
-  for (std::size_t i = 0; i < backends.size(); ++i)
-    text += (i + 1 == backends.size() ? " or " : ", ") + std::string(backends[i].name);
-  return text;
+// The name is the plan's to check, against the back ends of the build.
+void ReadVideo(Settings& s, std::string_view, std::string_view value) {
+  if (base::EqualsIgnoringCase(value, "auto"))
+    s.video.reset();
+  else
+    s.video = std::string(value);
 }
 
 void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
@@ -119,73 +90,19 @@ void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
   s.speed = fps;
 }
 
-// FLOW_KEYS=@PATH: a script longer than the environment takes, from a file in which line
-// breaks separate like spaces.
-std::string KeyScriptFile(std::string_view name, std::string_view path) {
-  // Far more than any script needs, and a bound for a file that never ends (/dev/zero).
-  constexpr std::size_t MaxScriptBytes = 16 << 20;
-  const auto cannot_read = [&](const std::string& why) {
-    return SettingError(std::string(name) + "=@PATH must name a file that can be read, not " +
-                        base::Quoted(path) + " (" + why + ")");
-  };
-  // Without waiting in the open for a named pipe's writer, which may never come.
-  const int fd = open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    throw cannot_read(std::strerror(errno));
-  struct stat found {};
-  fstat(fd, &found);
-  std::string text;
-  std::array<char, 1 << 16> buffer;
-  ssize_t n = 0;
-  if (S_ISFIFO(found.st_mode)) {
-    // Empty with no writer: read gives nothing at once. A writer there: its script is waited for.
-    n = read(fd, buffer.data(), buffer.size());
-    if (n == 0) {
-      close(fd);
-      throw cannot_read("a named pipe that nobody writes");
-    }
-    if (n > 0)
-      text.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  int error = 0;
-  while (text.size() <= MaxScriptBytes) {
-    n = read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : 0;
-      break;
-    }
-    text.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  close(fd);
-  if (error != 0)
-    throw cannot_read(std::strerror(error));
-  if (text.size() > MaxScriptBytes)
-    throw cannot_read("longer than 16 MiB");
-  std::replace_if(
-      text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  return text;
-}
-
+// FLOW_KEYS=@PATH names a file, which the plan reads.
 void ReadKeys(Settings& s, std::string_view name, std::string_view value) {
-  const bool from_file = value.starts_with('@');
-  const std::string text = from_file ? KeyScriptFile(name, value.substr(1)) : std::string(value);
-  try {
-    s.keys = ParseKeyScript(text);
-  } catch (const std::invalid_argument& error) {
-    throw SettingError(
-        std::string(name) + " must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but " +
-        (from_file ? "in " + base::Quoted(value.substr(1)) + " " : "") + error.what());
-  }
+  s.keys.clear();
+  s.keys_file.reset();
+  if (value.starts_with('@'))
+    s.keys_file = std::string(value.substr(1));
+  else
+    s.keys = ParseKeysSetting(name, value, std::nullopt);
 }
 
-void ReadCaptureFolder(Settings& s, std::string_view name, std::string_view value) {
-  const std::string folder(value);
-  if (!IsWritableFolder(folder))
-    Reject(name, "an existing folder that can be written", value);
-  s.capture_folder = folder;
+// Whether the folder exists and can be written is the plan's to find.
+void ReadCaptureFolder(Settings& s, std::string_view, std::string_view value) {
+  s.capture_folder = std::string(value);
 }
 
 void ReadCaptureFrames(Settings& s, std::string_view name, std::string_view value) {
@@ -206,23 +123,13 @@ void ReadCaptureFrames(Settings& s, std::string_view name, std::string_view valu
   s.capture_frames = frames;
 }
 
-std::string WritableFilePath(std::string_view name, std::string_view value) {
-  const std::string path(value);
-  std::error_code error;
-  if (path.empty() || !IsWritableFolder(base::FolderOf(path)) ||
-      std::filesystem::is_directory(path, error)) {
-    Reject(name, "a file path in an existing folder that can be written", value);
-  }
-  return path;
+// Its ending, which names the format, and its place are the plan's to check.
+void ReadRecord(Settings& s, std::string_view, std::string_view value) {
+  s.record_path = std::string(value);
 }
 
-// Its ending, which names the format, is checked with the other outputs (output_paths.h).
-void ReadRecord(Settings& s, std::string_view name, std::string_view value) {
-  s.record_path = WritableFilePath(name, value);
-}
-
-void ReadReport(Settings& s, std::string_view name, std::string_view value) {
-  s.report_path = WritableFilePath(name, value);
+void ReadReport(Settings& s, std::string_view, std::string_view value) {
+  s.report_path = std::string(value);
 }
 
 void ReadMemory(Settings& s, std::string_view name, std::string_view value) {
@@ -312,43 +219,6 @@ void ReadWindowId(Settings& s, std::string_view name, std::string_view value) {
   s.view.window_id = id;
 }
 
-// Settings that would do nothing, or a run that could never end.
-void CheckTogether(const Settings& settings, const std::map<const SettingInfo*, NamedValue>& given,
-                   const BackendAbilities* backend) {
-  const SettingInfo* frames = &SettingNamed("FLOW_CAPTURE_FRAMES");
-  if (given.contains(frames) && !settings.capture_folder) {
-    throw SettingError(given.at(frames).name +
-                       " chooses frames to capture but nothing captures them; give a folder "
-                       "with --capture=FOLDER or FLOW_CAPTURE");
-  }
-  const SettingInfo* root = &SettingNamed("FLOW_ROOT");
-  const SettingInfo* window_id = &SettingNamed("FLOW_WINDOW_ID");
-  const SettingInfo* video = &SettingNamed("FLOW_VIDEO");
-  if (settings.view.IntoOtherWindow() && backend != nullptr && !backend->into_other_window) {
-    throw SettingError(given.at(settings.view.root ? root : window_id).name +
-                       " draws into an X window, so it cannot go with " + given.at(video).name +
-                       "=" + given.at(video).value + "; leave that out or make it window");
-  }
-  const SettingInfo* loop = &SettingNamed("FLOW_LOOP");
-  if (settings.view.IntoOtherWindow() && given.contains(loop) && !settings.loop) {
-    throw SettingError(given.at(settings.view.root ? root : window_id).name +
-                       " starts the program again whenever its picture settles, so it "
-                       "cannot go with " +
-                       given.at(loop).name + "=" + given.at(loop).value + "; leave that out");
-  }
-  const SettingInfo* bound = &SettingNamed("FLOW_LOOP_BOUND");
-  if (given.contains(bound) && !settings.loop && !settings.view.IntoOtherWindow()) {
-    throw SettingError(given.at(bound).name +
-                       " bounds a cycle of --loop, which is off; give --loop or FLOW_LOOP=yes "
-                       "too, or leave it out");
-  }
-  if (backend != nullptr && !backend->live_keys && settings.keys.empty()) {
-    throw SettingError("a " + settings.video +
-                       " run has no keys but a key script's, so with none it could never end; "
-                       "give one such as --keys=100:Esc or FLOW_KEYS=100:Esc");
-  }
-}
-
 }  // namespace
 
 const std::vector<SettingInfo>& AllSettings() {
@@ -357,64 +227,118 @@ const std::vector<SettingInfo>& AllSettings() {
   static const std::string look_values = Usage<backend::Look>(LookWords);
   static const std::string colour_values = Usage<backend::TerminalColours>(ColourWords);
   static const std::vector<SettingInfo> settings = {
-      {"FLOW_VIDEO", "--video", "auto|NAME",
-       "where the Screen is shown: one of the back ends below, by its name; auto: the first "
-       "that opens of those it tries; default auto",
-       "", ReadVideo},
-      {"FLOW_SPEED", "--speed", "FPS|max",
-       "frames per second; default 70 in a window or the terminal, max headless", "", ReadSpeed},
-      {"FLOW_KEYS", "--keys", "SCRIPT|@FILE",
-       "keys to press by frame, such as \"100:+Esc,101:-Esc\", or those in FILE; default none", "",
-       ReadKeys},
-      {"FLOW_CAPTURE", "--capture", "FOLDER",
-       "write the captured frames into FOLDER as PNG images; default none", "", ReadCaptureFolder},
-      {"FLOW_CAPTURE_FRAMES", "--capture-frames", "N,...,last",
-       "the frames to capture; default last, the Screen when the text mode is set", "",
-       ReadCaptureFrames},
-      {"FLOW_RECORD", "--record", "FILE",
-       "record the run into FILE, in the format its ending names (see Recording formats); "
-       "default none",
-       "", ReadRecord},
-      {"FLOW_REPORT", "--report", "FILE",
-       "write a JSON report of the run at its exit; default none", "", ReadReport},
-      {"FLOW_MEMORY", "--memory", "BYTES",
-       "DOS memory for flow16's run-time, 0 to 655360; default 491520", "", ReadMemory},
-      {"FLOW_SCALE", "--scale", "1..16",
-       "the window's height at the start in multiples of the 200 rows; default: the largest "
-       "that fits",
-       "", ReadScale},
-      {"FLOW_FULLSCREEN", "--fullscreen", "[=yes|no]", "start in full screen; default no", "yes",
-       ReadFullscreen},
-      {"FLOW_ASPECT", "--aspect", aspect_values,
-       "the pixels' shape; default 4:3, as a VGA monitor showed 320x200", "", ReadAspect},
-      {"FLOW_SCALING", "--scaling", scaling_values,
-       "integer: the picture's height a whole multiple of its 200 rows, so that all rows are "
-       "as tall; fit: as large as the window allows; default integer",
-       "", ReadScaling},
-      {"FLOW_LOOK", "--look", look_values,
-       "how the pixels are drawn: sharp, columns as wide as each other; pixels, nearest "
-       "neighbour; crt, a VGA monitor's scanlines; default sharp",
-       "", ReadLook},
-      {"FLOW_COLORS", "--colors", colour_values,
-       "the terminal's colours; auto: true colour where COLORTERM says so, else 256 or 16 as "
-       "its description has them; default auto",
-       "", ReadColours},
-      {"FLOW_ROOT", "--root", "[=yes|no]",
-       "as a screensaver: draw into XSCREENSAVER_WINDOW's window, or the root window, taking no "
-       "keys there, again and again (--loop); also -root; default no",
-       "yes", ReadRoot},
-      {"FLOW_WINDOW_ID", "--window-id", "ID",
-       "as a screensaver, into the X window ID (decimal, or hexadecimal after 0x); also "
-       "-window-id ID; default none",
-       "", ReadWindowId},
-      {"FLOW_LOOP", "--loop", "[=yes|no]",
-       "start the program again on a fresh PC when its picture has settled (over the last "
-       "second, fewer than one pixel in five changed from one frame to the next), or when a "
-       "cycle reaches --loop-bound; default no",
-       "yes", ReadLoop},
-      {"FLOW_LOOP_BOUND", "--loop-bound", "SECONDS|none",
-       "with --loop, the longest a cycle lasts, in seconds of 70 frames, 1 to 86400; default 180",
-       "", ReadLoopBound},
+      {.variable = "FLOW_VIDEO",
+       .option = "--video",
+       .values = "auto|NAME",
+       .meaning = "where the Screen is shown: one of the back ends below, by its name; auto: the "
+                  "first that opens of those it tries; default auto",
+       .read = ReadVideo},
+      {.variable = "FLOW_SPEED",
+       .option = "--speed",
+       .values = "FPS|max",
+       .meaning = "frames per second; default 70 in a window or the terminal, max headless",
+       .read = ReadSpeed},
+      {.variable = "FLOW_KEYS",
+       .option = "--keys",
+       .values = "SCRIPT|@FILE",
+       .meaning = "keys to press by frame, such as \"100:+Esc,101:-Esc\", or those in FILE; "
+                  "default none",
+       .read = ReadKeys},
+      {.variable = "FLOW_CAPTURE",
+       .option = "--capture",
+       .values = "FOLDER",
+       .meaning = "write the captured frames into FOLDER as PNG images; default none",
+       .read = ReadCaptureFolder},
+      {.variable = "FLOW_CAPTURE_FRAMES",
+       .option = "--capture-frames",
+       .values = "N,...,last",
+       .meaning = "the frames to capture; default last, the Screen when the text mode is set",
+       .read = ReadCaptureFrames},
+      {.variable = "FLOW_RECORD",
+       .option = "--record",
+       .values = "FILE",
+       .meaning = "record the run into FILE, in the format its ending names (see Recording "
+                  "formats); default none",
+       .read = ReadRecord},
+      {.variable = "FLOW_REPORT",
+       .option = "--report",
+       .values = "FILE",
+       .meaning = "write a JSON report of the run at its exit; default none",
+       .read = ReadReport},
+      {.variable = "FLOW_MEMORY",
+       .option = "--memory",
+       .values = "BYTES",
+       .meaning = "DOS memory for flow16's run-time, 0 to 655360; default 491520",
+       .read = ReadMemory,
+       .dos_memory_only = true},
+      {.variable = "FLOW_SCALE",
+       .option = "--scale",
+       .values = "1..16",
+       .meaning = "the window's height at the start in multiples of the 200 rows; default: the "
+                  "largest that fits",
+       .read = ReadScale,
+       .needs = Shown::OwnWindow},
+      {.variable = "FLOW_FULLSCREEN",
+       .option = "--fullscreen",
+       .values = "[=yes|no]",
+       .meaning = "start in full screen; default no",
+       .bare_value = "yes",
+       .read = ReadFullscreen,
+       .needs = Shown::OwnWindow},
+      {.variable = "FLOW_ASPECT",
+       .option = "--aspect",
+       .values = aspect_values,
+       .meaning = "the pixels' shape; default 4:3, as a VGA monitor showed 320x200",
+       .read = ReadAspect,
+       .needs = Shown::Picture},
+      {.variable = "FLOW_SCALING",
+       .option = "--scaling",
+       .values = scaling_values,
+       .meaning = "integer: the picture's height a whole multiple of its 200 rows, so that all "
+                  "rows are as tall; fit: as large as the window allows; default integer",
+       .read = ReadScaling,
+       .needs = Shown::ScaledPicture},
+      {.variable = "FLOW_LOOK",
+       .option = "--look",
+       .values = look_values,
+       .meaning = "how the pixels are drawn: sharp, columns as wide as each other; pixels, "
+                  "nearest neighbour; crt, a VGA monitor's scanlines; default sharp",
+       .read = ReadLook,
+       .needs = Shown::ScaledPicture},
+      {.variable = "FLOW_COLORS",
+       .option = "--colors",
+       .values = colour_values,
+       .meaning = "the terminal's colours; auto: true colour where COLORTERM says so, else 256 "
+                  "or 16 as its description has them; default auto",
+       .read = ReadColours,
+       .needs = Shown::TerminalCells},
+      {.variable = "FLOW_ROOT",
+       .option = "--root",
+       .values = "[=yes|no]",
+       .meaning = "as a screensaver: draw into XSCREENSAVER_WINDOW's window, or the root window, "
+                  "taking no keys there, again and again (--loop); also -root; default no",
+       .bare_value = "yes",
+       .read = ReadRoot},
+      {.variable = "FLOW_WINDOW_ID",
+       .option = "--window-id",
+       .values = "ID",
+       .meaning = "as a screensaver, into the X window ID (decimal, or hexadecimal after 0x); "
+                  "also -window-id ID; default none",
+       .read = ReadWindowId},
+      {.variable = "FLOW_LOOP",
+       .option = "--loop",
+       .values = "[=yes|no]",
+       .meaning = "start the program again on a fresh PC when its picture has settled (over the "
+                  "last second, fewer than one pixel in five changed from one frame to the next), "
+                  "or when a cycle reaches --loop-bound; default no",
+       .bare_value = "yes",
+       .read = ReadLoop},
+      {.variable = "FLOW_LOOP_BOUND",
+       .option = "--loop-bound",
+       .values = "SECONDS|none",
+       .meaning = "with --loop, the longest a cycle lasts, in seconds of 70 frames, 1 to 86400; "
+                  "default 180",
+       .read = ReadLoopBound},
   };
   return settings;
 }
@@ -455,42 +379,46 @@ std::vector<NamedValue> EnvironmentValues(const char* const* environment) {
   return values;
 }
 
-Settings ReadSettings(const std::vector<NamedValue>& values,
-                      std::span<const BackendAbilities> backends) {
-  std::map<const SettingInfo*, NamedValue> given;
-  for (const NamedValue& value : values) {
-    const SettingInfo* setting = &SettingNamed(value.name);
-    if (value.value.empty() && !value.name.starts_with("--"))
-      given.erase(setting);
-    else
-      given.insert_or_assign(setting, value);
-  }
+Settings ReadSettings(const std::vector<NamedValue>& values) {
   Settings settings;
-  for (const auto& [setting, value] : given)
-    setting->read(settings, value.name, value.value);
-  const BackendAbilities* backend = nullptr;
-  if (!settings.video.empty()) {
-    backend = BackendNamed(backends, settings.video);
-    if (backend == nullptr) {
-      const NamedValue& video = given.at(&SettingNamed("FLOW_VIDEO"));
-      Reject(video.name, VideoWords(backends), video.value);
-    }
-    settings.video = backend->name;
+  for (const NamedValue& value : values) {
+    const std::string variable(SettingNamed(value.name).variable);
+    if (value.value.empty() && !value.name.starts_with("--"))
+      settings.given.erase(variable);
+    else
+      settings.given.insert_or_assign(variable, value);
   }
-  CheckTogether(settings, given, backend);
-  if (settings.view.IntoOtherWindow()) {
-    // A screensaver's picture never stands still for long.
-    settings.loop = true;
-    for (const BackendAbilities& into_other_window : backends) {
-      if (settings.video.empty() && into_other_window.into_other_window)
-        settings.video = into_other_window.name;
-    }
+  // In the table's order, so that of two bad values the first listed is said.
+  for (const SettingInfo& setting : AllSettings()) {
+    if (const NamedValue* value = settings.Given(setting.variable))
+      setting.read(settings, value->name, value->value);
   }
   return settings;
 }
 
-Settings ReadSettings(const char* const* environment, std::span<const BackendAbilities> backends) {
-  return ReadSettings(EnvironmentValues(environment), backends);
+Settings ReadSettings(const char* const* environment) {
+  return ReadSettings(EnvironmentValues(environment));
+}
+
+const NamedValue* Settings::Given(std::string_view variable) const {
+  const auto value = given.find(variable);
+  return value == given.end() ? nullptr : &value->second;
+}
+
+std::string_view Settings::NameOf(std::string_view variable) const {
+  const NamedValue* value = Given(variable);
+  return value == nullptr ? variable : std::string_view(value->name);
+}
+
+KeyScript ParseKeysSetting(std::string_view name, std::string_view text,
+                           std::optional<std::string_view> file) {
+  try {
+    return ParseKeyScript(text);
+  } catch (const std::invalid_argument& error) {
+    throw SettingError(std::string(name) +
+                       " must be entries FRAME:KEYS such as \"100:+Esc,101:-Esc\", but " +
+                       (file ? "in " + base::Quoted(*file) + " " : "") + error.what());
+  }
 }
 
 }  // namespace host::settings

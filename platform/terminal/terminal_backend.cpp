@@ -285,7 +285,7 @@ bool TerminalBackend::SendQueued() {
 std::unique_ptr<backend::Backend> OpenTerminalBackend(const backend::BackendOpening& opening) {
   const backend::ViewOptions& view = opening.view;
   const char* path = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr;
-  const std::string chosen_by(view.chosen_by);
+  const std::string chosen_by(opening.video_named_by);
   if (path == nullptr) {
     throw backend::BackendUnavailable(
         chosen_by +
@@ -303,8 +303,8 @@ std::unique_ptr<backend::Backend> OpenTerminalBackend(const backend::BackendOpen
                                       reason + "); " + chosen_by +
                                       "=headless runs without a display");
   }
-  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view), view.aspect,
-                                           opening.events);
+  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view, chosen_by),
+                                           view.aspect, opening.events);
 }
 
 }  // namespace host::terminal

@@ -84,12 +84,12 @@ class MachinePacing : public ::testing::Test {
 
   // Starts a run at `speed` (none: the host's own), the first poll done.
   ClockedHost& Start(std::optional<double> speed) {
-    host::settings::Settings settings;
-    settings.speed = speed;
-    settings.speed_given = speed.has_value();
+    host::machine::Plan plan;
+    plan.settings.speed = speed;
+    plan.settings.speed_given = speed.has_value();
     auto host = std::make_unique<ClockedHost>(clock, 3s);
     ClockedHost& started = *host;
-    host::machine::TheMachine().Start(program, settings, std::move(host));
+    host::machine::TheMachine().Start(program, plan, std::move(host));
     Poll();
     start = clock.Now();
     return started;

@@ -222,7 +222,7 @@ TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends)
     // Keys that give no keystroke, so that the BIOS buffer holds only the stop's.
     for (const char* other : {"LAlt", "LShift"}) {
       SCOPED_TRACE(std::string(other) + (reads_the_bios ? ", the Esc taken from the BIOS" : ""));
-      host::machine::TheMachine().Start(program, host::settings::Settings{},
+      host::machine::TheMachine().Start(program, host::machine::Plan{},
                                         std::make_unique<StoppingHost>(3, other));
       std::vector<uint8_t> reads;
       for (int poll = 0; poll < 6; ++poll) {

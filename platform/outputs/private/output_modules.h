@@ -20,17 +20,17 @@ struct PngModule {
 };
 
 struct GifModule {
-  std::unique_ptr<Recorder> (*open)(const std::string& path);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place);
   std::string (*version)();
 };
 
 struct WebpModule {
-  std::unique_ptr<Recorder> (*open)(const std::string& path);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place);
   std::string (*version)();
 };
 
 struct VideoModule {
-  std::unique_ptr<Recorder> (*open)(const std::string& path, VideoFormat format);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place, VideoFormat format);
   std::string (*version)();
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/palette.h"
+#include "platform/outputs/output_place.h"
 
 namespace host::outputs {
 
@@ -28,6 +29,6 @@ struct ExitReport {
 };
 
 // Throws std::runtime_error naming the file and the reason when it cannot be written.
-void WriteReport(const std::string& path, const ExitReport& report);
+void WriteReport(const OutputPlace& place, const ExitReport& report);
 
 }  // namespace host::outputs
