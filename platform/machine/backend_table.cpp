@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/base/screen.h"
 #include "platform/base/text.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/machine/plan.h"
@@ -19,14 +20,22 @@ namespace host::machine {
 
 namespace {
 
+// Shows nothing, reads no keys and runs as fast as the host.
+constexpr BackendTraits HeadlessIs{.automatic = false,
+                                   .live_keys = false,
+                                   .into_other_window = false,
+                                   .shows = settings::Shown::Anything,
+                                   .default_speed = std::nullopt};
+
 #ifdef __EMSCRIPTEN__
 // In the browser the page is the only host there is.
 constexpr BackendRow Rows[] = {
     {.name = "web",
-     .automatic = true,
-     .live_keys = true,
-     .into_other_window = false,
-     .shows = settings::Shown::Picture | settings::Shown::ScaledPicture,
+     .is = {.automatic = true,
+            .live_keys = true,
+            .into_other_window = false,
+            .shows = settings::Shown::Picture | settings::Shown::ScaledPicture,
+            .default_speed = base::Mode13hRefreshHz},
      .needs = "the page",
      .open = web::OpenWebBackend,
      .version = [] { return std::string("the browser's own canvas"); }},
@@ -50,27 +59,27 @@ constexpr char Terminal[] = "terminal";
 
 constexpr BackendRow Rows[] = {
     {.name = "window",
-     .automatic = true,
-     .live_keys = true,
-     .into_other_window = true,
-     .shows =
-         settings::Shown::Picture | settings::Shown::ScaledPicture | settings::Shown::OwnWindow,
+     // As a screensaver nobody types, but a program waiting for a key waits until it is ended.
+     .is = {.automatic = true,
+            .live_keys = true,
+            .into_other_window = true,
+            .shows = settings::Shown::Picture | settings::Shown::ScaledPicture |
+                     settings::Shown::OwnWindow,
+            .default_speed = base::Mode13hRefreshHz},
      .needs = "a display (X11 or Wayland)",
      .open = OpenModule<Window>,
      .version = [] { return base::ModuleVersion<backend::BackendModule>(Window); }},
     {.name = "terminal",
-     .automatic = true,
-     .live_keys = true,
-     .into_other_window = false,
-     .shows = settings::Shown::Picture | settings::Shown::TerminalCells,
+     .is = {.automatic = true,
+            .live_keys = true,
+            .into_other_window = false,
+            .shows = settings::Shown::Picture | settings::Shown::TerminalCells,
+            .default_speed = base::Mode13hRefreshHz},
      .needs = "standard output to be a terminal",
      .open = OpenModule<Terminal>,
      .version = [] { return base::ModuleVersion<backend::BackendModule>(Terminal); }},
     {.name = "headless",
-     .automatic = false,
-     .live_keys = false,
-     .into_other_window = false,
-     .shows = settings::Shown::Anything,
+     .is = HeadlessIs,
      .needs = "a key script to end the run, as it shows nothing and reads no keys",
      .open = headless::OpenHeadlessBackend,
      .version = nullptr},
@@ -91,8 +100,8 @@ const BackendRow* BackendNamed(std::span<const BackendRow> rows, std::string_vie
   return nullptr;
 }
 
-std::unique_ptr<backend::Backend> OpenIdleBackend() {
-  return std::make_unique<headless::HeadlessBackend>();
+OpenedBackend OpenIdleBackend() {
+  return {std::make_unique<headless::HeadlessBackend>(), &HeadlessIs};
 }
 
 std::string BackendLibraryVersions() {
@@ -104,21 +113,20 @@ std::string BackendLibraryVersions() {
   return text;
 }
 
-std::unique_ptr<backend::Backend> OpenBackend(const Plan& plan, const char* program_name,
-                                              backend::HostEvents& events) {
+OpenedBackend OpenBackend(const Plan& plan, const char* program_name, backend::HostEvents& events) {
   const backend::BackendOpening opening{.view = plan.settings.view,
                                         .video_named_by = plan.settings.NameOf("FLOW_VIDEO"),
                                         .program_name = program_name,
                                         .events = events};
   if (plan.backend != nullptr)
-    return plan.backend->open(opening);
+    return {plan.backend->open(opening), &plan.backend->is};
   // When none opens, the first one's reason is the line to show.
   std::optional<backend::BackendUnavailable> first_failure;
   for (const BackendRow& row : Rows) {
-    if (!row.automatic)
+    if (!row.is.automatic)
       continue;
     try {
-      return row.open(opening);
+      return {row.open(opening), &row.is};
     } catch (const backend::BackendUnavailable& failure) {
       if (!first_failure)
         first_failure = failure;

@@ -26,7 +26,9 @@ Machine::Machine() {
 
 void Machine::Reset(std::size_t dos_memory_bytes) {
   devices_.Reset(dos_memory_bytes);
-  backend_ = OpenIdleBackend();
+  OpenedBackend idle = OpenIdleBackend();
+  backend_ = std::move(idle.backend);
+  backend_is_ = idle.is;
   script_.clear();
   next_entry_ = 0;
   pacer_ = Pacer{};
@@ -48,19 +50,20 @@ void Machine::Name(const pc::Program& program) {
   program_name_ = program.name;
 }
 
-void Machine::Start(const pc::Program& program, const Plan& plan,
-                    std::unique_ptr<backend::Backend> backend) {
+void Machine::Start(const pc::Program& program, const Plan& plan, OpenedBackend backend) {
   const settings::Settings& settings = plan.settings;
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
   loop_ = settings.loop;
   if (settings.loop_bound_seconds)
     loop_bound_frames_ = *settings.loop_bound_seconds * PollsPerSecond;
-  pacer_ = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
-  backend_ = std::move(backend);
+  pacer_ = Pacer(settings.speed_given ? settings.speed : backend.is->default_speed);
+  backend_ = std::move(backend.backend);
+  backend_is_ = backend.is;
   script_ = settings.keys;
   try {
-    outputs_ = outputs::RunOutputs(settings, plan.outputs, program.name, backend_->ShowsPictures());
+    outputs_ =
+        outputs::RunOutputs(settings, plan.outputs, program.name, backend_is_->ShowsPictures());
   } catch (const std::runtime_error& error) {
     Fatal(base::ExitOutputFailed, error.what());
   }
@@ -148,7 +151,7 @@ void Machine::DeliverStopKey() {
   last_stop_key_frame_ = frames_;
 }
 
-void Machine::PictureShown() {
+void Machine::DrewWhileWaiting() {
   outputs_.PictureShown(devices_.video.screen(), devices_.dac.palette());
 }
 
@@ -198,10 +201,10 @@ void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
   while (!done()) {
     if (next_entry_ < script_.size()) {
       DeliverEntry(script_[next_entry_++]);
-    } else if (backend_->HasLiveKeys()) {
+    } else if (backend_is_->live_keys) {
       // The Screen as it stands, as a monitor shows video memory; drawn when a picture is due.
-      if (backend_->Show(CurrentScreen()))
-        PictureShown();
+      if (backend_->ShowIfDue(CurrentScreen()))
+        DrewWhileWaiting();
       backend_->WaitUntil(CurrentScreen(), std::nullopt);
       PumpHost();
       DeliverStopKey();
@@ -222,7 +225,7 @@ void Machine::KeyboardPoll() {
     ServicePoint();
   DeliverStopKey();
   EndIfNoKeysLeft();
-  const bool shown = backend_->Show(CurrentScreen());
+  const bool shown = backend_->ShowIfDue(CurrentScreen());
   try {
     outputs_.Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
   } catch (const std::runtime_error& error) {
@@ -235,7 +238,7 @@ void Machine::KeyboardPoll() {
 
 void Machine::EndIfNoKeysLeft() {
   // With no script at all the board is driven by code (a test, a benchmark), not by a run.
-  if (script_.empty() || backend_->HasLiveKeys() || next_entry_ < script_.size() ||
+  if (script_.empty() || backend_is_->live_keys || next_entry_ < script_.size() ||
       stop_keys_due_ != 0) {
     keys_spent_at_.reset();
     return;
@@ -302,7 +305,7 @@ void Machine::Finish(int code) {
   backend_->Close();  // so that what the outputs say is seen on the terminal given back
   const int exit_code = outputs_.Finish(
       devices_.video.screen(),
-      {program_name_, code, frames_, backend_->PicturesShown(), devices_.video.mode(),
+      {program_name_, code, frames_, backend_->PicturesDrawn(), devices_.video.mode(),
        devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette(), restarts_});
   std::fflush(stdout);
   std::exit(exit_code);

@@ -37,8 +37,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   void Name(const pc::Program& program);
   // What a back end opened for this machine raises its host's events to.
   backend::HostEvents& Events() { return *this; }
-  void Start(const pc::Program& program, const Plan& plan,
-             std::unique_ptr<backend::Backend> backend);
+  void Start(const pc::Program& program, const Plan& plan, OpenedBackend backend);
   // Enters the started program, which ends through Exit; with FLOW_LOOP, enters it again on a
   // fresh PC whenever its picture has settled or its cycle has lasted FLOW_LOOP_BOUND.
   [[noreturn]] void Run(const pc::Program& program);
@@ -67,7 +66,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   void HostKey(const base::PcKey& key, base::KeyAction action) override;
   void KeysLost() override;
   void StopAsked() override;
-  void PictureShown() override;
+  void DrewWhileWaiting() override;
   std::string SnapshotAsked() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
   bool Holds(const base::PcKey& key) const;
@@ -95,6 +94,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   pc::Devices devices_;
   std::string program_name_ = "pc";
   std::unique_ptr<backend::Backend> backend_;
+  const BackendTraits* backend_is_ = nullptr;
   settings::KeyScript script_;
   std::size_t next_entry_ = 0;
   Pacer pacer_;

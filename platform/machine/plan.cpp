@@ -65,7 +65,7 @@ void PlanScreensaver(Settings& settings, const BackendRow*& backend,
     return;
   const std::string_view named =
       settings.NameOf(settings.view.root ? "FLOW_ROOT" : "FLOW_WINDOW_ID");
-  if (backend != nullptr && !backend->into_other_window) {
+  if (backend != nullptr && !backend->is.into_other_window) {
     throw SettingError(std::string(named) + " draws into an X window, so it cannot go with " +
                        VideoAsGiven(settings) + "; leave that out or make it window");
   }
@@ -79,7 +79,7 @@ void PlanScreensaver(Settings& settings, const BackendRow*& backend,
   settings.loop = true;
   if (backend == nullptr) {
     const auto row = std::find_if(backends.begin(), backends.end(),
-                                  [](const BackendRow& r) { return r.into_other_window; });
+                                  [](const BackendRow& r) { return r.is.into_other_window; });
     if (row != backends.end())
       backend = &*row;
   }
@@ -98,8 +98,8 @@ void RefuseWhatCannotAct(const Settings& settings, const pc::Program& program,
     }
     // With auto, whichever back end opens: it acts if one of those tried can show what it needs.
     const bool shown = std::any_of(backends.begin(), backends.end(), [&](const BackendRow& row) {
-      return (backend != nullptr ? &row == backend : row.automatic) &&
-             settings::Includes(row.shows, setting.needs);
+      return (backend != nullptr ? &row == backend : row.is.automatic) &&
+             settings::Includes(row.is.shows, setting.needs);
     });
     if (!shown) {
       throw SettingError(name + " acts on " + std::string(ShownWords(setting.needs)) + ", which " +
@@ -122,7 +122,7 @@ void RefuseWhatDoesNothing(const Settings& settings, const BackendRow* backend) 
                        " bounds a cycle of --loop, which is off; give --loop or FLOW_LOOP=yes "
                        "too, or leave it out");
   }
-  if (backend != nullptr && !backend->live_keys && settings.keys.empty()) {
+  if (backend != nullptr && !backend->is.live_keys && settings.keys.empty()) {
     throw SettingError("a " + std::string(backend->name) +
                        " run has no keys but a key script's, so with none it could never end; "
                        "give one such as --keys=100:Esc or FLOW_KEYS=100:Esc");

@@ -75,7 +75,7 @@ constexpr const char* SeeHelp = "; see --help";
     machine.Fatal(base::ExitOutputFailed, error.what());
   }
   InstallStopSignals();  // before a back end takes the terminal, which they give back
-  std::unique_ptr<backend::Backend> backend;
+  OpenedBackend backend;
   try {
     backend = OpenBackend(plan, program.name, machine.Events());
   } catch (const backend::BackendUnavailable& error) {

@@ -5,20 +5,45 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <concepts>
+#include <iomanip>
+#include <limits>
 #include <locale>
 #include <span>
 #include <sstream>
 
 #include "platform/base/quoted.h"
+#include "platform/base/screen.h"
 #include "platform/base/text.h"
 
 namespace host::settings {
 
 namespace {
 
+constexpr double MinSpeed = 0.001;
 constexpr double MaxSpeed = 1e6;
 constexpr int MaxScale = 16;
 constexpr uint64_t MaxLoopBoundSeconds = 86400;
+constexpr uint64_t MaxFrame = std::numeric_limits<int64_t>::max();  // as base::ParseCount reads
+
+// A number as the messages and the usage write it: 0.001, 70, 1000000.
+std::string Number(double value) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::setprecision(15) << value;
+  return text.str();
+}
+
+template <std::integral T>
+std::string Number(T value) {
+  return std::to_string(value);
+}
+
+// "from 1 to 16", as a message says what a setting accepts.
+template <typename T>
+std::string FromTo(T low, T high) {
+  return "from " + Number(low) + " to " + Number(high);
+}
 
 [[noreturn]] void Reject(std::string_view name, std::string_view accepts, std::string_view got) {
   throw SettingError(std::string(name) + " must be " + std::string(accepts) + ", not " +
@@ -85,8 +110,8 @@ void ReadSpeed(Settings& s, std::string_view name, std::string_view value) {
     return;
   }
   const std::optional<double> fps = ParseDecimal(value);
-  if (!fps || !std::isfinite(*fps) || *fps < 0.001 || *fps > MaxSpeed)
-    Reject(name, "a number of frames per second from 0.001 to 1000000, or max", value);
+  if (!fps || !std::isfinite(*fps) || *fps < MinSpeed || *fps > MaxSpeed)
+    Reject(name, "a number of frames per second " + FromTo(MinSpeed, MaxSpeed) + ", or max", value);
   s.speed = fps;
 }
 
@@ -106,8 +131,8 @@ void ReadCaptureFolder(Settings& s, std::string_view, std::string_view value) {
 }
 
 void ReadCaptureFrames(Settings& s, std::string_view name, std::string_view value) {
-  constexpr std::string_view accepts =
-      "frame numbers from 1 to 9223372036854775807 and last, separated by commas";
+  const std::string accepts =
+      "frame numbers " + FromTo<uint64_t>(1, MaxFrame) + " and last, separated by commas";
   CaptureFrames frames{{}, false};
   for (std::string_view item : base::Split(value, ',')) {
     item = base::Trim(item);
@@ -135,14 +160,14 @@ void ReadReport(Settings& s, std::string_view, std::string_view value) {
 void ReadMemory(Settings& s, std::string_view name, std::string_view value) {
   const std::optional<uint64_t> bytes = base::ParseCount(value);
   if (!bytes || *bytes > pc::MaxDosMemoryBytes)
-    Reject(name, "a number of bytes from 0 to 655360", value);
+    Reject(name, "a number of bytes " + FromTo<uint64_t>(0, pc::MaxDosMemoryBytes), value);
   s.dos_memory_bytes = *bytes;
 }
 
 void ReadScale(Settings& s, std::string_view name, std::string_view value) {
   const std::optional<uint64_t> scale = base::ParseCount(value);
   if (!scale || *scale < 1 || *scale > MaxScale)
-    Reject(name, "a whole number from 1 to 16", value);
+    Reject(name, "a whole number " + FromTo<uint64_t>(1, MaxScale), value);
   s.view.scale = static_cast<int>(*scale);
 }
 
@@ -163,7 +188,8 @@ void ReadLoopBound(Settings& s, std::string_view name, std::string_view value) {
   }
   const std::optional<uint64_t> seconds = base::ParseCount(value);
   if (!seconds || *seconds < 1 || *seconds > MaxLoopBoundSeconds)
-    Reject(name, "a number of seconds from 1 to 86400, or none", value);
+    Reject(name, "a number of seconds " + FromTo<uint64_t>(1, MaxLoopBoundSeconds) + ", or none",
+           value);
   s.loop_bound_seconds = *seconds;
 }
 
@@ -236,7 +262,8 @@ const std::vector<SettingInfo>& AllSettings() {
       {.variable = "FLOW_SPEED",
        .option = "--speed",
        .values = "FPS|max",
-       .meaning = "frames per second; default 70 in a window or the terminal, max headless",
+       .meaning = "frames per second; default " + Number(base::Mode13hRefreshHz) +
+                  " in a window or the terminal, max headless",
        .read = ReadSpeed},
       {.variable = "FLOW_KEYS",
        .option = "--keys",
@@ -268,12 +295,13 @@ const std::vector<SettingInfo>& AllSettings() {
       {.variable = "FLOW_MEMORY",
        .option = "--memory",
        .values = "BYTES",
-       .meaning = "DOS memory for flow16's run-time, 0 to 655360; default 491520",
+       .meaning = "DOS memory for flow16's run-time, " + Number(0) + " to " +
+                  Number(pc::MaxDosMemoryBytes) + "; default " + Number(pc::DefaultDosMemoryBytes),
        .read = ReadMemory,
        .dos_memory_only = true},
       {.variable = "FLOW_SCALE",
        .option = "--scale",
-       .values = "1..16",
+       .values = "1.." + Number(MaxScale),
        .meaning = "the window's height at the start in multiples of the 200 rows; default: the "
                   "largest that fits",
        .read = ReadScale,
@@ -336,8 +364,9 @@ const std::vector<SettingInfo>& AllSettings() {
       {.variable = "FLOW_LOOP_BOUND",
        .option = "--loop-bound",
        .values = "SECONDS|none",
-       .meaning = "with --loop, the longest a cycle lasts, in seconds of 70 frames, 1 to 86400; "
-                  "default 180",
+       .meaning = "with --loop, the longest a cycle lasts, in seconds of " +
+                  Number(base::Mode13hRefreshHz) + " frames, 1 to " + Number(MaxLoopBoundSeconds) +
+                  "; default " + Number(DefaultLoopBoundSeconds),
        .read = ReadLoopBound},
   };
   return settings;

@@ -88,8 +88,8 @@ class SettingError : public std::runtime_error {
 struct SettingInfo {
   std::string_view variable;         // FLOW_CAPTURE_FRAMES
   std::string_view option;           // --capture-frames
-  std::string_view values;           // what the usage shows after the option: "FPS|max"
-  std::string_view meaning;          // one line for the usage, with the default
+  std::string values;                // what the usage shows after the option: "FPS|max"
+  std::string meaning;               // one line for the usage, with the default
   std::string_view bare_value = {};  // the value of the option given alone; empty: it needs one
   void (*read)(Settings& settings, std::string_view name, std::string_view value);
   Shown needs = Shown::Anything;  // what the back end must show for it to act

@@ -127,10 +127,6 @@ TerminalBackend::~TerminalBackend() {
   Close();
 }
 
-std::optional<double> TerminalBackend::DefaultSpeed() const {
-  return base::Mode13hRefreshHz;  // one frame per refresh
-}
-
 void TerminalBackend::Pump() {
   if (suspend_pending.exchange(false))
     Suspend();
@@ -161,7 +157,7 @@ void TerminalBackend::Pump() {
   }
 }
 
-bool TerminalBackend::Show(const backend::ScreenState& state) {
+bool TerminalBackend::ShowIfDue(const backend::ScreenState& state) {
   if (closed_ || !SendQueued() || state.video_mode != base::GraphicsMode13h)
     return false;
   const base::Clock::time_point now = base::Now();
@@ -203,8 +199,8 @@ void TerminalBackend::WaitUntil(const backend::ScreenState& state,
   }};
   poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(timeout, 0)));
   Pump();
-  if (Show(state))
-    events_.PictureShown();
+  if (ShowIfDue(state))
+    events_.DrewWhileWaiting();
 }
 
 void TerminalBackend::Close() {
