@@ -258,101 +258,273 @@ const std::vector<SettingInfo>& AllSettings() {
        .values = "auto|NAME",
        .meaning = "where the Screen is shown: one of the back ends below, by its name; auto: the "
                   "first that opens of those it tries; default auto",
-       .read = ReadVideo},
+       .read = ReadVideo,
+       .manual = R"roff(.BR FLOW_VIDEO = auto | window | terminal | headless
+Where the screen is shown.
+.B auto
+(the default) opens a window where a display is available, else draws in the terminal when
+standard output is one.)roff",
+       .readme_values = "`auto`, `window`, `terminal`, `headless`",
+       .readme_default = "`auto`"},
       {.variable = "FLOW_SPEED",
        .option = "--speed",
        .values = "FPS|max",
        .meaning = "frames per second; default " + Number(base::Mode13hRefreshHz) +
                   " in a window or the terminal, max headless",
-       .read = ReadSpeed},
+       .read = ReadSpeed,
+       .manual = R"roff(.BR FLOW_SPEED =\fIframes-per-second\fR| max
+The pace of the stand-in machine, from 0.001 to 1000000 frames a second, or as fast as the host
+runs.
+The default is 70 in a window or the terminal (one frame per refresh of the 70 Hz mode) and
+.B max
+headless.)roff",
+       .readme_values = "frames per second (0.001 to 1000000), or `max`",
+       .readme_default = "70 in a window or terminal, `max` headless"},
       {.variable = "FLOW_KEYS",
        .option = "--keys",
        .values = "SCRIPT|@FILE",
        .meaning = "keys to press by frame, such as \"100:+Esc,101:-Esc\", or those in FILE; "
                   "default none",
-       .read = ReadKeys},
+       .read = ReadKeys,
+       .manual = R"roff(.BR FLOW_KEYS =\fIscript\fR
+Keys to press, as entries
+.IB frame : events
+separated by commas, frames ascending, such as
+.BR 100:+Esc,101:-Esc .
+.BI @ PATH
+reads the script from a file, in which line breaks separate like spaces.
+Events are separated by spaces:
+.I KEY
+presses and releases a key,
+.BI + KEY
+presses it (again: an auto-repeat),
+.BI \- KEY
+releases it.
+The events of entry
+.I N
+arrive just before the program's
+.IR N -th
+keyboard poll, one poll per frame;
+.B 0:
+means during start-up.
+Key names are case-insensitive:
+.BR Esc ", " Enter ", " Space ", " Tab ", " A .. Z ", " 0 .. 9 ", " F1 .. F12 ,
+.BR Up ", " Down ", " Left ", " Right ", " LShift ", " LCtrl ", " LAlt ,
+.BR NumLock ", " ScrollLock ", " PrintScreen ", " Pause ", " LWin ", " RWin ", " Menu ,
+.B IsoBackslash
+(the key beside the left Shift on an ISO keyboard) and more.
+Headless, a program that waits for a key, or a run held by
+.BR Pause ,
+when the script has no more ends with exit code 3, as does one still running a frame after the
+script's last keys.)roff",
+       .readme_values = "a key script, e.g. `100:+Esc,101:-Esc`, or `@PATH` to read it from a file",
+       .readme_default = "none"},
       {.variable = "FLOW_CAPTURE",
        .option = "--capture",
        .values = "FOLDER",
        .meaning = "write the captured frames into FOLDER as PNG images; default none",
-       .read = ReadCaptureFolder},
+       .read = ReadCaptureFolder,
+       .manual = R"roff(.BR FLOW_CAPTURE =\fIfolder\fR
+An existing folder to write captures into:
+.BI {program}- frame .png
+and
+.B {program}-last.png
+(the screen when the program set the text mode), 8-bit indexed PNG images whose pixel values
+are the screen bytes and whose palette is the DAC's.)roff",
+       .readme_values = "an existing folder for PNG captures",
+       .readme_default = "none"},
       {.variable = "FLOW_CAPTURE_FRAMES",
        .option = "--capture-frames",
        .values = "N,...,last",
        .meaning = "the frames to capture; default last, the Screen when the text mode is set",
-       .read = ReadCaptureFrames},
+       .read = ReadCaptureFrames,
+       .manual = R"roff(.BR FLOW_CAPTURE_FRAMES =\fIframes\fR
+The frames to capture: frame numbers and
+.BR last ,
+separated by commas.
+The default is
+.BR last .)roff",
+       .readme_values = "frame numbers and `last`, comma-separated",
+       .readme_default = "`last`"},
       {.variable = "FLOW_RECORD",
        .option = "--record",
        .values = "FILE",
        .meaning = "record the run into FILE, in the format its ending names (see Recording "
                   "formats); default none",
-       .read = ReadRecord},
+       .read = ReadRecord,
+       .manual = R"roff(.BR FLOW_RECORD =\fIfile\fR
+Records the run: as an animated GIF where
+.I file
+ends in
+.B .gif
+(at most 50 pictures a second: at each tick of 2 hundredths, the frame shown then),
+as an animated lossless WebP that keeps every frame for
+.BR .webp ,
+as H.264 video in MP4 for
+.B .mp4
+and as VP9 video in WebM for
+.BR .webm .
+In a window or the terminal it holds the pictures as they were shown, each for as long as it
+was shown; headless it holds every frame, timed at
+.B FLOW_SPEED
+(70 frames a second when that is
+.BR max ).)roff",
+       .readme_values = "path of a recording of the run: `.gif` (animated GIF), `.webp` (animated "
+                        "WebP, lossless), `.mp4` (H.264) or `.webm` (VP9), as `--help` lists them",
+       .readme_default = "none"},
       {.variable = "FLOW_REPORT",
        .option = "--report",
        .values = "FILE",
        .meaning = "write a JSON report of the run at its exit; default none",
-       .read = ReadReport},
+       .read = ReadReport,
+       .manual = R"roff(.BR FLOW_REPORT =\fIfile\fR
+Writes a JSON object at exit: the program, its exit code, the frames counted, the pictures a
+window or the terminal showed, the video mode, the last byte the keyboard sent, the keystrokes
+left in the BIOS buffer and the palette.)roff",
+       .readme_values = "path of a JSON report written at exit",
+       .readme_default = "none"},
       {.variable = "FLOW_MEMORY",
        .option = "--memory",
        .values = "BYTES",
        .meaning = "DOS memory for flow16's run-time, " + Number(0) + " to " +
                   Number(pc::MaxDosMemoryBytes) + "; default " + Number(pc::DefaultDosMemoryBytes),
        .read = ReadMemory,
-       .dos_memory_only = true},
+       .dos_memory_only = true,
+       .manual = R"roff(.BR FLOW_MEMORY =\fIbytes\fR
+The DOS memory granted to the program's run-time, 0 to 655360 (default 491520).
+Its nine division tables take 41328 bytes; when one does not fit, the run-time prints
+.B Runtime error 203 at
+.I SSSS:OOOO.
+on standard output and the program ends with exit code 203.)roff",
+       .readme_values = "bytes of DOS memory for flow16's run-time, 0 to 655360",
+       .readme_default = "491520 (480 KB)"},
       {.variable = "FLOW_SCALE",
        .option = "--scale",
        .values = "1.." + Number(MaxScale),
        .meaning = "the window's height at the start in multiples of the 200 rows; default: the "
                   "largest that fits",
        .read = ReadScale,
-       .needs = Shown::OwnWindow},
+       .needs = Shown::OwnWindow,
+       .manual = R"roff(.BR FLOW_SCALE =\fIscale\fR
+The window's height at the start in multiples of the 200 rows, 1 to 16, instead of the largest
+that fits the screen; one that does not fit is brought down to the largest that does.)roff",
+       .readme_values = "the window's height at the start in multiples of the 200 rows, 1 to 16",
+       .readme_default = "the largest that fits the screen"},
       {.variable = "FLOW_FULLSCREEN",
        .option = "--fullscreen",
        .values = "[=yes|no]",
        .meaning = "start in full screen; default no",
        .bare_value = "yes",
        .read = ReadFullscreen,
-       .needs = Shown::OwnWindow},
+       .needs = Shown::OwnWindow,
+       .manual = R"roff(.BR FLOW_FULLSCREEN = yes | no | 1 | 0
+Starts the window in full screen (default
+.BR no ).)roff",
+       .readme_values = "`yes`, `no`, `1`, `0`; alone, `yes`",
+       .readme_default = "`no`"},
       {.variable = "FLOW_ASPECT",
        .option = "--aspect",
        .values = aspect_values,
        .meaning = "the pixels' shape; default 4:3, as a VGA monitor showed 320x200",
        .read = ReadAspect,
-       .needs = Shown::Picture},
+       .needs = Shown::Picture,
+       .manual = R"roff(.BR FLOW_ASPECT = 4:3 | square
+Shows the 320x200 screen at 4:3 as a VGA monitor did (the default), or with square pixels.)roff",
+       .readme_values = "`4:3` or `square` pixels",
+       .readme_default = "`4:3`"},
       {.variable = "FLOW_SCALING",
        .option = "--scaling",
        .values = scaling_values,
        .meaning = "integer: the picture's height a whole multiple of its 200 rows, so that all "
                   "rows are as tall; fit: as large as the window allows; default integer",
        .read = ReadScaling,
-       .needs = Shown::ScaledPicture},
+       .needs = Shown::ScaledPicture,
+       .manual = R"roff(.BR FLOW_SCALING = integer | fit
+How the window scales the picture:
+.B integer
+(the default) makes its height a whole multiple of the 200 rows, so that all rows are as tall;
+.B fit
+makes it as large as the window allows.)roff",
+       .readme_values =
+           "`integer` (a whole multiple of the 200 rows) or `fit` (as large as the window)",
+       .readme_default = "`integer`"},
       {.variable = "FLOW_LOOK",
        .option = "--look",
        .values = look_values,
        .meaning = "how the pixels are drawn: sharp, columns as wide as each other; pixels, "
                   "nearest neighbour; crt, a VGA monitor's scanlines; default sharp",
        .read = ReadLook,
-       .needs = Shown::ScaledPicture},
+       .needs = Shown::ScaledPicture,
+       .manual = R"roff(.BR FLOW_LOOK = sharp | pixels | crt
+How the window draws the pixels:
+.B sharp
+(the default) draws every column as wide as the next, blending only the pixel at each boundary;
+.B pixels
+is nearest neighbour, exact at a whole scale;
+.B crt
+draws each row as two scanlines with a dark gap between them and soft edges along a row, as a VGA
+monitor showed them (as
+.B sharp
+under 400 pixels high).)roff",
+       .readme_values = "`sharp` (columns of even width), `pixels` (nearest neighbour) or `crt` (a "
+                        "VGA monitor's scanlines)",
+       .readme_default = "`sharp`"},
       {.variable = "FLOW_COLORS",
        .option = "--colors",
        .values = colour_values,
        .meaning = "the terminal's colours; auto: true colour where COLORTERM says so, else 256 "
                   "or 16 as its description has them; default auto",
        .read = ReadColours,
-       .needs = Shown::TerminalCells},
+       .needs = Shown::TerminalCells,
+       .manual = R"roff(.BR FLOW_COLORS = auto | truecolor | 256 | 16
+The colours the terminal is drawn in:
+.B auto
+(the default) takes true colour where
+.B COLORTERM
+says so, else 256 colours or 16 as the terminal's description has them; the others choose,
+for a terminal whose own word is wrong (true colour inside tmux, say).
+In 256 and 16 colours the picture is dithered, so that gradients stay smooth.)roff",
+       .readme_values = "the terminal's colours: `auto`, `truecolor`, `256`, `16`",
+       .readme_default = "`auto`: true colour where `COLORTERM` says so, else 256 (or 16)"},
       {.variable = "FLOW_ROOT",
        .option = "--root",
        .values = "[=yes|no]",
        .meaning = "as a screensaver: draw into XSCREENSAVER_WINDOW's window, or the root window, "
                   "taking no keys there, again and again (--loop); also -root; default no",
        .bare_value = "yes",
-       .read = ReadRoot},
+       .read = ReadRoot,
+       .manual = R"roff(.BR FLOW_ROOT = yes | no
+As a screensaver
+.RB ( \-\-root ,
+or
+.B \-root
+as XScreenSaver writes it): draws into the window that
+.B XSCREENSAVER_WINDOW
+names, or into the root window when it is unset, filling it by the scaling, aspect and look
+settings and following its size; takes no keys there, turns
+.B FLOW_LOOP
+on, and ends with code 0 on SIGTERM.)roff",
+       .readme_values = "`yes`, `no`, `1`, `0`; alone, `yes`; also `-root`: as a screensaver, into "
+                        "`XSCREENSAVER_WINDOW`'s window or the root window, with `--loop`",
+       .readme_default = "`no`"},
       {.variable = "FLOW_WINDOW_ID",
        .option = "--window-id",
        .values = "ID",
        .meaning = "as a screensaver, into the X window ID (decimal, or hexadecimal after 0x); "
                   "also -window-id ID; default none",
-       .read = ReadWindowId},
+       .read = ReadWindowId,
+       .manual = R"roff(.BR FLOW_WINDOW_ID =\fIid\fR
+As a screensaver, into the X window
+.I id
+(decimal, or hexadecimal after 0x;
+.B \-window\-id
+.I id
+on the command line too), as
+.BR FLOW_ROOT ;
+with both, as XScreenSaver's settings run their preview, into this one.)roff",
+       .readme_values = "as a screensaver, into the X window of this number (decimal, or "
+                        "hexadecimal after `0x`), with `--loop`; also `-window-id ID`",
+       .readme_default = "none"},
       {.variable = "FLOW_LOOP",
        .option = "--loop",
        .values = "[=yes|no]",
@@ -360,14 +532,53 @@ const std::vector<SettingInfo>& AllSettings() {
                   "last second, fewer than one pixel in five changed from one frame to the next), "
                   "or when a cycle reaches --loop-bound; default no",
        .bare_value = "yes",
-       .read = ReadLoop},
+       .read = ReadLoop,
+       .manual = R"roff(.BR FLOW_LOOP = yes | no
+Starts the program again on a fresh PC, its start-up included, when its picture has settled
+(over the last second, on average fewer than one pixel in five changed colour from one frame to
+the next; an unchanged screen too), or when a cycle reaches
+.BR FLOW_LOOP_BOUND ;
+keys end it as ever.
+The report's
+.B restarts
+counts the starts again,
+.B restarted_after
+names the frame before each and
+.B restarted_by
+the rule that started it:
+.B settled
+or
+.BR bound .
+The default is
+.BR no ;
+.B \-\-loop
+alone means
+.BR \-\-loop=yes .)roff",
+       .readme_values =
+           "`yes`, `no`, `1`, `0`; alone, `yes`: the program starts again on a fresh PC, its "
+           "start-up included, when its picture has settled (over the last second, on average "
+           "fewer than one pixel in five changed colour from one frame to the next, an unchanged "
+           "Screen too) or when a cycle reaches `--loop-bound`; keys end it as ever, and the "
+           "report's `restarts` counts the starts again (`restarted_after` names the frame before "
+           "each, `restarted_by` the rule that started it: `settled` or `bound`)",
+       .readme_default = "`no`"},
       {.variable = "FLOW_LOOP_BOUND",
        .option = "--loop-bound",
        .values = "SECONDS|none",
        .meaning = "with --loop, the longest a cycle lasts, in seconds of " +
                   Number(base::Mode13hRefreshHz) + " frames, 1 to " + Number(MaxLoopBoundSeconds) +
                   "; default " + Number(DefaultLoopBoundSeconds),
-       .read = ReadLoopBound},
+       .read = ReadLoopBound,
+       .manual = R"roff(.BR FLOW_LOOP_BOUND =\fIseconds\fR| none
+With
+.BR FLOW_LOOP ,
+the longest a cycle lasts, in seconds of 70 frames (1 to 86400), so that a picture that never
+settles starts again too;
+.B none
+waits for it to settle. The default is 180.)roff",
+       .readme_values = "with `--loop`, the longest a cycle lasts in seconds of 70 frames, `1` to "
+                        "`86400`, or `none` to wait for the picture to settle",
+       .readme_default = "`180`"},
   };
   return settings;
 }

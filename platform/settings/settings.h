@@ -94,6 +94,12 @@ struct SettingInfo {
   void (*read)(Settings& settings, std::string_view name, std::string_view value);
   Shown needs = Shown::Anything;  // what the back end must show for it to act
   bool dos_memory_only = false;   // acts only in a program that takes memory from DOS
+  // Its entry in the manual pages' ENVIRONMENT, in roff after the .TP, with {program} where the
+  // page names its program; its values and default in the README's table, in Markdown. Both
+  // documents take them from here (settings_docs.h).
+  std::string_view manual = {};
+  std::string_view readme_values = {};
+  std::string_view readme_default = {};
 };
 
 const std::vector<SettingInfo>& AllSettings();  // in the order the usage lists them
