@@ -82,10 +82,10 @@ std::string Reason(int error) {
   return std::strerror(error);
 }
 
-std::string RenameError(int result) {
-  if (result == OutputNoLongerAFile)
+std::string PlacingError(const Placing& placing) {
+  if (placing.outcome == Placing::NoLongerAFile)
     return "what its name holds is no longer a regular file, and is left as it is";
-  return Reason(result);
+  return Reason(placing.error);
 }
 
 }  // namespace
@@ -149,17 +149,25 @@ std::string FollowedLink(const OutputFolder& folder, const std::string& name,
   return target;
 }
 
+// The folder `name` in `folder`, opened by the kernel as long as it is no link; none when it is
+// one.
 std::shared_ptr<const OutputFolder> OpenAt(int folder, const char* name) {
   const int fd = openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+  if (fd >= 0)
+    return std::make_shared<const OutputFolder>(fd);
+  const int error = errno;
+  if (error == EMFILE || error == ENFILE)
     throw NoFileDescriptorLeft(TooManyOpenFiles());
-  if (fd < 0)
-    throw NoWritableFolder("its folder cannot be written: " + std::string(std::strerror(errno)));
-  return std::make_shared<const OutputFolder>(fd);
+  struct stat found {};
+  if ((error == ENOTDIR || error == ELOOP) &&
+      fstatat(folder, name, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(found.st_mode)) {
+    return nullptr;
+  }
+  throw NoWritableFolder("its folder cannot be written: " + std::string(std::strerror(error)));
 }
 
 // The folder `path` names from `base`, walked one part at a time so that each link on the way is
-// looked at.
+// followed only as the protected_symlinks rule would (FollowedLink).
 std::shared_ptr<const OutputFolder> OpenFolder(const std::shared_ptr<const OutputFolder>& base,
                                                const std::string& path, int& links) {
   auto folder = path.starts_with('/') ? OpenAt(AT_FDCWD, "/") : base;
@@ -167,17 +175,17 @@ std::shared_ptr<const OutputFolder> OpenFolder(const std::shared_ptr<const Outpu
   while (!rest.empty()) {
     const std::string part = rest.front();
     rest.pop_front();
-    struct stat found {};
-    if (fstatat(folder->fd(), part.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(found.st_mode)) {
-      const std::string target = FollowedLink(*folder, part, found, links);
-      const std::deque<std::string> target_parts = PathParts(target);
-      rest.insert(rest.begin(), target_parts.begin(), target_parts.end());
-      if (target.starts_with('/'))
-        folder = OpenAt(AT_FDCWD, "/");
+    if (std::shared_ptr<const OutputFolder> next = OpenAt(folder->fd(), part.c_str())) {
+      folder = std::move(next);
       continue;
     }
-    folder = OpenAt(folder->fd(), part.c_str());
+    struct stat link {};
+    fstatat(folder->fd(), part.c_str(), &link, AT_SYMLINK_NOFOLLOW);
+    const std::string target = FollowedLink(*folder, part, link, links);
+    const std::deque<std::string> target_parts = PathParts(target);
+    rest.insert(rest.begin(), target_parts.begin(), target_parts.end());
+    if (target.starts_with('/'))
+      folder = OpenAt(AT_FDCWD, "/");
   }
   return folder;
 }
@@ -242,59 +250,104 @@ std::shared_ptr<const OutputFolder> OpenOutputFolder(const std::string& path) {
 
 namespace {
 
+// How a swap of the new file with what its name holds ended.
+enum class Swap {
+  Done,           // the new file in place and the old one removed
+  NoLongerAFile,  // what came out was no regular file, and is swapped back
+  Gone,           // the name held nothing by the swap
+  Unsupported,    // the file system cannot swap
+  Refused,        // errno says why
+};
+
 // The new file swapped with the regular file at `name`, which is then removed; if what was
 // swapped out turns out to be anything else (it changed since the look), it is swapped back.
-// -2 where the file system cannot swap.
-int ExchangeIntoPlace(int folder, const char* temporary, const char* name) {
+Swap SwapIntoPlace(int folder, const char* temporary, const char* name) {
 #ifdef RENAME_EXCHANGE
   if (renameat2(folder, temporary, folder, name, RENAME_EXCHANGE) != 0)
-    return errno == EINVAL ? -2 : errno;
+    return errno == EINVAL ? Swap::Unsupported : errno == ENOENT ? Swap::Gone : Swap::Refused;
   struct stat swapped {};
   if (fstatat(folder, temporary, &swapped, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(swapped.st_mode)) {
     unlinkat(folder, temporary, 0);
-    return 0;
+    return Swap::Done;
   }
   renameat2(folder, temporary, folder, name, RENAME_EXCHANGE);
-  return OutputNoLongerAFile;
+  return Swap::NoLongerAFile;
 #else
   (void)folder, (void)temporary, (void)name;
-  return -2;
+  return Swap::Unsupported;
 #endif
 }
 
-}  // namespace
+Placing Refused() {
+  return {Placing::Refused, errno};
+}
 
-int RenameIntoPlace(int folder, const char* temporary, const char* name) {
+// Renames `temporary` over `name`, as PutIntoPlace says.
+Placing RenameIntoPlace(int folder, const char* temporary, const char* name) {
   // Twice at most: a name that was empty at the look may hold a file by the rename.
   for (int attempt = 0; attempt < 2; ++attempt) {
     struct stat there {};
     if (fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
       if (!S_ISREG(there.st_mode))
-        return OutputNoLongerAFile;
+        return {Placing::NoLongerAFile};
       // Owner first: a change of owner may clear mode bits.
       (void)fchownat(folder, temporary, there.st_uid, there.st_gid, AT_SYMLINK_NOFOLLOW);
       fchmodat(folder, temporary, there.st_mode & 0777, 0);
-      const int exchanged = ExchangeIntoPlace(folder, temporary, name);
-      if (exchanged == ENOENT)
-        continue;  // gone since the look
-      if (exchanged != -2)
-        return exchanged;
-      return renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
+      switch (SwapIntoPlace(folder, temporary, name)) {
+        case Swap::Done:
+          return {Placing::Placed};
+        case Swap::NoLongerAFile:
+          return {Placing::NoLongerAFile};
+        case Swap::Gone:
+          continue;  // gone since the look
+        case Swap::Refused:
+          return Refused();
+        case Swap::Unsupported:
+          break;
+      }
+      return renameat(folder, temporary, folder, name) == 0 ? Placing{Placing::Placed} : Refused();
     }
     if (errno != ENOENT)
-      return errno;
+      return Refused();
 #ifdef RENAME_NOREPLACE
     if (renameat2(folder, temporary, folder, name, RENAME_NOREPLACE) == 0)
-      return 0;
-    if (errno != EINVAL && errno != EEXIST)
-      return errno;
+      return {Placing::Placed};
     if (errno == EEXIST)
       continue;
+    if (errno != EINVAL)
+      return Refused();
 #endif
     // A system or file system that cannot refuse to replace: the look just made is all there is.
-    return renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
+    return renameat(folder, temporary, folder, name) == 0 ? Placing{Placing::Placed} : Refused();
   }
-  return OutputNoLongerAFile;
+  return {Placing::NoLongerAFile};
+}
+
+// The folder's entries on the disk: its new one included.
+Placing SyncFolder(int folder) {
+  // A folder open only as a path cannot be synced.
+  const int entries = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (entries < 0)
+    return Refused();
+  const bool synced = fsync(entries) == 0;
+  const Placing placing = synced ? Placing{Placing::Placed} : Refused();
+  close(entries);
+  return placing;
+}
+
+}  // namespace
+
+Placing PutIntoPlace(int fd, int folder, const char* temporary, const char* name) {
+  // The data before the name, so that the name never stands for a file not yet on the disk.
+  if (fsync(fd) != 0) {
+    const Placing not_written{Placing::NotWritten, errno};
+    close(fd);
+    return not_written;
+  }
+  if (close(fd) != 0)
+    return {Placing::NotWritten, errno};
+  const Placing renamed = RenameIntoPlace(folder, temporary, name);
+  return renamed.outcome == Placing::Placed ? SyncFolder(folder) : renamed;
 }
 
 std::string CannotWrite(const std::string& path, const std::string& reason) {
@@ -343,11 +396,11 @@ bool OutputFile::Write(const void* bytes, std::size_t size) {
 void OutputFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0)
-    throw WriteFailed(errno);
-  const int renamed = RenameIntoPlace(folder_fd(), temporary_.c_str(), place_.name.c_str());
-  if (renamed != 0)
-    throw std::runtime_error(Error(RenameError(renamed)));
+  const Placing placing = PutIntoPlace(fd, folder_fd(), temporary_.c_str(), place_.name.c_str());
+  if (placing.outcome == Placing::NotWritten)
+    throw WriteFailed(placing.error);
+  if (placing.outcome != Placing::Placed)
+    throw std::runtime_error(Error(PlacingError(placing)));
   temporary_.clear();
 }
 

@@ -1,6 +1,6 @@
 // An output written under a temporary name beside its final one and renamed into place only
 // once complete, so the final name never holds a partial file: a write that fails or is cut
-// short leaves whatever the name held before.
+// short, or a power cut, leaves whatever the name held before (PutIntoPlace).
 #pragma once
 
 #include <sys/types.h>
@@ -26,15 +26,25 @@ class OutputWriteFailed : public std::runtime_error {
 // "cannot write "PATH": REASON", the one line for any failure of an output.
 std::string CannotWrite(const std::string& path, const std::string& reason);
 
-// What is left at `name` in `folder` when `temporary` could not be renamed there.
-inline constexpr int OutputNoLongerAFile = -1;
+// How putting a temporary file into place ended.
+struct Placing {
+  enum Outcome {
+    Placed,         // under its name, and on the disk with it
+    NotWritten,     // the file's data could not all reach the disk, with `error`
+    NoLongerAFile,  // the name holds what is no longer a regular file, left as it is
+    Refused,        // the system refused the rename or the folder's sync, with `error`
+  } outcome;
+  int error = 0;  // the errno of NotWritten and Refused
+};
 
-// Renames `temporary` over `name` in `folder` if `name` holds a regular file (whose mode, and
-// owner where the process may set it, the new file takes) or nothing; anything else is left as
-// it is, even when it takes the place of the file between the look and the rename (the two are
-// swapped, and swapped back when what came out is no regular file). 0 when renamed,
-// OutputNoLongerAFile, or an errno. Async-signal-safe.
-int RenameIntoPlace(int folder, const char* temporary, const char* name);
+// Puts the complete file `fd`, named `temporary` in `folder`, in the place of `name`, so that a
+// power cut at any moment leaves the old file or the whole new one under the name: the file's
+// data reaches the disk, then it is renamed, then the folder's new entry reaches the disk; `fd` is
+// closed. It takes the place of `name` if that holds a regular file (whose mode, and owner where
+// the process may set it, the new file takes) or nothing; anything else is left as it is, even
+// when it takes the place of the file between the look and the rename (the two are swapped, and
+// swapped back when what came out is no regular file). Async-signal-safe.
+Placing PutIntoPlace(int fd, int folder, const char* temporary, const char* name);
 
 class OutputFile {
  public:
