@@ -84,7 +84,7 @@ void Machine::Run(const pc::Program& program) {
       EnterProgram(program);
     } catch (const StartAgain& again) {
       // The session goes on (the frames, the key script, the outputs); the PC is a fresh one.
-      restarts_.push_back({frames_, again.rule});
+      restarts_.push_back({.after_frame = frames_, .rule = again.rule});
       devices_.Reset(dos_memory_bytes_);
       settled_.Forget();
     }
@@ -303,10 +303,16 @@ void Machine::Finish(int code) {
   }
   finishing_ = true;
   backend_->Close();  // so that what the outputs say is seen on the terminal given back
-  const int exit_code = outputs_.Finish(
-      devices_.video.screen(),
-      {program_name_, code, frames_, backend_->PicturesDrawn(), devices_.video.mode(),
-       devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette(), restarts_});
+  const int exit_code =
+      outputs_.Finish(devices_.video.screen(), {.program = program_name_,
+                                                .exit_code = code,
+                                                .frames = frames_,
+                                                .pictures_shown = backend_->PicturesDrawn(),
+                                                .video_mode = devices_.video.mode(),
+                                                .port60 = devices_.keyboard.port60(),
+                                                .keyboard_buffer = devices_.bios.Keystrokes(),
+                                                .palette = devices_.dac.palette(),
+                                                .restarts = restarts_});
   std::fflush(stdout);
   std::exit(exit_code);
 }

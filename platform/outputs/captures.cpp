@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "platform/base/quoted.h"
+#include "platform/outputs/output_file.h"
 #include "platform/outputs/png_image.h"
-#include "platform/outputs/private/output_file.h"
 
 namespace host::outputs {
 

@@ -1,4 +1,4 @@
-#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/output_file.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

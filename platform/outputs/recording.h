@@ -11,7 +11,7 @@
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 #include "platform/outputs/output_place.h"
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/recorder.h"
 #include "platform/outputs/recording_formats.h"
 
 namespace host::outputs {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/outputs/output_place.h"
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/recorder.h"
 
 namespace host::outputs {
 

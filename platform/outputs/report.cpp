@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/output_file.h"
 
 namespace host::outputs {
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/base/exit_codes.h"
+#include "platform/outputs/private/report.h"
 #include "platform/outputs/private/signal_close.h"
 
 namespace host::outputs {

@@ -12,8 +12,8 @@
 
 #include "platform/base/palette.h"
 #include "platform/outputs/captures.h"
+#include "platform/outputs/exit_report.h"
 #include "platform/outputs/output_places.h"
-#include "platform/outputs/private/report.h"
 #include "platform/outputs/progress.h"
 #include "platform/outputs/recording.h"
 #include "platform/settings/settings.h"

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/private/frame_timeline.h"
-#include "platform/outputs/private/output_file.h"
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/frame_timeline.h"
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/recorder.h"
 
 struct WebPAnimEncoder;
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/private/output_file.h"
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/recorder.h"
 #include "platform/outputs/video_recorder.h"
 
 namespace host::outputs {
