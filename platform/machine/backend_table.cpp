@@ -13,7 +13,7 @@
 #include "platform/web/web_backend.h"
 #else
 #include "platform/backend/backend_module.h"
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 #endif
 
 namespace host::machine {
@@ -47,8 +47,8 @@ template <const char* Name>
 std::unique_ptr<backend::Backend> OpenModule(const backend::BackendOpening& opening) {
   const backend::BackendModule* module = nullptr;
   try {
-    module = &base::ModuleEntry<backend::BackendModule>(Name);
-  } catch (const base::ModuleMissing& missing) {
+    module = &modules::ModuleEntry<backend::BackendModule>(Name);
+  } catch (const modules::ModuleMissing& missing) {
     throw backend::BackendUnavailable(missing.what());
   }
   return module->open(opening);
@@ -68,7 +68,7 @@ constexpr BackendRow Rows[] = {
             .default_speed = base::Mode13hRefreshHz},
      .needs = "a display (X11 or Wayland)",
      .open = OpenModule<Window>,
-     .version = [] { return base::ModuleVersion<backend::BackendModule>(Window); }},
+     .version = [] { return modules::ModuleVersion<backend::BackendModule>(Window); }},
     {.name = "terminal",
      .is = {.automatic = true,
             .live_keys = true,
@@ -77,7 +77,7 @@ constexpr BackendRow Rows[] = {
             .default_speed = base::Mode13hRefreshHz},
      .needs = "standard output to be a terminal",
      .open = OpenModule<Terminal>,
-     .version = [] { return base::ModuleVersion<backend::BackendModule>(Terminal); }},
+     .version = [] { return modules::ModuleVersion<backend::BackendModule>(Terminal); }},
     {.name = "headless",
      .is = HeadlessIs,
      .needs = "a key script to end the run, as it shows nothing and reads no keys",

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/module.h"
 #include "platform/machine/backend_table.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/plan.h"
 #include "platform/machine/private/stop_signals.h"
 #include "platform/machine/private/usage.h"
+#include "platform/modules/module.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/command_line.h"
 #include "platform/settings/page_query.h"
@@ -80,7 +80,7 @@ constexpr const char* SeeHelp = "; see --help";
     backend = OpenBackend(plan, program.name, machine.Events());
   } catch (const backend::BackendUnavailable& error) {
     machine.Fatal(base::ExitNoWindow, error.what());
-  } catch (const base::ModuleRefused& error) {
+  } catch (const modules::ModuleRefused& error) {
     machine.Fatal(base::ExitNoWindow, error.what());
   }
   machine.Start(program, plan, std::move(backend));

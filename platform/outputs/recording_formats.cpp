@@ -2,7 +2,7 @@
 #include "platform/outputs/recording_formats.h"
 
 #ifndef __EMSCRIPTEN__
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 #include "platform/outputs/private/output_modules.h"
 #endif
 
@@ -18,21 +18,22 @@ constexpr std::span<const RecordingFormat> Rows;
 constexpr RecordingFormat Rows[] = {
     {.ending = ".gif",
      .kind = "animated GIF, at most 50 pictures a second",
-     .open = [](OutputPlace place) { return base::ModuleEntry<GifModule>("gif").open(place); }},
+     .open = [](OutputPlace place) { return modules::ModuleEntry<GifModule>("gif").open(place); }},
     {.ending = ".webp",
      .kind = "animated WebP, lossless, every frame",
-     .open = [](OutputPlace place) { return base::ModuleEntry<WebpModule>("webp").open(place); }},
+     .open =
+         [](OutputPlace place) { return modules::ModuleEntry<WebpModule>("webp").open(place); }},
     {.ending = ".mp4",
      .kind = "H.264",
      .open =
          [](OutputPlace place) {
-           return base::ModuleEntry<VideoModule>("video").open(place, VideoFormat::Mp4);
+           return modules::ModuleEntry<VideoModule>("video").open(place, VideoFormat::Mp4);
          }},
     {.ending = ".webm",
      .kind = "VP9",
      .open =
          [](OutputPlace place) {
-           return base::ModuleEntry<VideoModule>("video").open(place, VideoFormat::WebM);
+           return modules::ModuleEntry<VideoModule>("video").open(place, VideoFormat::WebM);
          }},
 };
 #endif

@@ -23,7 +23,8 @@ host::settings::Settings ReadKeys(const std::string& value) {
                             .summary = "",
                             .ending = "",
                             .interrupts = pc::InterruptsAtEntry::Enabled,
-                            .entry = nullptr};
+                            .entry = nullptr,
+                            .state = {}};
   return host::machine::PlanRun(host::settings::ReadSettings(environment), program,
                                 host::machine::Backends())
       .settings;

@@ -16,12 +16,14 @@ const pc::Program Flow32{.name = "flow32",
                          .summary = "",
                          .ending = "",
                          .interrupts = pc::InterruptsAtEntry::Disabled,
-                         .entry = nullptr};
+                         .entry = nullptr,
+                         .state = {}};
 const pc::Program Flow16{.name = "flow16",
                          .summary = "",
                          .ending = "",
                          .interrupts = pc::InterruptsAtEntry::Enabled,
                          .entry = nullptr,
+                         .state = {},
                          .uses_dos_memory = true};
 
 // The plan of `variables` followed by the command line `arguments`, as the programs make it.
