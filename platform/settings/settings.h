@@ -96,7 +96,7 @@ struct SettingInfo {
   bool dos_memory_only = false;   // acts only in a program that takes memory from DOS
   // Its entry in the manual pages' ENVIRONMENT, in roff after the .TP, with {program} where the
   // page names its program; its values and default in the README's table, in Markdown. Both
-  // documents take them from here (settings_docs.h).
+  // documents take them from here (docs/settings_docs.h).
   std::string_view manual = {};
   std::string_view readme_values = {};
   std::string_view readme_default = {};

@@ -1,7 +1,7 @@
 // The settings' parts of the manual pages and the README are made from the settings table at
 // every build (make_settings_docs): the committed documents must be the ones made, so that a
 // setting added in one row appears in --help and in all three.
-#include "platform/settings/docs/settings_docs.h"
+#include "docs/settings_docs.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ std::string Read(const std::string& path) {
 
 std::set<std::string> Documents() {
   std::set<std::string> files;
-  for (const host::settings::MadePart& part : host::settings::MadeParts())
+  for (const docs::MadePart& part : docs::MadeParts())
     files.insert(part.file);
   return files;
 }
@@ -34,12 +34,12 @@ TEST(SettingsDocs, EachDocumentIsTheOneMadeFromTheSettingsTable) {
     EXPECT_TRUE(Read(std::string(FLOW_SOURCE_DIR) + "/" + file) ==
                 Read(std::string(FLOW_MADE_DOCS_DIR) + "/" + file))
         << file << " is not as made from the settings table; run "
-        << "build/platform/settings/make_settings_docs --update . and commit what it changes";
+        << "build/docs/make_settings_docs --update . and commit what it changes";
   }
 }
 
 TEST(SettingsDocs, EachSettingIsInEachDocumentItActsFor) {
-  for (const host::settings::MadePart& part : host::settings::MadeParts()) {
+  for (const docs::MadePart& part : docs::MadeParts()) {
     const bool readme = part.file == "README.md";
     for (const host::settings::SettingInfo& setting : host::settings::AllSettings()) {
       const std::string named = readme ? "| `" + std::string(setting.option) + "` |"

@@ -1,12 +1,15 @@
-#include "platform/settings/docs/settings_docs.h"
+#include "docs/settings_docs.h"
 
 #include <stdexcept>
 
 #include "platform/settings/settings.h"
 
-namespace host::settings {
+namespace docs {
 
 namespace {
+
+using host::settings::AllSettings;
+using host::settings::SettingInfo;
 
 // The programs with manual pages, and whether each takes memory from DOS.
 struct ManualPage {
@@ -97,4 +100,4 @@ std::string WithPart(const std::string& document, const MadePart& part) {
   return document.substr(0, from + begin.size()) + part.text + document.substr(to);
 }
 
-}  // namespace host::settings
+}  // namespace docs

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/settings/docs/settings_docs.h"
+#include "docs/settings_docs.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path output = argv[2];  // the source folder itself with --update
   try {
     std::map<std::string, std::string> documents;
-    for (const host::settings::MadePart& part : host::settings::MadeParts()) {
+    for (const docs::MadePart& part : docs::MadeParts()) {
       if (!documents.contains(part.file))
         documents[part.file] = Read(source / part.file);
-      documents[part.file] = host::settings::WithPart(documents[part.file], part);
+      documents[part.file] = docs::WithPart(documents[part.file], part);
     }
     for (const auto& [file, text] : documents)
       Write(output / file, text);

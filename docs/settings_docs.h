@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace host::settings {
+namespace docs {
 
 // A document's part made from the table: the lines between its two marker lines are `text`.
 struct MadePart {
@@ -25,4 +25,4 @@ std::vector<MadePart> MadeParts();
 // std::runtime_error when the markers are not there, once each.
 std::string WithPart(const std::string& document, const MadePart& part);
 
-}  // namespace host::settings
+}  // namespace docs
