@@ -4,6 +4,7 @@
 // run makes, as strace sees them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -36,21 +37,29 @@ std::vector<Call> Calls(const std::string& trace) {
   return calls;
 }
 
+// The sanitizers' options with their leak check off, which cannot work in a traced process.
+std::string LeakCheckOff() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + std::string(options != nullptr ? std::string(options) + ":" : "") +
+         "detect_leaks=0";
+}
+
 TEST(DurableWrites, EachOutputIsSyncedBeforeItsRenameAndItsFolderAfter) {
   ASSERT_FALSE(std::string(STRACE_PATH).empty())
       << "strace is not installed; scripts/install-deps.sh test installs it";
   const std::string dir = flowtest::MakeTempDir();
   const std::string trace = flowtest::MakeTempDir() + "/trace";
   std::ofstream(dir + "/report.json") << "the old report";  // replaced, as a swap
-  const flowtest::RunResult result = flowtest::RunProgram(
-      STRACE_PATH,
-      {{"FLOW_KEYS", "3:Esc"},
-       {"FLOW_REPORT", dir + "/report.json"},
-       {"FLOW_RECORD", dir + "/run.gif"},
-       {"FLOW_CAPTURE", dir},
-       {"FLOW_CAPTURE_FRAMES", "2"}},
-      std::chrono::seconds(60), {},
-      {"-f", "-qq", "-y", "-e", "trace=fsync,renameat,renameat2", "-o", trace, FLOW32_PATH});
+  const flowtest::RunResult result =
+      flowtest::RunProgram(STRACE_PATH,
+                           {{"FLOW_KEYS", "3:Esc"},
+                            {"FLOW_REPORT", dir + "/report.json"},
+                            {"FLOW_RECORD", dir + "/run.gif"},
+                            {"FLOW_CAPTURE", dir},
+                            {"FLOW_CAPTURE_FRAMES", "2"}},
+                           std::chrono::seconds(60), {},
+                           {"-f", "-qq", "-y", "-e", "trace=fsync,renameat,renameat2", "-o", trace,
+                            "-E", LeakCheckOff(), FLOW32_PATH});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const std::vector<Call> calls = Calls(trace);
   for (const char* name : {"report.json", "run.gif", "flow32-2.png"}) {
