@@ -75,8 +75,10 @@ void PlanScreensaver(Settings& settings, const BackendRow*& backend,
                        "with " +
                        loop->name + "=" + loop->value + "; leave that out");
   }
-  // A screensaver's picture never stands still for long.
+  // A screensaver's picture never stands still for long, and fills the screen.
   settings.loop = true;
+  if (settings.Given("FLOW_SCALING") == nullptr)
+    settings.view.scaling = backend::Scaling::Fit;
   if (backend == nullptr) {
     const auto row = std::find_if(backends.begin(), backends.end(),
                                   [](const BackendRow& r) { return r.is.into_other_window; });

@@ -436,7 +436,8 @@ Shows the 320x200 screen at 4:3 as a VGA monitor did (the default), or with squa
        .option = "--scaling",
        .values = scaling_values,
        .meaning = "integer: the picture's height a whole multiple of its 200 rows, so that all "
-                  "rows are as tall; fit: as large as the window allows; default integer",
+                  "rows are as tall; fit: as large as the window allows; default integer (fit as a "
+                  "screensaver)",
        .read = ReadScaling,
        .needs = Shown::ScaledPicture,
        .manual = R"roff(.BR FLOW_SCALING = integer | fit
@@ -447,7 +448,7 @@ How the window scales the picture:
 makes it as large as the window allows.)roff",
        .readme_values =
            "`integer` (a whole multiple of the 200 rows) or `fit` (as large as the window)",
-       .readme_default = "`integer`"},
+       .readme_default = "`integer`; `fit` as a screensaver"},
       {.variable = "FLOW_LOOK",
        .option = "--look",
        .values = look_values,

@@ -163,6 +163,10 @@ TEST(Plan, AsAScreensaverItDrawsIntoTheWindowAgainAndAgain) {
   const host::machine::Plan root = PlanOf({}, {"-root"});
   EXPECT_TRUE(root.settings.loop);
   EXPECT_EQ(root.backend->name, "window");
+  // The screen filled, unless whole rows are asked for.
+  EXPECT_EQ(root.settings.view.scaling, host::backend::Scaling::Fit);
+  EXPECT_EQ(PlanOf({}, {"-root", "--scaling", "integer"}).settings.view.scaling,
+            host::backend::Scaling::Integer);
   EXPECT_TRUE(PlanOf({}, {"--window-id=7", "--video=window"}).settings.loop);
   EXPECT_TRUE(PlanOf({}, {"-root", "--loop-bound=120"}).settings.loop);
 }
