@@ -25,14 +25,11 @@ class TerminalBackend final : public backend::Backend {
                   backend::Aspect aspect, backend::HostEvents& events);
   ~TerminalBackend() override;
 
-  std::optional<double> DefaultSpeed() const override;
-  bool HasLiveKeys() const override { return true; }
-  bool ShowsPictures() const override { return true; }
   void Pump() override;
-  bool Show(const backend::ScreenState& state) override;
+  bool ShowIfDue(const backend::ScreenState& state) override;
   void WaitUntil(const backend::ScreenState& state,
                  std::optional<base::Clock::time_point> deadline) override;
-  uint64_t PicturesShown() const override { return pictures_shown_; }
+  uint64_t PicturesDrawn() const override { return pictures_shown_; }
   void Close() override;
 
  private:
@@ -59,7 +56,7 @@ class TerminalBackend final : public backend::Backend {
   std::string queued_;                        // drawn but not yet taken by the terminal
   picture::ScreenRecord record_;              // of the last picture drawn
   StudyCursor cursor_;
-  bool studying_ = false;  // as the machine's last Show said
+  bool studying_ = false;  // as the machine's last ShowIfDue said
   // What was drawn over the picture last: the last line and the cursor.
   StatusLine status_drawn_;
   std::optional<ScreenPixel> cursor_drawn_;
