@@ -121,6 +121,8 @@ void WindowBackend::Pump() {
 }
 
 bool WindowBackend::HandleQueued() {
+  if (view_)
+    view_->Pump();
   bool any = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -163,7 +165,7 @@ void WindowBackend::Tend(const backend::ScreenState& state) {
   ShowTitle(state.paused);
   const bool pointer_wanted = !view_->Fullscreen() && now - last_motion_ < PointerTime;
   if (pointer_wanted != pointer_shown_) {
-    SDL_ShowCursor(pointer_wanted ? SDL_ENABLE : SDL_DISABLE);
+    view_->ShowPointer(pointer_wanted);
     pointer_shown_ = pointer_wanted;
   }
   if (!icon_set_ && state.frame >= IconFrame && state.video_mode == base::GraphicsMode13h) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,19 @@ picture::PixelSize StartSize(const backend::ViewOptions& settings,
   return size;
 }
 
+// Whether the window is one of its own on a Wayland display: where SDL_VIDEODRIVER names Wayland
+// first, or, that unset, wherever a Wayland display is named, X11's too (through Xwayland the
+// compositor would scale the picture up on a scaled output, and lose its detail).
+bool OnOwnWaylandWindow() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && *driver != '\0') {
+    const std::string_view drivers = driver;
+    return drivers.substr(0, drivers.find(',')) == "wayland";
+  }
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  return wayland_display != nullptr && *wayland_display != '\0';
+}
+
 // Neither an X nor a Wayland display is named, so no window can be opened at all.
 bool NoDisplayNamed() {
   const char* x_display = std::getenv("DISPLAY");
@@ -136,6 +150,14 @@ WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
   std::optional<CapturedStderr> library_messages(std::in_place);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  std::string scale_note;
+  if (OnOwnWaylandWindow()) {
+    OpenOnWayland(settings, title, *library_messages, scale_note);
+    library_messages.reset();
+    if (!scale_note.empty())
+      std::fprintf(stderr, "%s\n", scale_note.c_str());
+    return;
+  }
   // SDL_VIDEODRIVER, when set, still wins over this.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -160,7 +182,6 @@ WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
     x11_descriptor_ = ConnectionNumber(x11->info.x11.display);
     x11_window_ = x11->info.x11.window;
   }
-  std::string scale_note;
   const picture::PixelSize size = StartSize(settings, WindowRoom(x11), title, scale_note);
   SDL_SetWindowSize(window_, size.width, size.height);
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -179,6 +200,23 @@ WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
   library_messages.reset();
   if (!scale_note.empty())
     std::fprintf(stderr, "%s\n", scale_note.c_str());
+}
+
+void WindowView::OpenOnWayland(const backend::ViewOptions& settings, const char* title,
+                               const CapturedStderr& library_messages, std::string& scale_note) {
+  if (SDL_Init(SDL_INIT_EVENTS) != 0)
+    FailToOpen(library_messages);
+  SDL_ClearError();
+  try {
+    wayland_ = std::make_unique<WaylandWindow>();
+    // Its panels and its frame are the compositor's secret.
+    std::optional<picture::PixelSize> room = wayland_->OutputRoom();
+    if (room)
+      room->height -= UntoldPanelsAndFrame;
+    wayland_->Show(title, StartSize(settings, room, title, scale_note), settings.fullscreen);
+  } catch (const std::runtime_error& error) {
+    FailToOpen(library_messages, error.what());
+  }
 }
 
 WindowView::~WindowView() {
@@ -204,6 +242,7 @@ void WindowView::FailToOpen(const CapturedStderr& library_messages,
 void WindowView::Release() {
   if (abandoned_)
     return;
+  wayland_.reset();
   presenter_.reset();
   surface_.reset();
   if (window_ != nullptr)
@@ -219,12 +258,16 @@ bool WindowView::Draw(const backend::ScreenState& state, bool whole) {
     return false;
   if (whole)
     picture_.Forget();
+  if (wayland_)
+    return picture_.Draw(state, *wayland_);
   if (presenter_)
     return picture_.Draw(state, *presenter_);
   return picture_.Draw(state, *surface_);
 }
 
 std::optional<picture::PixelSize> WindowView::OutputSize() {
+  if (wayland_)
+    return wayland_->DeviceSize();
   if (presenter_) {
     picture::PixelSize size{};
     SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
@@ -237,6 +280,8 @@ std::optional<picture::PixelSize> WindowView::OutputSize() {
 }
 
 bool WindowView::Reshape(picture::PixelSize size) {
+  if (wayland_ && !wayland_->Resize(size))
+    return false;
   if (presenter_ && !presenter_->Resize(size)) {
     // The server would not share pixels this large: they go through the window's surface.
     presenter_.reset();
@@ -253,7 +298,16 @@ bool WindowView::Reshape(picture::PixelSize size) {
   return true;
 }
 
+void WindowView::Pump() {
+  if (wayland_ && !wayland_->Dispatch())
+    lost_();
+}
+
 bool WindowView::StillShowing() {
+  if (wayland_) {
+    Pump();
+    return wayland_->Showing();
+  }
   if (!presenter_)
     return false;
   if (presenter_->Lost())
@@ -266,6 +320,8 @@ int WindowView::PresentDescriptor() const {
 }
 
 bool WindowView::Fullscreen() const {
+  if (wayland_)
+    return wayland_->Fullscreen();
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
@@ -278,14 +334,29 @@ bool WindowView::DestroyedBy(const SDL_Event& event) const {
 }
 
 int WindowView::EventDescriptor() const {
+  if (wayland_)
+    return wayland_->Descriptor();
   return x11_descriptor_;
 }
 
 void WindowView::SetTitle(const std::string& title) {
-  SDL_SetWindowTitle(window_, title.c_str());
+  if (wayland_)
+    wayland_->SetTitle(title);
+  else
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void WindowView::ShowPointer(bool shown) {
+  if (wayland_)
+    wayland_->ShowPointer(shown);
+  else
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void WindowView::SetIcon(const backend::ScreenState& state) {
+  // Wayland's windows take their icon from the desktop file that their app id names.
+  if (wayland_)
+    return;
   const base::ArgbPalette colours = base::ArgbColours(state.palette);
   std::array<uint32_t, IconSize * IconSize> pixels{};
   const int left = (base::ScreenWidth - base::ScreenHeight) / 2;
@@ -303,10 +374,16 @@ void WindowView::SetIcon(const backend::ScreenState& state) {
 }
 
 void WindowView::ToggleFullscreen() {
+  if (wayland_) {
+    wayland_->ToggleFullscreen();
+    return;
+  }
   SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 std::chrono::steady_clock::duration WindowView::RefreshInterval() const {
+  if (wayland_)
+    return wayland_->RefreshInterval();
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_);
   int hz = UnknownRefreshHz;

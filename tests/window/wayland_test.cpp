@@ -128,23 +128,49 @@ INSTANTIATE_TEST_SUITE_P(WaylandOrXwayland, WaylandTest, ::testing::Bool(),
                            return info.param ? "Xwayland" : "Wayland";
                          });
 
-// SDL's Wayland driver has no window surface without OpenGL, and says nothing of it: the line
-// names what failed.
-TEST(WaylandWindow, ASurfaceThatCannotBeHadIsOneLineThatNamesIt) {
+// Each key from a keyboard of its own, which the seat is given with the key often held already and
+// loses after it (as an on-screen keyboard's or a typing tool's), with its own keymap: every one
+// is taken, and every run ends through the program's own exit.
+class NewKeyboardTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NewKeyboardTest, EscFromANewKeyboardEndsEveryRun) {
   const std::string unavailable = HeadlessSway::Unavailable();
   if (!unavailable.empty())
     GTEST_SKIP() << unavailable;
-  HeadlessSway sway(640, 480);
-  flowtest::SettingList settings = sway.ClientSettings(false);
-  settings.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "0");
-  BackgroundProgram program(FLOW32_PATH, "", settings);
+  constexpr int Runs = 20;
+  HeadlessSway sway(1280, 1024, /*keep_a_keyboard=*/false);
+  const std::string program_path = GetParam();
+  const std::string name = std::filesystem::path(program_path).filename();
+  const std::string dir = flowtest::MakeTempDir();
+  for (int run = 0; run < Runs; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::string report = dir + "/report-" + std::to_string(run) + ".json";
+    flowtest::SettingList settings = sway.ClientSettings(false);
+    settings.emplace_back("FLOW_REPORT", report);
+    BackgroundProgram program(program_path, "", settings);
+    ASSERT_TRUE(sway.WaitForWindow(name, WindowTimeout)) << program.Err();
+    ASSERT_TRUE(sway.PressKey("Escape", false));
+    ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+    EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, NewKeyboardTest, ::testing::Values(FLOW32_PATH, FLOW16_PATH),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "flow32" : "flow16");
+                         });
+
+// A Wayland display that cannot be reached is one line that names it and why.
+TEST(WaylandWindow, ADisplayThatCannotBeReachedIsOneLineThatNamesIt) {
+  BackgroundProgram program(FLOW32_PATH, "",
+                            {{"XDG_RUNTIME_DIR", flowtest::MakeTempDir()},
+                             {"WAYLAND_DISPLAY", "wayland-9"},
+                             {"SDL_VIDEODRIVER", "wayland"}});
   EXPECT_EQ(program.WaitForExit(ExitTimeout), 1);
-  const std::string err = program.Err();
-  EXPECT_NE(err.find("no window could be opened (SDL's wayland driver gives the window no surface "
-                     "to draw into)"),
-            std::string::npos)
-      << err;
-  EXPECT_EQ(std::ranges::count(err, '\n'), 1) << err;
+  EXPECT_EQ(program.Err(),
+            "flow32: no window could be opened (cannot connect to the Wayland display "
+            "\"wayland-9\": No such file or directory); --video=terminal shows it in a terminal, "
+            "--video=headless --keys=100:Esc runs without showing it\n");
 }
 
 // XScreenSaver and its windows are X11's: a Wayland session without an X display says so.
