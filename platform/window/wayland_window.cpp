@@ -29,8 +29,7 @@ namespace host::window {
 namespace {
 
 constexpr int UnknownRefreshMillihertz = 60000;
-// Scales come in 120ths, as the fractional scale protocol gives them.
-constexpr int ScaleUnit = 120;
+constexpr int ScaleUnit = WaylandWindow::ScaleUnit;
 // Beyond this many rects changed since a buffer was last shown, all of it is copied.
 constexpr std::size_t MaxStaleRects = 64;
 constexpr int CursorSize = 24;
@@ -722,6 +721,10 @@ void WaylandWindow::Show(const char* title, picture::PixelSize size, bool fullsc
       throw std::runtime_error("the Wayland display broke the connection");
   }
   c.shown = true;
+}
+
+int WaylandWindow::Scale() const {
+  return connection_->Scale();
 }
 
 bool WaylandWindow::Dispatch() {

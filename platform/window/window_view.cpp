@@ -213,7 +213,18 @@ void WindowView::OpenOnWayland(const backend::ViewOptions& settings, const char*
     std::optional<picture::PixelSize> room = wayland_->OutputRoom();
     if (room)
       room->height -= UntoldPanelsAndFrame;
-    wayland_->Show(title, StartSize(settings, room, title, scale_note), settings.fullscreen);
+    picture::PixelSize size = StartSize(settings, room, title, scale_note);
+    // The same picture at the output's device pixels may round a pixel wider than the window's
+    // logical width times its scale: the window is made as wide as that picture.
+    const int scale = wayland_->Scale();
+    const int device_rows = size.height * scale / WaylandWindow::ScaleUnit;
+    if (device_rows * WaylandWindow::ScaleUnit == size.height * scale &&
+        device_rows % base::ScreenHeight == 0) {
+      const int device_width = PictureSize(settings.aspect, device_rows / base::ScreenHeight).width;
+      size.width =
+          std::max(size.width, (device_width * WaylandWindow::ScaleUnit + scale - 1) / scale);
+    }
+    wayland_->Show(title, size, settings.fullscreen);
   } catch (const std::runtime_error& error) {
     FailToOpen(library_messages, error.what());
   }

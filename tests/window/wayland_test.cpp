@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "background_program.h"
 #include "headless_sway.h"
@@ -159,6 +161,81 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, NewKeyboardTest, ::testing::Values(FLOW32
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.index == 0 ? "flow32" : "flow16");
                          });
+
+// Each row's brightness (the sum of red, green and blue), over the middle half of its columns.
+std::vector<double> RowBrightness(const RgbImage& image) {
+  std::vector<double> rows;
+  for (int y = 0; y < image.height; ++y) {
+    double sum = 0;
+    for (int x = image.width / 4; x < image.width * 3 / 4; ++x) {
+      const uint32_t pixel = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+      sum += (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF);
+    }
+    rows.push_back(sum / (image.width / 2));
+  }
+  return rows;
+}
+
+// The middle of the darkest to brightest ratios of the picture's Screen rows, each `per_row`
+// device rows: 1 where every row is even, lower where scanlines darken some of its device rows.
+double MedianScanlineRatio(const RgbImage& image, int per_row) {
+  const std::vector<double> rows = RowBrightness(image);
+  std::vector<double> ratios;
+  for (std::size_t top = 0; top + per_row <= rows.size(); top += per_row) {
+    const auto [darkest, brightest] =
+        std::minmax_element(rows.begin() + top, rows.begin() + top + per_row);
+    if (*brightest > 0)
+      ratios.push_back(*darkest / *brightest);
+  }
+  std::ranges::sort(ratios);
+  return ratios.empty() ? 1 : ratios[ratios.size() / 2];
+}
+
+// On an output at scale 2 the window keeps its logical size (as on an output of half the pixels)
+// and draws its picture at the output's device pixels, four device rows to a Screen row: crt's
+// scanlines stay, where the compositor's scaling of a picture drawn at logical pixels lost them.
+TEST(WaylandWindow, AtOutputScale2ThePictureIsDrawnAtDevicePixelsAndCrtKeepsItsScanlines) {
+  const std::string unavailable = HeadlessSway::Unavailable();
+  if (!unavailable.empty())
+    GTEST_SKIP() << unavailable;
+  HeadlessSway sway(1600, 1000);
+  ASSERT_TRUE(sway.Command("output HEADLESS-1 scale 2"));
+  std::map<std::string, RgbImage> pictures;
+  for (const char* look : {"sharp", "crt"}) {
+    SCOPED_TRACE(look);
+    flowtest::SettingList settings = sway.ClientSettings(false);
+    settings.emplace_back("FLOW_LOOK", look);
+    settings.emplace_back("FLOW_KEYS", "150:Pause");
+    BackgroundProgram program(FLOW32_PATH, "", settings);
+    const std::string title = "flow32 (paused)";
+    ASSERT_TRUE(sway.WaitForWindow(title, WindowTimeout)) << program.Err();
+    const std::optional<Rect> content = sway.WindowContent(title);
+    ASSERT_TRUE(content);
+    // The 400 rows of an 800x500 output less its panel, as wide as the 4:3 picture of 800 device
+    // rows (1067) needs.
+    EXPECT_EQ(content->height, 400);
+    EXPECT_EQ(content->width, 534);
+    const Rect device{content->x * 2, content->y * 2, content->width * 2, content->height * 2};
+    EXPECT_TRUE(flowtest::WaitFor("the picture at device pixels", [&] {
+      pictures[look] = Cut(sway.Screenshot(), device);
+      return flowtest::ShowsTheEffect(pictures[look]);
+    }));
+    ASSERT_TRUE(sway.Command("[title=\"^flow32\"] kill"));
+    EXPECT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  }
+  const RgbImage& crt = pictures["crt"];
+  // Drawn at logical pixels and scaled up, every device row would be the same as its pair.
+  int pairs_alike = 0;
+  for (int y = 0; y + 1 < crt.height; y += 2) {
+    pairs_alike +=
+        std::equal(crt.pixels.begin() + y * crt.width, crt.pixels.begin() + (y + 1) * crt.width,
+                   crt.pixels.begin() + (y + 1) * crt.width);
+  }
+  EXPECT_LT(pairs_alike, crt.height / 8);
+  // Dark rows between bright ones in crt, every device row of a Screen row alike in sharp.
+  EXPECT_LT(MedianScanlineRatio(crt, 4), 0.9);
+  EXPECT_GT(MedianScanlineRatio(pictures["sharp"], 4), 0.99);
+}
 
 // A Wayland display that cannot be reached is one line that names it and why.
 TEST(WaylandWindow, ADisplayThatCannotBeReachedIsOneLineThatNamesIt) {

@@ -30,6 +30,10 @@ class WaylandWindow final : public picture::PictureSurface {
   // The first output's size in logical pixels (device pixels over its scale); none when the
   // compositor names no output.
   std::optional<picture::PixelSize> OutputRoom() const;
+  // Device pixels per logical pixel, in 120ths (as the fractional scale protocol gives them): of
+  // the outputs the window is on, or before it is on one, of the first output.
+  int Scale() const;
+  static constexpr int ScaleUnit = 120;
   // Maps the window, `size` logical pixels large (or in full screen), and waits for the
   // compositor's first word on it; throws std::runtime_error when the connection breaks.
   void Show(const char* title, picture::PixelSize size, bool fullscreen);
