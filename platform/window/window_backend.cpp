@@ -101,9 +101,10 @@ WindowBackend::WindowBackend(const backend::BackendOpening& opening)
 }
 
 void WindowBackend::DisplayLost() {
-  const char* name = std::getenv("DISPLAY");
   WindowBackend& backend = *shown_backend;
-  if (backend.view_)  // not while the window is still opening
+  // While the window is still opening, the X display's.
+  const char* name = std::getenv(backend.view_ ? backend.view_->DisplayVariable() : "DISPLAY");
+  if (backend.view_)
     backend.view_->Abandon();
   backend.events_.HostLost("the display " + base::Escaped(name != nullptr ? name : "") +
                            " went away");

@@ -237,6 +237,23 @@ TEST(WaylandWindow, AtOutputScale2ThePictureIsDrawnAtDevicePixelsAndCrtKeepsItsS
   EXPECT_GT(MedianScanlineRatio(pictures["sharp"], 4), 0.99);
 }
 
+TEST(WaylandWindow, LosingTheCompositorEndsWithOneLineThatNamesItAndCode1) {
+  const std::string unavailable = HeadlessSway::Unavailable();
+  if (!unavailable.empty())
+    GTEST_SKIP() << unavailable;
+  std::optional<HeadlessSway> sway(std::in_place, 1280, 1024);
+  const std::string report = flowtest::MakeTempDir() + "/report.json";
+  flowtest::SettingList settings = sway->ClientSettings(false);
+  settings.emplace_back("FLOW_REPORT", report);
+  BackgroundProgram program(FLOW32_PATH, "", settings);
+  ASSERT_TRUE(sway->WaitForWindow("flow32", WindowTimeout)) << program.Err();
+  const std::string display = sway->wayland_display();
+  sway.reset();
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 1) << program.Err();
+  EXPECT_EQ(program.Err(), "flow32: the display " + display + " went away\n");
+  EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 1);
+}
+
 // A Wayland display that cannot be reached is one line that names it and why.
 TEST(WaylandWindow, ADisplayThatCannotBeReachedIsOneLineThatNamesIt) {
   BackgroundProgram program(FLOW32_PATH, "",

@@ -61,6 +61,8 @@ class WindowView {
   // Whether `event` tells that another program destroyed the window (xdotool windowclose, say),
   // after which SDL must not be asked to close it: it would wait for the window to be unmapped.
   bool DestroyedBy(const SDL_Event& event) const;
+  // The variable that names the window's display: WAYLAND_DISPLAY or DISPLAY.
+  const char* DisplayVariable() const { return wayland_ ? "WAYLAND_DISPLAY" : "DISPLAY"; }
   // The display or the window went away: nothing is asked of SDL any more, not even to close.
   void Abandon() { abandoned_ = true; }
   // One refresh of the display the window is on.
