@@ -162,6 +162,25 @@ INSTANTIATE_TEST_SUITE_P(BothPrograms, NewKeyboardTest, ::testing::Values(FLOW32
                            return std::string(info.index == 0 ? "flow32" : "flow16");
                          });
 
+// A layout change mid-run brings a keymap of two layouts and then the second one's group; the
+// keys still come by their places.
+TEST(WaylandWindow, ALayoutChangeMidRunKeepsEveryKey) {
+  const std::string unavailable = HeadlessSway::Unavailable();
+  if (!unavailable.empty())
+    GTEST_SKIP() << unavailable;
+  HeadlessSway sway(1280, 1024);
+  const std::string report = flowtest::MakeTempDir() + "/report.json";
+  flowtest::SettingList settings = sway.ClientSettings(false);
+  settings.emplace_back("FLOW_REPORT", report);
+  BackgroundProgram program(FLOW32_PATH, "", settings);
+  ASSERT_TRUE(sway.WaitForWindow("flow32", WindowTimeout)) << program.Err();
+  ASSERT_TRUE(sway.Command("input type:keyboard xkb_layout \"de,us\""));
+  ASSERT_TRUE(sway.Command("input type:keyboard xkb_switch_layout next"));
+  ASSERT_TRUE(sway.PressKey("Escape", false));
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 0);
+}
+
 // Each row's brightness (the sum of red, green and blue), over the middle half of its columns.
 std::vector<double> RowBrightness(const RgbImage& image) {
   std::vector<double> rows;
