@@ -1,11 +1,9 @@
 #include "platform/window/private/wayland_window.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <libdecor.h>
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/mman.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -13,7 +11,6 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +18,7 @@
 #include <vector>
 
 #include "fractional-scale-v1-client.h"
+#include "platform/window/private/wayland_buffers.h"
 #include "platform/window/private/wayland_keys.h"
 #include "viewporter-client.h"
 
@@ -30,8 +28,6 @@ namespace {
 
 constexpr int UnknownRefreshMillihertz = 60000;
 constexpr int ScaleUnit = WaylandWindow::ScaleUnit;
-// Beyond this many rects changed since a buffer was last shown, all of it is copied.
-constexpr std::size_t MaxStaleRects = 64;
 constexpr int CursorSize = 24;
 
 // The highest version of each interface the window speaks.
@@ -55,17 +51,6 @@ void PushWindowEvent(SDL_WindowEventID id) {
   event.window.event = static_cast<Uint8>(id);
   PushEvent(event);
 }
-
-// Shared memory for two buffers of one size: the one the compositor may be reading, and the one
-// drawn into meanwhile.
-struct Buffer {
-  wl_buffer* buffer = nullptr;
-  uint8_t* pixels = nullptr;
-  bool busy = false;  // the compositor holds it
-  // What changed in the picture since this buffer last took it.
-  std::vector<picture::PixelRect> stale;
-  bool wholly_stale = false;
-};
 
 }  // namespace
 
@@ -101,14 +86,8 @@ struct WaylandWindow::Connection {
   bool fullscreen = false;
   bool shown = false;
 
-  // The pixels: drawn into the canvas, copied into a free buffer to be shown.
-  std::vector<uint8_t> canvas;
-  picture::PixelSize size{};
-  int buffer_scale = ScaleUnit;  // the scale the buffers were made for
-  int memory = -1;
-  uint8_t* mapped = nullptr;
-  std::size_t mapped_bytes = 0;
-  std::array<Buffer, 2> buffers;
+  WaylandBuffers buffers;
+  int buffer_scale = ScaleUnit;           // the scale the buffers were made for
   wl_callback* frame_callback = nullptr;  // the last picture is still to be shown
 
   wl_keyboard* keyboard = nullptr;
@@ -133,13 +112,12 @@ struct WaylandWindow::Connection {
   ~Connection();
   int Scale() const;  // in 120ths
   void Rescale();
-  void ReleaseBuffers();
   bool Resize(picture::PixelSize device);
-  Buffer* FreeBuffer();
   void Present(std::span<const picture::PixelRect> rects);
   bool Dispatch();
-  void Key(uint32_t key, bool pressed);
-  void RepeatKeys();
+  void Key(uint32_t key, bool pressed);  // its press or release, and its auto-repeat
+  void RepeatKeys();                     // the presses the repeat timer has come to
+  void PushKey(uint32_t key, bool pressed, bool repeat);
   void ShowCursor();
   const Output* MainOutput() const;
 };
@@ -147,10 +125,6 @@ struct WaylandWindow::Connection {
 namespace {
 
 using Connection = WaylandWindow::Connection;
-
-const wl_buffer_listener BufferListener = {
-    .release = [](void* data, wl_buffer*) { Self<Buffer>(data)->busy = false; },
-};
 
 const wl_callback_listener FrameListener = {
     .done =
@@ -413,7 +387,7 @@ WaylandWindow::Connection::~Connection() {
     libdecor_frame_unref(frame);
   if (decor != nullptr)
     libdecor_unref(decor);
-  ReleaseBuffers();
+  buffers.Release();
   if (frame_callback != nullptr)
     wl_callback_destroy(frame_callback);
   if (fractional != nullptr)
@@ -475,87 +449,15 @@ void WaylandWindow::Connection::Rescale() {
     PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
 }
 
-void WaylandWindow::Connection::ReleaseBuffers() {
-  for (Buffer& buffer : buffers) {
-    if (buffer.buffer != nullptr)
-      wl_buffer_destroy(buffer.buffer);
-    buffer = Buffer{};
-  }
-  if (mapped != nullptr)
-    munmap(mapped, mapped_bytes);
-  if (memory >= 0)
-    close(memory);
-  mapped = nullptr;
-  mapped_bytes = 0;
-  memory = -1;
-  size = {};
-  canvas.clear();
-}
-
 bool WaylandWindow::Connection::Resize(picture::PixelSize device) {
-  ReleaseBuffers();
-  const std::size_t bytes = static_cast<std::size_t>(device.width) * device.height * 4;
-  if (bytes == 0)
-    return false;
-  memory = memfd_create("flow-window", MFD_CLOEXEC);
-  if (memory < 0 || ftruncate(memory, static_cast<off_t>(bytes * buffers.size())) != 0)
-    return false;
-  void* pixels =
-      mmap(nullptr, bytes * buffers.size(), PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
-  if (pixels == MAP_FAILED)
-    return false;
-  mapped = static_cast<uint8_t*>(pixels);
-  mapped_bytes = bytes * buffers.size();
-  wl_shm_pool* pool = wl_shm_create_pool(shm, memory, static_cast<int32_t>(mapped_bytes));
-  for (std::size_t i = 0; i < buffers.size(); ++i) {
-    Buffer& buffer = buffers[i];
-    buffer.pixels = mapped + i * bytes;
-    buffer.buffer =
-        wl_shm_pool_create_buffer(pool, static_cast<int32_t>(i * bytes), device.width,
-                                  device.height, device.width * 4, WL_SHM_FORMAT_XRGB8888);
-    wl_buffer_add_listener(buffer.buffer, &BufferListener, &buffer);
-  }
-  wl_shm_pool_destroy(pool);
-  // All black, as the buffers are.
-  canvas.assign(bytes, 0);
-  size = device;
   buffer_scale = Scale();
-  return true;
-}
-
-Buffer* WaylandWindow::Connection::FreeBuffer() {
-  for (Buffer& buffer : buffers) {
-    if (buffer.buffer != nullptr && !buffer.busy)
-      return &buffer;
-  }
-  return nullptr;
+  return buffers.Resize(shm, device);
 }
 
 void WaylandWindow::Connection::Present(std::span<const picture::PixelRect> rects) {
-  Buffer* shown_buffer = FreeBuffer();
-  if (shown_buffer == nullptr)
+  if (!buffers.Attach(surface, rects))
     return;
-  for (Buffer& buffer : buffers) {
-    if (buffer.stale.size() + rects.size() > MaxStaleRects)
-      buffer.wholly_stale = true;
-    else
-      buffer.stale.insert(buffer.stale.end(), rects.begin(), rects.end());
-  }
-  const int pitch = size.width * 4;
-  if (shown_buffer->wholly_stale) {
-    std::memcpy(shown_buffer->pixels, canvas.data(), canvas.size());
-  } else {
-    for (const picture::PixelRect& rect : shown_buffer->stale) {
-      for (int y = rect.y; y < rect.y + rect.height; ++y) {
-        const std::size_t offset = static_cast<std::size_t>(y) * pitch + rect.x * 4;
-        std::memcpy(shown_buffer->pixels + offset, canvas.data() + offset,
-                    static_cast<std::size_t>(rect.width) * 4);
-      }
-    }
-  }
-  shown_buffer->stale.clear();
-  shown_buffer->wholly_stale = false;
-  wl_surface_attach(surface, shown_buffer->buffer, 0, 0);
+  const picture::PixelSize size = buffers.size();
   if (viewport != nullptr && buffer_scale % ScaleUnit != 0) {
     wl_surface_set_buffer_scale(surface, 1);
     wp_viewport_set_destination(viewport, size.width * ScaleUnit / buffer_scale,
@@ -565,12 +467,9 @@ void WaylandWindow::Connection::Present(std::span<const picture::PixelRect> rect
       wp_viewport_set_destination(viewport, -1, -1);
     wl_surface_set_buffer_scale(surface, buffer_scale / ScaleUnit);
   }
-  for (const picture::PixelRect& rect : rects)
-    wl_surface_damage_buffer(surface, rect.x, rect.y, rect.width, rect.height);
   frame_callback = wl_surface_frame(surface);
   wl_callback_add_listener(frame_callback, &FrameListener, this);
   wl_surface_commit(surface);
-  shown_buffer->busy = true;
   wl_display_flush(display);
 }
 
@@ -595,7 +494,6 @@ bool WaylandWindow::Connection::Dispatch() {
 }
 
 void WaylandWindow::Connection::Key(uint32_t key, bool pressed) {
-  const SDL_Scancode scancode = keys.Scancode(key);
   if (pressed) {
     repeating = repeat_rate > 0 && keys.Repeats(key);
     repeating_key = key;
@@ -606,32 +504,29 @@ void WaylandWindow::Connection::Key(uint32_t key, bool pressed) {
   } else if (key == repeating_key) {
     repeating = false;
   }
-  if (scancode == SDL_SCANCODE_UNKNOWN)
-    return;
-  SDL_Event event{};
-  event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-  event.key.keysym.mod = keys.AltDown() ? KMOD_LALT : KMOD_NONE;
-  PushEvent(event);
+  PushKey(key, pressed, false);
 }
 
 void WaylandWindow::Connection::RepeatKeys() {
   uint64_t due = 0;
   if (read(repeat_timer, &due, sizeof due) != static_cast<ssize_t>(sizeof due) || !repeating)
     return;
-  const SDL_Scancode scancode = keys.Scancode(repeating_key);
-  for (uint64_t i = 0; i < due && scancode != SDL_SCANCODE_UNKNOWN; ++i) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
-    event.key.repeat = 1;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    event.key.keysym.mod = keys.AltDown() ? KMOD_LALT : KMOD_NONE;
-    PushEvent(event);
-  }
+  for (uint64_t i = 0; i < due; ++i)
+    PushKey(repeating_key, true, true);
+}
+
+void WaylandWindow::Connection::PushKey(uint32_t key, bool pressed, bool repeat) {
+  const SDL_Scancode scancode = keys.Scancode(key);
+  if (scancode == SDL_SCANCODE_UNKNOWN)
+    return;
+  SDL_Event event{};
+  event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+  event.key.repeat = repeat ? 1 : 0;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  event.key.keysym.mod = keys.AltDown() ? KMOD_LALT : KMOD_NONE;
+  PushEvent(event);
 }
 
 void WaylandWindow::Connection::ShowCursor() {
@@ -748,20 +643,19 @@ bool WaylandWindow::Resize(picture::PixelSize size) {
 
 bool WaylandWindow::Showing() {
   Connection& c = *connection_;
-  // Before its first buffers it can be drawn at once.
-  return c.frame_callback != nullptr || (!c.canvas.empty() && c.FreeBuffer() == nullptr);
+  return c.frame_callback != nullptr || c.buffers.AllHeld();
 }
 
 uint8_t* WaylandWindow::Lock() {
-  return connection_->canvas.empty() ? nullptr : connection_->canvas.data();
+  return connection_->buffers.canvas();
 }
 
 int WaylandWindow::pitch() const {
-  return connection_->size.width * 4;
+  return connection_->buffers.size().width * 4;
 }
 
 picture::PixelSize WaylandWindow::size() const {
-  return connection_->size;
+  return connection_->buffers.size();
 }
 
 void WaylandWindow::Present(std::span<const picture::PixelRect> rects) {
