@@ -27,7 +27,6 @@ namespace host::window {
 namespace {
 
 constexpr int UnknownRefreshMillihertz = 60000;
-constexpr int ScaleUnit = WaylandWindow::ScaleUnit;
 constexpr int CursorSize = 24;
 
 // The highest version of each interface the window speaks.
@@ -335,12 +334,18 @@ const wl_registry_listener RegistryListener = {
         },
 };
 
+// libdecor tells its errors without the window they concern: the process has one.
+Connection* decorated = nullptr;
+
 // libdecor's interfaces keep room for more: built from empty ones.
 libdecor_interface DecorListener = [] {
   libdecor_interface listener{};
-  // Told where the window is shown, or ends the run there.
+  // One while the window opens is the reason it cannot; later ones are told.
   listener.error = [](libdecor*, libdecor_error, const char* message) {
-    std::fprintf(stderr, "libdecor: %s\n", message);
+    if (decorated != nullptr && !decorated->shown)
+      decorated->decor_error = message;
+    else
+      std::fprintf(stderr, "libdecor: %s\n", message);
   };
   return listener;
 }();
@@ -383,6 +388,7 @@ libdecor_frame_interface FrameInterface = [] {
 }  // namespace
 
 WaylandWindow::Connection::~Connection() {
+  decorated = nullptr;
   if (frame != nullptr)
     libdecor_frame_unref(frame);
   if (decor != nullptr)
@@ -599,6 +605,7 @@ void WaylandWindow::Show(const char* title, picture::PixelSize size, bool fullsc
     wl_surface_attach(c.cursor_surface, wl_cursor_image_get_buffer(c.cursor_image), 0, 0);
     wl_surface_commit(c.cursor_surface);
   }
+  decorated = &c;
   c.decor = libdecor_new(c.display, &DecorListener);
   if (c.decor == nullptr)
     throw std::runtime_error("libdecor cannot make windows on this Wayland display");
@@ -614,6 +621,8 @@ void WaylandWindow::Show(const char* title, picture::PixelSize size, bool fullsc
   while (!c.configured) {
     if (libdecor_dispatch(c.decor, -1) < 0 || wl_display_get_error(c.display) != 0)
       throw std::runtime_error("the Wayland display broke the connection");
+    if (!c.decor_error.empty())
+      throw std::runtime_error("libdecor: " + c.decor_error);
   }
   c.shown = true;
 }
