@@ -101,24 +101,31 @@ picture::PixelSize StartSize(const backend::ViewOptions& settings,
 }
 
 // Whether the window is one of its own on a Wayland display: where SDL_VIDEODRIVER names Wayland
-// first, or, that unset, wherever a Wayland display is named, X11's too (through Xwayland the
-// compositor would scale the picture up on a scaled output, and lose its detail).
-bool OnOwnWaylandWindow() {
+// first (asked for), or, that unset, wherever a Wayland display is named, X11's too (preferred:
+// through Xwayland the compositor would scale the picture up on a scaled output, and lose its
+// detail).
+enum class OwnWayland { No, Preferred, Asked };
+
+OwnWayland OwnWaylandWindow() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver != nullptr && *driver != '\0') {
     const std::string_view drivers = driver;
-    return drivers.substr(0, drivers.find(',')) == "wayland";
+    return drivers.substr(0, drivers.find(',')) == "wayland" ? OwnWayland::Asked : OwnWayland::No;
   }
   const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-  return wayland_display != nullptr && *wayland_display != '\0';
+  return wayland_display != nullptr && *wayland_display != '\0' ? OwnWayland::Preferred
+                                                                : OwnWayland::No;
+}
+
+bool XDisplayNamed() {
+  const char* x_display = std::getenv("DISPLAY");
+  return x_display != nullptr && *x_display != '\0';
 }
 
 // Neither an X nor a Wayland display is named, so no window can be opened at all.
 bool NoDisplayNamed() {
-  const char* x_display = std::getenv("DISPLAY");
   const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-  return (x_display == nullptr || *x_display == '\0') &&
-         (wayland_display == nullptr || *wayland_display == '\0');
+  return !XDisplayNamed() && (wayland_display == nullptr || *wayland_display == '\0');
 }
 
 // The window's X display and X window, when SDL opened it under X11.
@@ -151,8 +158,11 @@ WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::string scale_note;
-  if (OnOwnWaylandWindow()) {
-    OpenOnWayland(settings, title, *library_messages, scale_note);
+  // A Wayland display that was only preferred, and cannot be had, leaves the X display to SDL.
+  const OwnWayland wayland = OwnWaylandWindow();
+  if (wayland != OwnWayland::No &&
+      OpenOnWayland(settings, title, *library_messages, scale_note,
+                    wayland == OwnWayland::Preferred && XDisplayNamed())) {
     library_messages.reset();
     if (!scale_note.empty())
       std::fprintf(stderr, "%s\n", scale_note.c_str());
@@ -202,8 +212,9 @@ WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
     std::fprintf(stderr, "%s\n", scale_note.c_str());
 }
 
-void WindowView::OpenOnWayland(const backend::ViewOptions& settings, const char* title,
-                               const CapturedStderr& library_messages, std::string& scale_note) {
+bool WindowView::OpenOnWayland(const backend::ViewOptions& settings, const char* title,
+                               const CapturedStderr& library_messages, std::string& scale_note,
+                               bool may_fall_back) {
   if (SDL_Init(SDL_INIT_EVENTS) != 0)
     FailToOpen(library_messages);
   SDL_ClearError();
@@ -225,9 +236,15 @@ void WindowView::OpenOnWayland(const backend::ViewOptions& settings, const char*
           std::max(size.width, (device_width * WaylandWindow::ScaleUnit + scale - 1) / scale);
     }
     wayland_->Show(title, size, settings.fullscreen);
+    return true;
   } catch (const std::runtime_error& error) {
-    FailToOpen(library_messages, error.what());
+    if (!may_fall_back)
+      FailToOpen(library_messages, error.what());
   }
+  wayland_.reset();
+  SDL_Quit();
+  scale_note.clear();
+  return false;
 }
 
 WindowView::~WindowView() {

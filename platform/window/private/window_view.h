@@ -73,9 +73,11 @@ class WindowView {
   [[noreturn]] void FailToOpen(const CapturedStderr& library_messages,
                                const std::string& untold_reason = "SDL gave no reason");
   void Release();
-  // The window of its own on the Wayland display, SDL holding only the event queue.
-  void OpenOnWayland(const backend::ViewOptions& settings, const char* title,
-                     const CapturedStderr& library_messages, std::string& scale_note);
+  // The window of its own on the Wayland display, SDL holding only the event queue. False, with
+  // nothing left open, when it cannot be had and `may_fall_back`; else its failure is thrown.
+  bool OpenOnWayland(const backend::ViewOptions& settings, const char* title,
+                     const CapturedStderr& library_messages, std::string& scale_note,
+                     bool may_fall_back);
   // The size of what is drawn into; none when there is nothing to draw into.
   std::optional<picture::PixelSize> OutputSize();
   // Makes what is drawn into `size` large; false when it could not be had.
