@@ -4,11 +4,9 @@
 #include <libdecor.h>
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +17,7 @@
 
 #include "fractional-scale-v1-client.h"
 #include "platform/window/private/wayland_buffers.h"
-#include "platform/window/private/wayland_keys.h"
+#include "platform/window/private/wayland_keyboard.h"
 #include "viewporter-client.h"
 
 namespace host::window {
@@ -89,14 +87,7 @@ struct WaylandWindow::Connection {
   int buffer_scale = ScaleUnit;           // the scale the buffers were made for
   wl_callback* frame_callback = nullptr;  // the last picture is still to be shown
 
-  wl_keyboard* keyboard = nullptr;
-  bool keyboard_fresh = false;  // given to the seat while the window was shown: no enter yet
-  WaylandKeys keys;
-  // Auto-repeat, which Wayland leaves to its clients.
-  int repeat_timer = -1;
-  int repeat_rate = 0, repeat_delay = 0;
-  uint32_t repeating_key = 0;
-  bool repeating = false;
+  WaylandKeyboard keyboard;
 
   wl_pointer* pointer = nullptr;
   uint32_t pointer_serial = 0;
@@ -114,9 +105,6 @@ struct WaylandWindow::Connection {
   bool Resize(picture::PixelSize device);
   void Present(std::span<const picture::PixelRect> rects);
   bool Dispatch();
-  void Key(uint32_t key, bool pressed);  // its press or release, and its auto-repeat
-  void RepeatKeys();                     // the presses the repeat timer has come to
-  void PushKey(uint32_t key, bool pressed, bool repeat);
   void ShowCursor();
   const Output* MainOutput() const;
 };
@@ -179,52 +167,6 @@ const wp_fractional_scale_v1_listener FractionalListener = {
         },
 };
 
-const wl_keyboard_listener KeyboardListener = {
-    .keymap =
-        [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
-          auto* connection = Self<Connection>(data);
-          if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
-            close(fd);
-            return;
-          }
-          connection->keys.Load(fd, size);
-        },
-    .enter =
-        [](void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array* keys) {
-          // A keyboard the seat has only just been given brings the keys that came with it, held:
-          // they are its first presses. Keys held as the focus comes back are not new.
-          auto* connection = Self<Connection>(data);
-          if (connection->keyboard_fresh) {
-            const auto* held = static_cast<const uint32_t*>(keys->data);
-            for (std::size_t i = 0; i < keys->size / sizeof(uint32_t); ++i)
-              connection->Key(held[i], true);
-          }
-          connection->keyboard_fresh = false;
-        },
-    .leave =
-        [](void* data, wl_keyboard*, uint32_t, wl_surface*) {
-          Self<Connection>(data)->repeating = false;
-          PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-        },
-    .key =
-        [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
-          auto* connection = Self<Connection>(data);
-          connection->keyboard_fresh = false;
-          connection->Key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
-        },
-    .modifiers =
-        [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
-           uint32_t locked, uint32_t group) {
-          Self<Connection>(data)->keys.UpdateModifiers(depressed, latched, locked, group);
-        },
-    .repeat_info =
-        [](void* data, wl_keyboard*, int32_t rate, int32_t delay) {
-          auto* connection = Self<Connection>(data);
-          connection->repeat_rate = rate;
-          connection->repeat_delay = delay;
-        },
-};
-
 const wl_pointer_listener PointerListener = {
     .enter =
         [](void* data, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t, wl_fixed_t) {
@@ -257,16 +199,10 @@ const wl_seat_listener SeatListener = {
         [](void* data, wl_seat* seat, uint32_t capabilities) {
           auto* connection = Self<Connection>(data);
           const bool keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
-          if (keyboard && connection->keyboard == nullptr) {
-            connection->keyboard = wl_seat_get_keyboard(seat);
-            connection->keyboard_fresh = connection->shown;
-            wl_keyboard_add_listener(connection->keyboard, &KeyboardListener, connection);
-          } else if (!keyboard && connection->keyboard != nullptr) {
-            // With the keyboard go the keys it held.
-            wl_keyboard_release(connection->keyboard);
-            connection->keyboard = nullptr;
-            connection->repeating = false;
-            PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+          if (keyboard && !connection->keyboard.attached()) {
+            connection->keyboard.Attach(seat, connection->shown);
+          } else if (!keyboard && connection->keyboard.attached()) {
+            connection->keyboard.Detach();
           }
           const bool pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
           if (pointer && connection->pointer == nullptr) {
@@ -406,8 +342,8 @@ WaylandWindow::Connection::~Connection() {
     wl_surface_destroy(cursor_surface);
   if (cursor_theme != nullptr)
     wl_cursor_theme_destroy(cursor_theme);
-  if (keyboard != nullptr)
-    wl_keyboard_release(keyboard);
+  if (keyboard.attached())
+    keyboard.Detach();
   if (pointer != nullptr)
     wl_pointer_release(pointer);
   for (const auto& output : outputs)
@@ -426,10 +362,8 @@ WaylandWindow::Connection::~Connection() {
     wl_registry_destroy(registry);
   if (display != nullptr)
     wl_display_disconnect(display);
-  for (const int fd : {repeat_timer, events}) {
-    if (fd >= 0)
-      close(fd);
-  }
+  if (events >= 0)
+    close(events);
 }
 
 const WaylandWindow::Connection::Output* WaylandWindow::Connection::MainOutput() const {
@@ -494,45 +428,9 @@ bool WaylandWindow::Connection::Dispatch() {
   }
   if (wl_display_dispatch_pending(display) < 0)
     return false;
-  RepeatKeys();
+  keyboard.Repeat();
   wl_display_flush(display);
   return wl_display_get_error(display) == 0;
-}
-
-void WaylandWindow::Connection::Key(uint32_t key, bool pressed) {
-  if (pressed) {
-    repeating = repeat_rate > 0 && keys.Repeats(key);
-    repeating_key = key;
-    const itimerspec first{{0, 1'000'000'000L / std::max(repeat_rate, 1)},
-                           {repeat_delay / 1000, std::max(repeat_delay % 1000 * 1'000'000L, 1L)}};
-    if (repeating)
-      timerfd_settime(repeat_timer, 0, &first, nullptr);
-  } else if (key == repeating_key) {
-    repeating = false;
-  }
-  PushKey(key, pressed, false);
-}
-
-void WaylandWindow::Connection::RepeatKeys() {
-  uint64_t due = 0;
-  if (read(repeat_timer, &due, sizeof due) != static_cast<ssize_t>(sizeof due) || !repeating)
-    return;
-  for (uint64_t i = 0; i < due; ++i)
-    PushKey(repeating_key, true, true);
-}
-
-void WaylandWindow::Connection::PushKey(uint32_t key, bool pressed, bool repeat) {
-  const SDL_Scancode scancode = keys.Scancode(key);
-  if (scancode == SDL_SCANCODE_UNKNOWN)
-    return;
-  SDL_Event event{};
-  event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
-  event.key.repeat = repeat ? 1 : 0;
-  event.key.keysym.scancode = scancode;
-  event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-  event.key.keysym.mod = keys.AltDown() ? KMOD_LALT : KMOD_NONE;
-  PushEvent(event);
 }
 
 void WaylandWindow::Connection::ShowCursor() {
@@ -563,9 +461,8 @@ WaylandWindow::WaylandWindow() : connection_(std::make_unique<Connection>()) {
     throw std::runtime_error("the Wayland display broke the connection");
   if (c.compositor == nullptr || c.shm == nullptr)
     throw std::runtime_error("the Wayland compositor offers no shared-memory surfaces");
-  c.repeat_timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   c.events = epoll_create1(EPOLL_CLOEXEC);
-  for (const int fd : {wl_display_get_fd(c.display), c.repeat_timer}) {
+  for (const int fd : {wl_display_get_fd(c.display), c.keyboard.RepeatDescriptor()}) {
     epoll_event readable{};
     readable.events = EPOLLIN;
     readable.data.fd = fd;
