@@ -96,6 +96,7 @@ struct WaylandWindow::Connection {
   wl_cursor_theme* cursor_theme = nullptr;
   wl_cursor_image* cursor_image = nullptr;
   wl_surface* cursor_surface = nullptr;
+  int cursor_scale = 1;  // device pixels of the cursor's image per logical pixel
 
   int events = -1;  // an epoll descriptor: the connection and the repeat timer
 
@@ -441,8 +442,8 @@ void WaylandWindow::Connection::ShowCursor() {
     return;
   }
   wl_pointer_set_cursor(pointer, pointer_serial, cursor_surface,
-                        static_cast<int32_t>(cursor_image->hotspot_x),
-                        static_cast<int32_t>(cursor_image->hotspot_y));
+                        static_cast<int32_t>(cursor_image->hotspot_x) / cursor_scale,
+                        static_cast<int32_t>(cursor_image->hotspot_y) / cursor_scale);
 }
 
 WaylandWindow::WaylandWindow() : connection_(std::make_unique<Connection>()) {
@@ -493,13 +494,20 @@ void WaylandWindow::Show(const char* title, picture::PixelSize size, bool fullsc
         wp_fractional_scale_manager_v1_get_fractional_scale(c.fractional_manager, c.surface);
     wp_fractional_scale_v1_add_listener(c.fractional, &FractionalListener, &c);
   }
-  c.cursor_theme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), CursorSize, c.shm);
+  // The pointer as large as elsewhere on the output, at its device pixels.
+  c.cursor_scale = (c.Scale() + ScaleUnit - 1) / ScaleUnit;
+  c.cursor_theme =
+      wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), CursorSize * c.cursor_scale, c.shm);
   wl_cursor* cursor =
       c.cursor_theme != nullptr ? wl_cursor_theme_get_cursor(c.cursor_theme, "left_ptr") : nullptr;
   if (cursor != nullptr && cursor->image_count > 0) {
     c.cursor_image = cursor->images[0];
+    // An image the scale does not divide is shown as it is.
+    if (c.cursor_image->width % c.cursor_scale != 0 || c.cursor_image->height % c.cursor_scale != 0)
+      c.cursor_scale = 1;
     c.cursor_surface = wl_compositor_create_surface(c.compositor);
     wl_surface_attach(c.cursor_surface, wl_cursor_image_get_buffer(c.cursor_image), 0, 0);
+    wl_surface_set_buffer_scale(c.cursor_surface, c.cursor_scale);
     wl_surface_commit(c.cursor_surface);
   }
   decorated = &c;
