@@ -35,14 +35,11 @@ class WindowBackend final : public backend::Backend {
  public:
   explicit WindowBackend(const backend::BackendOpening& opening);
 
-  std::optional<double> DefaultSpeed() const override { return base::Mode13hRefreshHz; }
-  bool HasLiveKeys() const override { return true; }
-  bool ShowsPictures() const override { return true; }
   void Pump() override;
-  bool Show(const backend::ScreenState& state) override;
+  bool ShowIfDue(const backend::ScreenState& state) override;
   void WaitUntil(const backend::ScreenState& state,
                  std::optional<base::Clock::time_point> deadline) override;
-  uint64_t PicturesShown() const override { return pictures_shown_; }
+  uint64_t PicturesDrawn() const override { return pictures_shown_; }
   void Close() override { view_.reset(); }
 
  private:
@@ -133,7 +130,7 @@ bool WindowBackend::HandleQueued() {
   return any;
 }
 
-bool WindowBackend::Show(const backend::ScreenState& state) {
+bool WindowBackend::ShowIfDue(const backend::ScreenState& state) {
   just_pumped_ = false;
   Tend(state);
   const base::Clock::time_point now = base::Now();
@@ -198,8 +195,8 @@ void WindowBackend::WaitUntil(const backend::ScreenState& state,
   just_pumped_ = true;
   Tend(state);
   // The last picture before a long wait is not left out; Show's drawing may bring events.
-  if ((picture_due_ || redraw_asked_) && ReadyToDraw(base::Now()) && Show(state))
-    events_.PictureShown();
+  if ((picture_due_ || redraw_asked_) && ReadyToDraw(base::Now()) && ShowIfDue(state))
+    events_.DrewWhileWaiting();
 }
 
 bool WindowBackend::ReadyToDraw(base::Clock::time_point now) {
