@@ -247,9 +247,15 @@ TEST_P(EmulatorKeysTest, StudyModesKeysArriveAsTheirPcKeys) {
   const std::string dir = flowtest::MakeTempDir();
   const std::string typed = dir + "/typed";
   RunningEmulator running;
-  StartEmulator(running, GetParam(), "stty raw -echo; cat > " + typed, dir + "/written");
+  const std::string ready = dir + "/ready";
+  StartEmulator(running, GetParam(), "stty raw -echo; touch " + ready + "; cat > " + typed,
+                dir + "/written");
   if (IsSkipped() || HasFatalFailure())
     return;
+  // Keys typed before raw mode would be the line discipline's.
+  ASSERT_TRUE(flowtest::WaitFor(
+      "the terminal in raw mode", [&] { return access(ready.c_str(), F_OK) == 0; }, ExitTimeout,
+      50ms));
   // Each key by its X name, and the PC keys it is pressed as.
   const std::pair<const char*, const char*> keys[] = {
       {"F2", "F2"},
