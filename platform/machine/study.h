@@ -27,6 +27,8 @@ inline constexpr uint64_t StudyHorizon = 70000;
 inline constexpr uint64_t ExploringHearsEvery = 64;
 inline constexpr std::chrono::milliseconds ExploringAfter{50};
 inline constexpr std::chrono::milliseconds ExploringTurn{200};
+// How often a run to a frame asked for hears the host, in frames: only a long one does.
+inline constexpr uint64_t SeekHearsEvery = 4096;
 
 // The keys as --help lists them.
 struct StudyKeyHelp {
