@@ -1,0 +1,66 @@
+#include "platform/outputs/frame_hashes.h"
+
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+
+#include "platform/base/screen.h"
+#include "platform/outputs/private/signal_close.h"
+
+namespace host::outputs {
+
+namespace {
+
+// Written in pieces of about this size: few writes, little memory.
+constexpr std::size_t FlushBytes = 64 * 1024;
+
+std::string Hex(const std::array<uint8_t, 32>& digest) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : digest) {
+    text += Digits[byte >> 4];
+    text += Digits[byte & 0xF];
+  }
+  return text;
+}
+
+}  // namespace
+
+FrameHashes::FrameHashes(OutputPlace place) : sha256_(LoadSha256()), file_(std::move(place)) {
+  ArmSignalClose(file_, {}, ClosedAtSignal::Hashes);
+}
+
+FrameHashes::~FrameHashes() {
+  DisarmSignalClose(ClosedAtSignal::Hashes);
+}
+
+void FrameHashes::Poll(uint64_t frame, const uint8_t* screen) {
+  if (error_)
+    return;
+  std::array<uint8_t, 32> digest;
+  sha256_(screen, base::ScreenBytes, digest.data());
+  pending_ += "frame " + std::to_string(frame) + " sha256 " + Hex(digest) + '\n';
+  if (pending_.size() >= FlushBytes)
+    Flush();
+}
+
+void FrameHashes::Flush() {
+  if (file_.Write(pending_.data(), pending_.size())) {
+    bytes_written_ += pending_.size();
+    MarkCompleteForSignalClose(bytes_written_, ClosedAtSignal::Hashes);
+  } else {
+    error_ = file_.WriteFailed(errno).what();
+  }
+  pending_.clear();
+}
+
+void FrameHashes::Finish() {
+  if (!error_)
+    Flush();
+  DisarmSignalClose(ClosedAtSignal::Hashes);
+  if (error_)
+    throw std::runtime_error(*error_);
+  file_.Commit();
+}
+
+}  // namespace host::outputs
