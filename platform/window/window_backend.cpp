@@ -98,9 +98,10 @@ WindowBackend::WindowBackend(const backend::BackendOpening& opening)
 }
 
 void WindowBackend::DisplayLost() {
-  const char* name = std::getenv("DISPLAY");
   WindowBackend& backend = *shown_backend;
-  if (backend.view_)  // not while the window is still opening
+  // While the window is still opening, the X display's.
+  const char* name = std::getenv(backend.view_ ? backend.view_->DisplayVariable() : "DISPLAY");
+  if (backend.view_)
     backend.view_->Abandon();
   backend.events_.HostLost("the display " + base::Escaped(name != nullptr ? name : "") +
                            " went away");
@@ -118,6 +119,8 @@ void WindowBackend::Pump() {
 }
 
 bool WindowBackend::HandleQueued() {
+  if (view_)
+    view_->Pump();
   bool any = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -160,7 +163,7 @@ void WindowBackend::Tend(const backend::ScreenState& state) {
   ShowTitle(state.paused);
   const bool pointer_wanted = !view_->Fullscreen() && now - last_motion_ < PointerTime;
   if (pointer_wanted != pointer_shown_) {
-    SDL_ShowCursor(pointer_wanted ? SDL_ENABLE : SDL_DISABLE);
+    view_->ShowPointer(pointer_wanted);
     pointer_shown_ = pointer_wanted;
   }
   if (!icon_set_ && state.frame >= IconFrame && state.video_mode == base::GraphicsMode13h) {

@@ -54,7 +54,8 @@ for ending in gif webp mp4 webm; do
   [[ -s $work/run.$ending && -s $work/flow16-last.png ]] || { echo "no $ending or capture"; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2 libpng16 libgif7 libwebpmux3 libchafa0 libavcodec libavformat libnettle8; do
+for library in libsdl2 libwayland-client0 libdecor-0-0 libxkbcommon0 libpng16 libgif7 libwebpmux3 \
+  libchafa0 libavcodec libavformat libnettle8; do
   [[ $depends == *"$library"* ]] || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 echo "$(basename "$deb"): no lintian error or warning, valid desktop entries and metadata, Depends: $depends"
