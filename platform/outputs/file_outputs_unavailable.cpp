@@ -23,7 +23,7 @@ void WriteIndexedPng(OutputFile& file, const uint8_t*, const base::DacPalette&) 
   throw std::runtime_error(file.Error("this build has no PNG writer"));
 }
 
-Sha256 LoadSha256() {
+Sha256Hex LoadSha256Hex() {
   throw std::runtime_error("this build has no SHA-256");
 }
 

@@ -14,19 +14,10 @@ namespace {
 // Written in pieces of about this size: few writes, little memory.
 constexpr std::size_t FlushBytes = 64 * 1024;
 
-std::string Hex(const std::array<uint8_t, 32>& digest) {
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t byte : digest) {
-    text += Digits[byte >> 4];
-    text += Digits[byte & 0xF];
-  }
-  return text;
-}
-
 }  // namespace
 
-FrameHashes::FrameHashes(OutputPlace place) : sha256_(LoadSha256()), file_(std::move(place)) {
+FrameHashes::FrameHashes(OutputPlace place)
+    : sha256_hex_(LoadSha256Hex()), file_(std::move(place)) {
   ArmSignalClose(file_, {}, ClosedAtSignal::Hashes);
 }
 
@@ -37,9 +28,10 @@ FrameHashes::~FrameHashes() {
 void FrameHashes::Poll(uint64_t frame, const uint8_t* screen) {
   if (error_)
     return;
-  std::array<uint8_t, 32> digest;
-  sha256_(screen, base::ScreenBytes, digest.data());
-  pending_ += "frame " + std::to_string(frame) + " sha256 " + Hex(digest) + '\n';
+  std::array<char, Sha256HexDigits> hex;
+  sha256_hex_(screen, base::ScreenBytes, hex.data());
+  pending_ += "frame " + std::to_string(frame) + " sha256 ";
+  pending_.append(hex.data(), hex.size()) += '\n';
   if (pending_.size() >= FlushBytes)
     Flush();
 }

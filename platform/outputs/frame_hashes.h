@@ -14,11 +14,12 @@
 
 namespace host::outputs {
 
-// The SHA-256 of `size` bytes into the 32 of `digest`.
-using Sha256 = void (*)(const uint8_t* bytes, std::size_t size, uint8_t* digest);
+// The SHA-256 of `size` bytes as the 64 hexadecimal digits (lower case) written into `hex`.
+using Sha256Hex = void (*)(const uint8_t* bytes, std::size_t size, char* hex);
+inline constexpr std::size_t Sha256HexDigits = 64;
 
 // The hashes module's SHA-256. Throws std::runtime_error with the one line when there is none.
-Sha256 LoadSha256();
+Sha256Hex LoadSha256Hex();
 
 class FrameHashes {
  public:
@@ -38,7 +39,7 @@ class FrameHashes {
  private:
   void Flush();
 
-  Sha256 sha256_;  // had before the file is made, which a missing module leaves unmade
+  Sha256Hex sha256_hex_;  // had before the file is made, which a missing module leaves unmade
   OutputFile file_;
   std::string pending_;  // lines not yet written
   uint64_t bytes_written_ = 0;

@@ -4,8 +4,8 @@
 
 namespace host::outputs {
 
-Sha256 LoadSha256() {
-  return modules::ModuleEntry<HashesModule>("hashes").sha256;
+Sha256Hex LoadSha256Hex() {
+  return modules::ModuleEntry<HashesModule>("hashes").sha256_hex;
 }
 
 }  // namespace host::outputs

@@ -1,6 +1,7 @@
 // FLOW_HASHES: a line for each frame counted, the SHA-256 of the Screen at its poll, numbered on
 // across a start again, equal to the SHA-256 of the golden frames' pixels.
 #include <gtest/gtest.h>
+#include <nettle/base16.h>
 #include <nettle/sha2.h>
 #include <signal.h>
 
@@ -24,12 +25,8 @@ std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
   sha256_update(&context, bytes.size(), bytes.data());
   std::array<uint8_t, SHA256_DIGEST_SIZE> digest{};
   sha256_digest(&context, digest.size(), digest.data());
-  static constexpr char Digits[] = "0123456789abcdef";
-  std::string hex;
-  for (uint8_t byte : digest) {
-    hex += Digits[byte >> 4];
-    hex += Digits[byte & 0xF];
-  }
+  std::string hex(BASE16_ENCODE_LENGTH(digest.size()), ' ');
+  base16_encode_update(hex.data(), digest.size(), digest.data());
   return hex;
 }
 

@@ -37,7 +37,7 @@ struct VideoModule {
 };
 
 struct HashesModule {
-  Sha256 sha256;
+  Sha256Hex sha256_hex;
   std::string (*version)();
 };
 
