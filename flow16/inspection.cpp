@@ -38,6 +38,7 @@ std::optional<pc::CellInspection> InspectPixel(int x, int y) {
   const int row = y / 2;
   pc::CellInspection cell{.column = column, .row = row, .index = row * GridColumns + column};
   cell.interior = column > 0 && row > 0 && column < GridColumns - 1 && row < GridRows - 1;
+  cell.stamps = true;
   cell.spark = Holds(state.SparkCells, cell.index);
   cell.flicker = Holds(state.FlickerCells, cell.index);
   if (!cell.interior)

@@ -34,6 +34,10 @@ struct PixelInspection {
   pc::CellGrid grid;  // how the program's cells lie on the Screen
 };
 
+// What a person is told of `pixel`, line by line: the frame, the cell, its value and colour, and
+// why it has that value (the slope code's neighbours are drawn apart, as a mark).
+std::vector<std::string> InspectionLines(const PixelInspection& pixel);
+
 // An overlay's value for each cell of the frame held (pc::Overlay tells what they mean).
 struct OverlayMap {
   pc::Overlay which = pc::Overlay::Heights;

@@ -23,7 +23,9 @@ struct CellInspection {
   int bias = 0;
   // The division table's entry for own + sum: clamp((own + sum + bias) / (n + 1), 0, 255).
   int value = 0;
-  // flow16: the cell was stamped white this frame, before the frame read it.
+  // The program stamps cells white before a frame reads them (flow16); if so, whether a spark
+  // or a flicker stamped this one this frame.
+  bool stamps = false;
   bool spark = false;
   bool flicker = false;
 };
