@@ -99,6 +99,7 @@ bool Machine::Holds(const base::PcKey& key) const {
 
 void Machine::Key(const base::PcKey& key, base::KeyAction action) {
   run_.key_since_poll = true;
+  run_.snapshots.KeyReached();
   // Pause sends its whole sequence at the press, and nothing when it is let go.
   const bool can_be_held = key.sequence == nullptr || !key.sequence->release.empty();
   if (action == base::KeyAction::Release)
@@ -109,6 +110,7 @@ void Machine::Key(const base::PcKey& key, base::KeyAction action) {
 }
 
 void Machine::HostKey(const base::PcKey& key, base::KeyAction action) {
+  run_.exploring.interrupted = true;  // a key while study mode runs ahead ends the run ahead
   if ((run_.keeps_snapshots || run_.study.active()) && run_.study.Key(key, action)) {
     if (run_.study.AskedToBegin())
       devices_.bios.EndHold();  // study mode begins at the end of the poll that Pause holds
@@ -129,6 +131,7 @@ void Machine::KeysLost() {
 }
 
 void Machine::StopAsked() {
+  run_.exploring.interrupted = true;
   run_.pacer.Stop();
   devices_.bios.EndHold();  // so that the Esc press reaches the program
   if (run_.stop_keys_due == 0) {
@@ -155,6 +158,8 @@ void Machine::PictureShown() {
 }
 
 std::string Machine::SnapshotAsked() {
+  if (run_.exploring.active)
+    StopExploring();  // back to the frame held, which the capture is of
   return run_.outputs.Snapshot(run_.frames, devices_.video.screen(), devices_.dac.palette());
 }
 
@@ -184,11 +189,8 @@ void Machine::PumpHost() {
 
 void Machine::ServicePoint() {
   if (run_.study.active()) {
-    // While it runs on unseen only a stop is heard, so that no key is taken for a frame on the
-    // way (F12 names the frame held).
-    if (!Unseen())
-      PumpHost();
-    else if (TakeStopSignal())
+    // Study mode hears the host only at a poll, holding a frame (F12 names the frame held).
+    if (TakeStopSignal())
       StopAsked();
     return;
   }
@@ -231,7 +233,7 @@ void Machine::KeyboardPoll() {
   }
   ++run_.frames;
   if (run_.study.active()) {
-    ServicePoint();  // study mode paces and shows what it holds itself
+    ServicePoint();  // study mode paces, shows and hears the host itself
   } else {
     if (!AwaitPoll())
       ServicePoint();

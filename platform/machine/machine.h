@@ -38,6 +38,8 @@ class Machine final : public pc::Board, private backend::HostEvents {
   void Reset(std::size_t dos_memory_bytes);
   // The program that runs, as every line the machine says names it; before it starts.
   void Name(const pc::Program& program);
+  // What study mode keeps of the run, for its benchmark.
+  const Snapshots& snapshots() const { return run_.snapshots; }
   // What a back end opened for this machine raises its host's events to.
   backend::HostEvents& Events() { return *this; }
   void Start(const pc::Program& program, const settings::Settings& settings,
@@ -105,7 +107,12 @@ class Machine final : public pc::Board, private backend::HostEvents {
   // for another (and returns to run on to it, from a snapshot before it when it lies behind) or
   // is left.
   void Studied();
+  std::unique_ptr<const Snapshot> Capture() const;
   void Restore(const Snapshot& snapshot);
+  // Holding a frame, still and with nothing asked: whether to run ahead meanwhile.
+  bool ShouldExplore() const;
+  void StartExploring();
+  void StopExploring();
   void LeaveStudy();
 
   // What one run of the machine holds beside the PC, all given its value at load by one
@@ -136,6 +143,17 @@ class Machine final : public pc::Board, private backend::HostEvents {
     bool keeps_snapshots = false;
     Snapshots snapshots;
     Study study;
+    // While study mode holds a frame and waits, it runs ahead, unseen, to StudyHorizon, keeping
+    // spread snapshots, so that a seek to any frame up to it is quick: in turns of
+    // ExploringTurn, going back to the frame held between them, so that the display is tended.
+    struct {
+      bool active = false;
+      bool interrupted = false;  // by a key or a stop: back at once
+      base::Clock::time_point turn_ends;
+      uint64_t reached = 0;                   // the furthest frame run to
+      std::unique_ptr<const Snapshot> held;   // the frame held, to go back to
+      std::unique_ptr<const Snapshot> front;  // where the last turn stopped, to go on from
+    } exploring;
     uint64_t frames_to_outputs = 0;  // the outputs see each frame once, the first time it is run
   };
 

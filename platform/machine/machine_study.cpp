@@ -1,5 +1,7 @@
 // The machine in study mode: snapshots of the run kept at its polls, the frame asked for reached
-// from the nearest one and held, and the inspector's look at a pixel of it.
+// from the nearest one and held, the run ahead while it is held, and the inspector's look at a
+// pixel of it.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/machine/machine.h"
@@ -7,19 +9,26 @@
 namespace host::machine {
 
 bool Machine::Unseen() const {
-  return run_.study.active() && run_.frames < run_.study.target();
+  return run_.study.active() && (run_.frames < run_.study.target() || run_.exploring.active);
 }
 
-void Machine::KeepSnapshot() {
-  if (!run_.keeps_snapshots || !run_.snapshots.Wanted(run_.frames))
-    return;
+std::unique_ptr<const Snapshot> Machine::Capture() const {
   const auto* const state = static_cast<const std::byte*>(program_->state.data);
-  run_.snapshots.Keep(std::make_unique<const Snapshot>(
+  return std::make_unique<const Snapshot>(
       Snapshot{.frame = run_.frames,
                .program = std::vector<std::byte>(state, state + program_->state.bytes),
                .devices = devices_,
                .settled = run_.settled.counts(),
-               .restarts = run_.restarts}));
+               .restarts = run_.restarts});
+}
+
+void Machine::KeepSnapshot() {
+  if (!run_.keeps_snapshots)
+    return;
+  // Running ahead keeps only the spread ones: those behind the frame held stay.
+  const bool spread_only = run_.exploring.active;
+  if (run_.snapshots.Wanted(run_.frames, spread_only))
+    run_.snapshots.Keep(Capture());
 }
 
 void Machine::Restore(const Snapshot& snapshot) {
@@ -28,10 +37,43 @@ void Machine::Restore(const Snapshot& snapshot) {
   run_.frames = snapshot.frame;
   run_.restarts = snapshot.restarts;
   run_.settled.Resume(snapshot.settled, devices_.video.screen(), devices_.dac.palette());
+  run_.snapshots.WentOnFrom(snapshot.frame);
+}
+
+bool Machine::ShouldExplore() const {
+  return !run_.study.status().playing && run_.exploring.reached < StudyHorizon &&
+         run_.snapshots.Repeated(StudyHorizon) == StudyHorizon;
+}
+
+void Machine::StartExploring() {
+  run_.exploring.held = Capture();
+  run_.exploring.active = true;
+  run_.exploring.turn_ends = base::Now() + ExploringTurn;
+  if (run_.exploring.front && run_.exploring.front->frame > run_.frames)
+    Restore(*run_.exploring.front);
+}
+
+void Machine::StopExploring() {
+  run_.exploring.active = false;
+  run_.exploring.front = Capture();
+  Restore(*run_.exploring.held);
+  run_.exploring.held.reset();
 }
 
 void Machine::Studied() {
   Study& study = run_.study;
+  if (run_.exploring.active) {
+    run_.exploring.reached = std::max(run_.exploring.reached, run_.frames);
+    if (run_.frames % ExploringHearsEvery == 0) {
+      PumpHost();
+      if (base::Now() >= run_.exploring.turn_ends)
+        run_.exploring.interrupted = true;  // the turn is over
+    }
+    if (!run_.exploring.interrupted && ShouldExplore())
+      return;                   // runs on ahead
+    if (run_.exploring.active)  // F12 may have gone back already
+      StopExploring();
+  }
   for (;;) {
     if (run_.stop_keys_due != 0)
       study.Leave();  // the program is to be asked to end, through its own exit
@@ -40,25 +82,39 @@ void Machine::Studied() {
       return;
     }
     const uint64_t target = study.target();
-    if (target != run_.frames) {
+    // Where the run repeats, the frame the target repeats is run to instead, and named by it.
+    const uint64_t goal = run_.snapshots.Repeated(target);
+    if (run_.frames != target && run_.frames != goal) {
       // Frame 1 is always kept, so a frame behind always has a snapshot before it.
-      const Snapshot* from = run_.snapshots.AtOrBefore(target);
-      if (from != nullptr && (target < run_.frames || from->frame > run_.frames))
+      const Snapshot* from = run_.snapshots.AtOrBefore(goal);
+      if (from != nullptr && (goal < run_.frames || from->frame > run_.frames))
         Restore(*from);
-      if (run_.frames < target)
+      if (run_.frames < goal)
         return;  // the program runs on to it, unseen
     }
+    run_.frames = target;
     study.Holding();
     run_.backend->Show(CurrentScreen());
-    run_.backend->WaitUntil(CurrentScreen(), study.NextStepDue());
+    // The run ahead starts once the frame held has been shown a moment and nothing came.
+    const bool explore = ShouldExplore();
+    const std::optional<base::Clock::time_point> until =
+        explore ? base::Now() + ExploringAfter : study.NextStepDue();
+    run_.backend->WaitUntil(CurrentScreen(), until);
+    run_.exploring.interrupted = false;
     PumpHost();
     study.StepIfDue(base::Now());
+    if (explore && !run_.exploring.interrupted && base::Now() >= *until) {
+      StartExploring();
+      return;
+    }
   }
 }
 
 void Machine::LeaveStudy() {
   // The program may now be given keys, and what follows differ from what was kept.
   run_.snapshots.ForgetAfter(run_.frames);
+  run_.exploring.reached = run_.frames;
+  run_.exploring.front.reset();
   run_.pacer.ResumeAfter(run_.frames);
   KeysLost();
 }

@@ -36,6 +36,7 @@ class SettledPicture {
     std::array<uint32_t, PollsPerSecond> changed{};  // pixels changed at each of the last polls
     uint64_t changed_in_second = 0;                  // their sum
     uint64_t polls = 0;
+    bool operator==(const Counts&) const = default;
   };
   const Counts& counts() const { return counts_; }
   // Watching again from a poll whose counts, Screen and palette these are.

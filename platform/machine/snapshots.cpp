@@ -21,12 +21,29 @@ bool Snapshots::WantedCoarse(uint64_t frame) const {
   return (frame == 1 || frame % coarse_spacing_ == 0) && !Holds(coarse_, frame);
 }
 
-bool Snapshots::Wanted(uint64_t frame) const {
-  return WantedCoarse(frame) || (frame % FineSpacing == 0 && !Holds(fine_, frame));
+bool Snapshots::Wanted(uint64_t frame, bool spread_only) const {
+  return WantedCoarse(frame) || (!spread_only && frame % FineSpacing == 0 && !Holds(fine_, frame));
+}
+
+const Snapshot* Snapshots::At(uint64_t frame) const {
+  const Snapshot* at = AtOrBefore(frame);
+  return at != nullptr && at->frame == frame ? at : nullptr;
+}
+
+uint64_t Snapshots::Repeated(uint64_t frame) const {
+  if (!repeat_ || frame < repeat_->from)
+    return frame;
+  return repeat_->from + (frame - repeat_->from) % repeat_->period;
 }
 
 void Snapshots::Keep(std::unique_ptr<const Snapshot> snapshot) {
   const uint64_t frame = snapshot->frame;
+  if (!repeat_ && last_ && *last_ < frame) {
+    const Snapshot* before = At(*last_);
+    if (before != nullptr && before->SameRunAs(*snapshot))
+      repeat_ = Repeat{before->frame, frame - before->frame};
+  }
+  last_ = frame;
   if (!WantedCoarse(frame)) {
     fine_.push_back(std::move(snapshot));
     if (fine_.size() > FineCount)
@@ -62,6 +79,9 @@ void Snapshots::ForgetAfter(uint64_t frame) {
   };
   std::erase_if(coarse_, after);
   std::erase_if(fine_, after);
+  if (repeat_ && repeat_->from + repeat_->period > frame)
+    repeat_.reset();
+  last_.reset();
 }
 
 std::size_t Snapshots::bytes() const {

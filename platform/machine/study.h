@@ -3,6 +3,7 @@
 // behind), holds it there and shows it; no key of a person studying ever reaches the program.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,6 +19,14 @@ inline constexpr uint64_t StudyStepsOfPage = 70;    // PageDown, PageUp: a secon
 inline constexpr std::size_t StudyFrameDigits = 9;  // G and up to this many, for LastStudyFrame
 inline constexpr int StudySlowestEighths = 1;       // [ halves the speed down to 70/8 a second
 inline constexpr int StudyFastestEighths = 64;      // ] doubles it up to 8 x 70
+// How far study mode runs ahead while it holds a frame, so that a seek up to it is quick.
+inline constexpr uint64_t StudyHorizon = 70000;
+// While running ahead, how often it hears the host, in frames; how long a frame is held, with
+// nothing asked, before it runs ahead, so that the frame is on the display first; and how long
+// a turn of running ahead lasts before it goes back to the frame held for that while again.
+inline constexpr uint64_t ExploringHearsEvery = 64;
+inline constexpr std::chrono::milliseconds ExploringAfter{50};
+inline constexpr std::chrono::milliseconds ExploringTurn{200};
 
 // The keys as --help lists them.
 struct StudyKeyHelp {

@@ -24,6 +24,7 @@ class DosMemory {
   void* Allocate(std::size_t bytes);
   std::size_t free_bytes() const { return size_ - blocks_.size(); }
   std::size_t used_bytes() const { return blocks_.size(); }
+  bool operator==(const DosMemory&) const = default;
 
  private:
   // The whole grant is reserved at the first allocation, so that the blocks never move; only the

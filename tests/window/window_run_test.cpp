@@ -586,9 +586,9 @@ INSTANTIATE_TEST_SUITE_P(WindowAndAuto, NoDisplayTest, ::testing::Values("window
 
 }  // namespace
 
-// Study mode: each frame reached by a key, forward, back, by number and home, and across a
-// --loop start again, is the headless run's frame of that number, in F12's capture and in the
-// window, and no key reaches the program.
+// Study mode: each frame reached by a key, forward, back, by number and home, where flow32's run
+// has come to repeat itself, and across a --loop start again, is the headless run's frame of that
+// number, in F12's capture and in the window, and no key reaches the program.
 struct StudyCase {
   const char* path;
   const char* program;
@@ -602,9 +602,18 @@ TEST_F(WindowRunTest, StudyModeHoldsExactlyTheFrameItNames) {
       {FLOW32_PATH,
        "flow32",
        {{"FLOW_STUDY", "150"}},
-       {{"", 150}, {"Left", 149}, {"g 6 3 3 Return", 633}, {"Home", 1}, {"shift+Right", 11}},
+       {{"", 150},
+        {"Left", 149},
+        {"g 6 3 3 Return", 633},
+        {"Home", 1},
+        {"shift+Right", 11},
+        {"g 5 0 0 0 Return", 5000}},
        "Escape"},
-      {FLOW16_PATH, "flow16", {{"FLOW_STUDY", "2000"}}, {{"", 2000}, {"Left", 1999}}, "a"},
+      {FLOW16_PATH,
+       "flow16",
+       {{"FLOW_STUDY", "2000"}},
+       {{"", 2000}, {"Left", 1999}, {"g 4 5 0 0 Return", 4500}},
+       "a"},
       // flow32's picture settles and the program starts again after frames 352 and 704.
       {FLOW32_PATH,
        "flow32",
