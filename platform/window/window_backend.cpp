@@ -114,6 +114,13 @@ constexpr pc::Overlay OverlayCycle[] = {pc::Overlay::Heights, pc::Overlay::Neigh
 // How near the divider a press grabs it, in the picture's width.
 constexpr double DividerGrab = 0.02;
 
+// The overlay after `overlay`, as O cycles them.
+std::optional<pc::Overlay> NextOverlay(std::optional<pc::Overlay> overlay) {
+  const auto* next =
+      overlay ? std::ranges::find(OverlayCycle, *overlay) + 1 : std::begin(OverlayCycle);
+  return next != std::end(OverlayCycle) ? std::optional(*next) : std::nullopt;
+}
+
 // The look after `look`, as L cycles them.
 backend::Look NextLook(backend::Look look) {
   const auto* found = std::ranges::find(backend::LookNames, look, &backend::LookName::look);
@@ -217,19 +224,21 @@ bool WindowBackend::ShowStudy(const backend::ScreenState& state) {
   scene.pointer = pointer_.value_or(picture::PixelSize{});
   const std::optional<picture::PixelSize> pixel =
       pointer_ ? ScreenPixelAt(*pointer_, rect) : std::nullopt;
-  const Shown shown{.frame = state.study->frame,
-                    .palette_generation = state.palette_generation,
-                    .pixel = pixel,
-                    .overlay = overlay_,
-                    .divider_x = divider_ ? DividerX(*divider_, rect) : -1,
-                    .other_look = other_look_,
-                    .rect = rect};
+  Shown shown{.frame = state.study->frame,
+              .palette_generation = state.palette_generation,
+              .pixel = pixel,
+              .overlay = overlay_,
+              .divider_x = divider_ ? DividerX(*divider_, rect) : -1,
+              .other_look = other_look_,
+              .rect = rect};
   if (study_shown_ == shown && !redraw_asked_)
     return false;
   if (pixel)
     scene.inspection = events_.InspectPixel(pixel->width, pixel->height);
-  if (overlay_)
-    scene.overlay = events_.InspectOverlay(*overlay_);
+  // An overlay the program does not have is passed over; the frame held has all it has.
+  while (overlay_ && !(scene.overlay = events_.InspectOverlay(*overlay_)))
+    overlay_ = NextOverlay(overlay_);
+  shown.overlay = overlay_;
   redraw_asked_ = false;
   if (!view_->DrawStudy(state, scene))
     return false;
@@ -379,12 +388,7 @@ bool WindowBackend::HandleStudyKey(const SDL_KeyboardEvent& event) {
   if (event.type != SDL_KEYDOWN || event.repeat != 0)
     return true;
   if (scancode == SDL_SCANCODE_O) {
-    // The next overlay the program has, then none.
-    const auto* next =
-        overlay_ ? std::ranges::find(OverlayCycle, *overlay_) + 1 : std::begin(OverlayCycle);
-    while (next != std::end(OverlayCycle) && !events_.InspectOverlay(*next))
-      ++next;
-    overlay_ = next != std::end(OverlayCycle) ? std::optional(*next) : std::nullopt;
+    overlay_ = NextOverlay(overlay_);
   } else if (scancode == SDL_SCANCODE_V) {
     divider_ = divider_ ? std::nullopt : std::optional(0.5);
     dragging_ = false;
