@@ -429,7 +429,8 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_LEAVE:
       pointer_.reset();
-      StudySceneChanged();
+      if (studying_)
+        StudySceneChanged();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
