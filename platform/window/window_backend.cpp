@@ -188,6 +188,8 @@ bool WindowBackend::Show(const backend::ScreenState& state) {
     studying_ = false;
     study_shown_.reset();
     redraw_asked_ = true;
+    dragging_ = false;
+    view_->PointAtDivider(false);
   }
   const base::Clock::time_point now = base::Now();
   // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
@@ -393,6 +395,7 @@ bool WindowBackend::HandleStudyKey(const SDL_KeyboardEvent& event) {
   } else if (scancode == SDL_SCANCODE_V) {
     divider_ = divider_ ? std::nullopt : std::optional(0.5);
     dragging_ = false;
+    view_->PointAtDivider(false);
   } else {
     other_look_ = NextLook(other_look_);
   }
@@ -404,17 +407,20 @@ void WindowBackend::HandleMouse(const SDL_Event& event) {
   if (!studying_)
     return;
   const picture::PixelRect rect = view_->PictureRectNow();
+  const auto near_divider = [&](picture::PixelSize at) {
+    return divider_ && std::abs(at.width - DividerX(*divider_, rect)) <=
+                           std::max(4, static_cast<int>(DividerGrab * rect.width));
+  };
   if (event.type == SDL_MOUSEMOTION) {
     pointer_ = view_->PixelAt(event.motion.x, event.motion.y);
     if (dragging_ && divider_ && rect.width > 0) {
       divider_ = std::clamp(static_cast<double>(pointer_->width - rect.x) / rect.width, 0.0, 1.0);
     }
   } else if (event.button.button == SDL_BUTTON_LEFT) {
-    const picture::PixelSize at = view_->PixelAt(event.button.x, event.button.y);
-    dragging_ = event.type == SDL_MOUSEBUTTONDOWN && divider_ &&
-                std::abs(at.width - DividerX(*divider_, rect)) <=
-                    std::max(4, static_cast<int>(DividerGrab * rect.width));
+    dragging_ = event.type == SDL_MOUSEBUTTONDOWN &&
+                near_divider(view_->PixelAt(event.button.x, event.button.y));
   }
+  view_->PointAtDivider(dragging_ || (pointer_ && near_divider(*pointer_)));
   StudySceneChanged();
 }
 
