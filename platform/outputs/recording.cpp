@@ -8,19 +8,20 @@ namespace host::outputs {
 
 namespace {
 
-std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path, settings::RecordSize size) {
   const RecordingFormat* format = RecordingFormatOf(path);
   if (format == nullptr) {
     throw std::runtime_error("cannot record into " + path + ": it must end in " +
                              RecordingEndings());
   }
-  return format->open(path);
+  return format->open(path, size);
 }
 
 }  // namespace
 
-Recording::Recording(const std::string& path, std::optional<double> frames_per_second)
-    : recorder_(OpenRecorder(path)), frames_per_second_(frames_per_second) {}
+Recording::Recording(const std::string& path, std::optional<double> frames_per_second,
+                     settings::RecordSize size)
+    : recorder_(OpenRecorder(path, size)), frames_per_second_(frames_per_second) {}
 
 void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen,
                      const base::DacPalette& palette) {

@@ -21,8 +21,9 @@ inline constexpr double HeadlessRecordingSpeed = base::Mode13hRefreshHz;
 class Recording {
  public:
   // With `frames_per_second` every frame counted is recorded at that rate (headless); without,
-  // only the frames a display showed, timed by the wall clock.
-  Recording(const std::string& path, std::optional<double> frames_per_second);
+  // only the frames a display showed, timed by the wall clock. `size`: of the pictures.
+  Recording(const std::string& path, std::optional<double> frames_per_second,
+            settings::RecordSize size = settings::RecordSize::Native);
 
   // At every keyboard poll; `shown` when the back end put this frame on the display.
   void Poll(uint64_t frame, bool shown, const uint8_t* screen, const base::DacPalette& palette);

@@ -17,16 +17,20 @@ constexpr std::span<const RecordingFormat> Rows;
 // Each writer is a module, loaded when a run records in its format.
 constexpr RecordingFormat Rows[] = {
     {".gif", "animated GIF, at most 50 pictures a second",
-     [](const std::string& path) { return base::ModuleEntry<GifModule>("gif").open(path); }},
+     [](const std::string& path, settings::RecordSize size) {
+       return base::ModuleEntry<GifModule>("gif").open(path, size);
+     }},
     {".webp", "animated WebP, lossless, every frame",
-     [](const std::string& path) { return base::ModuleEntry<WebpModule>("webp").open(path); }},
+     [](const std::string& path, settings::RecordSize size) {
+       return base::ModuleEntry<WebpModule>("webp").open(path, size);
+     }},
     {".mp4", "H.264",
-     [](const std::string& path) {
-       return base::ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4);
+     [](const std::string& path, settings::RecordSize size) {
+       return base::ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4, size);
      }},
     {".webm", "VP9",
-     [](const std::string& path) {
-       return base::ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM);
+     [](const std::string& path, settings::RecordSize size) {
+       return base::ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM, size);
      }},
 };
 #endif

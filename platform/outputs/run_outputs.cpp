@@ -26,7 +26,7 @@ RunOutputs::RunOutputs(const settings::Settings& settings, std::string program, 
     const std::optional<double> frame_rate =
         shows_pictures ? std::nullopt
                        : std::optional(settings.speed.value_or(HeadlessRecordingSpeed));
-    recording_.emplace(*settings.record_path, frame_rate);
+    recording_.emplace(*settings.record_path, frame_rate, settings.record_size);
   }
 }
 

@@ -221,6 +221,13 @@ void ReadRecord(Settings& s, std::string_view name, std::string_view value) {
   s.record_path = WritableFilePath(name, value);
 }
 
+constexpr Word<RecordSize> RecordSizeWords[] = {{"native", RecordSize::Native},
+                                                {"1600x1200", RecordSize::Blocks5x6}};
+
+void ReadRecordSize(Settings& s, std::string_view name, std::string_view value) {
+  s.record_size = ReadWord<RecordSize>(name, value, RecordSizeWords);
+}
+
 void ReadReport(Settings& s, std::string_view name, std::string_view value) {
   s.report_path = WritableFilePath(name, value);
 }
@@ -321,6 +328,12 @@ void CheckTogether(const Settings& settings, const std::map<const SettingInfo*, 
                        " chooses frames to capture but nothing captures them; give a folder "
                        "with --capture=FOLDER or FLOW_CAPTURE");
   }
+  const SettingInfo* record_size = &SettingNamed("FLOW_RECORD_SIZE");
+  if (given.contains(record_size) && !settings.record_path) {
+    throw SettingError(given.at(record_size).name +
+                       " sizes a recording but nothing is recorded; give a file with "
+                       "--record=FILE or FLOW_RECORD");
+  }
   const SettingInfo* root = &SettingNamed("FLOW_ROOT");
   const SettingInfo* window_id = &SettingNamed("FLOW_WINDOW_ID");
   const SettingInfo* video = &SettingNamed("FLOW_VIDEO");
@@ -356,6 +369,7 @@ const std::vector<SettingInfo>& AllSettings() {
   static const std::string scaling_values = Usage<backend::Scaling>(ScalingWords);
   static const std::string look_values = Usage<backend::Look>(LookWords);
   static const std::string colour_values = Usage<backend::TerminalColours>(ColourWords);
+  static const std::string record_size_values = Usage<RecordSize>(RecordSizeWords);
   static const std::vector<SettingInfo> settings = {
       {"FLOW_VIDEO", "--video", "auto|NAME",
        "where the Screen is shown: one of the back ends below, by its name; auto: the first "
@@ -375,6 +389,10 @@ const std::vector<SettingInfo>& AllSettings() {
        "record the run into FILE, in the format its ending names (see Recording formats); "
        "default none",
        "", ReadRecord},
+      {"FLOW_RECORD_SIZE", "--record-size", record_size_values,
+       "native: GIF and WebP 320x200, videos shown 4:3 by their pixels' shape; 1600x1200: each "
+       "Screen pixel 5 wide by 6 tall in square pixels, 4:3 with all rows as tall; default native",
+       "", ReadRecordSize},
       {"FLOW_REPORT", "--report", "FILE",
        "write a JSON report of the run at its exit; default none", "", ReadReport},
       {"FLOW_MEMORY", "--memory", "BYTES",

@@ -93,6 +93,7 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
       {"FLOW_SCALING=smooth", "integer or fit", "\"smooth\""},
       {"FLOW_LOOK=blurry", "sharp, pixels or crt", "\"blurry\""},
       {"FLOW_COLORS=8", "auto, truecolor, 256 or 16", "\"8\""},
+      {"FLOW_RECORD_SIZE=640x480", "native or 1600x1200", "\"640x480\""},
   };
   for (const Case& c : cases) {
     const std::string variable = c.variable;
@@ -176,6 +177,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_KEYS", "--keys", "@" + script},
       {"FLOW_CAPTURE", "--capture", "/tmp"},
       {"FLOW_RECORD", "--record", "/tmp/run.gif"},
+      {"FLOW_RECORD_SIZE", "--record-size", "1600x1200", {"FLOW_RECORD=/tmp/run.gif"}},
       {"FLOW_REPORT", "--report", "/tmp/report.json"},
       {"FLOW_MEMORY", "--memory", "4096"},
       {"FLOW_SCALE", "--scale", "3"},
@@ -270,6 +272,8 @@ TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
       // Settings that could do nothing, or never end.
       {{"FLOW_CAPTURE_FRAMES=5"}, {}, "FLOW_CAPTURE_FRAMES chooses frames to capture but"},
       {{}, {"--capture-frames=5"}, "--capture-frames chooses frames to capture but nothing"},
+      {{}, {"--record-size=1600x1200"}, "--record-size sizes a recording but nothing is recorded"},
+      {{"FLOW_RECORD_SIZE=native"}, {}, "FLOW_RECORD_SIZE sizes a recording but nothing is"},
       {{"FLOW_VIDEO=headless"}, {}, "give one such as --keys=100:Esc"},
       {{}, {"--video=headless", "--keys="}, "give one such as --keys=100:Esc"},
       {{}, {"--window-id=0x"}, "--window-id must be an X window's number"},

@@ -20,17 +20,18 @@ struct PngModule {
 };
 
 struct GifModule {
-  std::unique_ptr<Recorder> (*open)(const std::string& path);
+  std::unique_ptr<Recorder> (*open)(const std::string& path, settings::RecordSize size);
   std::string (*version)();
 };
 
 struct WebpModule {
-  std::unique_ptr<Recorder> (*open)(const std::string& path);
+  std::unique_ptr<Recorder> (*open)(const std::string& path, settings::RecordSize size);
   std::string (*version)();
 };
 
 struct VideoModule {
-  std::unique_ptr<Recorder> (*open)(const std::string& path, VideoFormat format);
+  std::unique_ptr<Recorder> (*open)(const std::string& path, VideoFormat format,
+                                    settings::RecordSize size);
   std::string (*version)();
 };
 
