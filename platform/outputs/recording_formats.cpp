@@ -2,7 +2,7 @@
 #include "platform/outputs/recording_formats.h"
 
 #ifndef __EMSCRIPTEN__
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 #include "platform/outputs/private/output_modules.h"
 #endif
 
@@ -18,19 +18,19 @@ constexpr std::span<const RecordingFormat> Rows;
 constexpr RecordingFormat Rows[] = {
     {".gif", "animated GIF, at most 50 pictures a second",
      [](const std::string& path, settings::RecordSize size) {
-       return base::ModuleEntry<GifModule>("gif").open(path, size);
+       return modules::ModuleEntry<GifModule>("gif").open(path, size);
      }},
     {".webp", "animated WebP, lossless, every frame",
      [](const std::string& path, settings::RecordSize size) {
-       return base::ModuleEntry<WebpModule>("webp").open(path, size);
+       return modules::ModuleEntry<WebpModule>("webp").open(path, size);
      }},
     {".mp4", "H.264",
      [](const std::string& path, settings::RecordSize size) {
-       return base::ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4, size);
+       return modules::ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4, size);
      }},
     {".webm", "VP9",
      [](const std::string& path, settings::RecordSize size) {
-       return base::ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM, size);
+       return modules::ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM, size);
      }},
 };
 #endif
