@@ -12,7 +12,8 @@ import { openSite } from './browser.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const flow16 = path.join(root, 'build/flow16/flow16');
-const Endings = ['mp4', 'webm'];
+// Each video format's file ending and its name in a test's title.
+const Videos = { mp4: 'an MP4', webm: 'a WebM' };
 const Frames = 70;
 
 let folder;
@@ -20,7 +21,7 @@ let site;
 
 before(async () => {
   folder = mkdtempSync(path.join(tmpdir(), 'flow-recordings-'));
-  for (const ending of Endings) {
+  for (const ending of Object.keys(Videos)) {
     execFileSync(flow16, [], {
       env: { ...process.env, FLOW_VIDEO: 'headless', FLOW_KEYS: `${Frames}:Esc`,
         FLOW_RECORD: path.join(folder, `run.${ending}`), FLOW_RECORD_SIZE: '1600x1200' },
@@ -36,8 +37,8 @@ after(async () => {
   if (folder) rmSync(folder, { recursive: true, force: true });
 });
 
-for (const ending of Endings) {
-  test(`a ${ending} recorded at 1600x1200 plays to its end at 1600x1200`, async () => {
+for (const [ending, video] of Object.entries(Videos)) {
+  test(`${video} recorded at 1600x1200 plays to its end at 1600x1200`, async () => {
     const page = await site.context.newPage();
     await page.goto(site.address);
     const played = await page.evaluate((source) => new Promise((resolve, reject) => {
