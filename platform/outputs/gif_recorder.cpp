@@ -221,8 +221,8 @@ std::string Reason(int gif_error, int saved_errno, PixelBlock block) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path, settings::RecordSize size)
-    : file_(std::move(path)),
+GifRecorder::GifRecorder(OutputPlace place, settings::RecordSize size)
+    : file_(std::move(place)),
       block_(BlockAt(size)),
       pending_(base::ScreenBytes),
       entries_(base::ScreenBytes),

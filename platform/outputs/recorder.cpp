@@ -1,4 +1,4 @@
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/recorder.h"
 
 #include <fcntl.h>
 #include <unistd.h>

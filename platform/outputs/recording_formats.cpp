@@ -16,22 +16,30 @@ constexpr std::span<const RecordingFormat> Rows;
 #else
 // Each writer is a module, loaded when a run records in its format.
 constexpr RecordingFormat Rows[] = {
-    {".gif", "animated GIF, at most 50 pictures a second",
-     [](const std::string& path, settings::RecordSize size) {
-       return modules::ModuleEntry<GifModule>("gif").open(path, size);
-     }},
-    {".webp", "animated WebP, lossless, every frame",
-     [](const std::string& path, settings::RecordSize size) {
-       return modules::ModuleEntry<WebpModule>("webp").open(path, size);
-     }},
-    {".mp4", "H.264",
-     [](const std::string& path, settings::RecordSize size) {
-       return modules::ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4, size);
-     }},
-    {".webm", "VP9",
-     [](const std::string& path, settings::RecordSize size) {
-       return modules::ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM, size);
-     }},
+    {.ending = ".gif",
+     .kind = "animated GIF, at most 50 pictures a second",
+     .open =
+         [](OutputPlace place, settings::RecordSize size) {
+           return modules::ModuleEntry<GifModule>("gif").open(place, size);
+         }},
+    {.ending = ".webp",
+     .kind = "animated WebP, lossless, every frame",
+     .open =
+         [](OutputPlace place, settings::RecordSize size) {
+           return modules::ModuleEntry<WebpModule>("webp").open(place, size);
+         }},
+    {.ending = ".mp4",
+     .kind = "H.264",
+     .open =
+         [](OutputPlace place, settings::RecordSize size) {
+           return modules::ModuleEntry<VideoModule>("video").open(place, VideoFormat::Mp4, size);
+         }},
+    {.ending = ".webm",
+     .kind = "VP9",
+     .open =
+         [](OutputPlace place, settings::RecordSize size) {
+           return modules::ModuleEntry<VideoModule>("video").open(place, VideoFormat::WebM, size);
+         }},
 };
 #endif
 

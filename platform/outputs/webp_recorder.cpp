@@ -23,8 +23,8 @@ constexpr float LosslessEffort = 75;
 
 }  // namespace
 
-WebpRecorder::WebpRecorder(std::string path, settings::RecordSize size)
-    : file_(std::move(path)), block_(BlockAt(size)) {
+WebpRecorder::WebpRecorder(OutputPlace place, settings::RecordSize size)
+    : file_(std::move(place)), block_(BlockAt(size)) {
   WebPAnimEncoderOptions options;
   if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config_) ||
       !WebPPictureInit(&pending_)) {
