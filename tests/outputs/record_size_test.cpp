@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gif_reading.h"
@@ -118,12 +119,17 @@ TEST_P(RecordSizeTest, EveryScreenPixelIsABlockOf5By6SquarePixels) {
   std::string captures;
   for (const int frame : ComparedFrames())
     captures += (captures.empty() ? "" : ",") + std::to_string(frame);
-  const auto result =
-      flowtest::RunProgram(FLOW16_PATH, {{"FLOW_KEYS", std::to_string(Frames) + ":Esc"},
-                                         {"FLOW_RECORD", path},
-                                         {"FLOW_RECORD_SIZE", "1600x1200"},
-                                         {"FLOW_CAPTURE", dir},
-                                         {"FLOW_CAPTURE_FRAMES", captures}});
+  flowtest::SettingList settings = {{"FLOW_KEYS", std::to_string(Frames) + ":Esc"},
+                                    {"FLOW_RECORD", path},
+                                    {"FLOW_RECORD_SIZE", "1600x1200"},
+                                    {"FLOW_CAPTURE", dir},
+                                    {"FLOW_CAPTURE_FRAMES", captures}};
+#ifdef FLOW_SANITIZED
+  // LeakSanitizer's own tracer crashes at the exit of a run that encoded H.264 at this size.
+  if (std::string_view(GetParam().ending) == ".mp4")
+    settings.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+#endif
+  const auto result = flowtest::RunProgram(FLOW16_PATH, settings);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const ReadBack read = GetParam().read(path);
