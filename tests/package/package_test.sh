@@ -7,7 +7,15 @@
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=
+trap '[[ -z $xvfb ]] || kill "$xvfb"; rm -rf "$work"' EXIT
+
+# An X display of its own for the window's runs. Xvfb chooses a free number itself and says it
+# once it accepts clients, where xvfb-run -a guesses one that a server starting beside it may take.
+exec {ready}< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2>/dev/null)
+xvfb=$!
+read -r -u "$ready" number || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$number
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >/dev/null
 deb=$(echo "$work"/flow_*.deb)
@@ -39,23 +47,26 @@ for program in flow32 flow16; do
   grep -q -- '--look crt' <<<"$arguments" && grep -q -- '--scaling' <<<"$arguments" ||
     { echo "$hack offers no look or no scaling"; exit 1; }
   # shellcheck disable=SC2016 # expanded by the shell under the display
-  xvfb-run -a bash -c 'while read -r argument; do
+  bash -c 'while read -r argument; do
     # shellcheck disable=SC2086 # split into option and value, as XScreenSaver'"'"'s line is
     "$0" --video=window --keys=3:Esc --loop $argument ||
       { echo "$0 $argument from $1 fails"; exit 1; }
   done' "$work/root/usr/bin/$program" "$hack" <<<"$arguments"
 done
-# The modules beside the programs: a window, the terminal, a capture and each recording.
+# The modules beside the programs: a window, the terminal, a capture, each recording and the hashes.
 bin=$work/root/usr/bin
-xvfb-run -a "$bin/flow32" --video=window --keys=3:Esc
+"$bin/flow32" --video=window --keys=3:Esc
 TERM=xterm-256color script -qec "$bin/flow16 --video=terminal --keys=3:Esc" /dev/null >/dev/null
 for ending in gif webp mp4 webm; do
   "$bin/flow16" --video=headless --keys=3:Esc --record="$work/run.$ending" --capture="$work"
   [[ -s $work/run.$ending && -s $work/flow16-last.png ]] || { echo "no $ending or capture"; exit 1; }
 done
+"$bin/flow32" --video=headless --keys=3:Esc --hashes="$work/hashes.txt"
+[[ $(grep -c '^frame [0-9]* sha256 [0-9a-f]\{64\}$' "$work/hashes.txt") -eq 3 ]] ||
+  { echo "no hashes of 3 frames"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2 libwayland-client0 libdecor-0-0 libxkbcommon0 libpng16 libgif7 libwebpmux3 \
-  libchafa0 libavcodec libavformat; do
+  libchafa0 libavcodec libavformat libnettle8; do
   [[ $depends == *"$library"* ]] || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 echo "$(basename "$deb"): no lintian error or warning, valid desktop entries and metadata, Depends: $depends"

@@ -38,9 +38,9 @@ TEST(Settings, DefaultsWhenNothingIsSet) {
 TEST(Settings, ReadsGoodValues) {
   const host::settings::Settings s =
       Read({"FLOW_VIDEO=headless", "FLOW_SPEED=35.5", "FLOW_KEYS=3:Esc", "FLOW_CAPTURE=/tmp",
-            "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
-            "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit",
-            "FLOW_LOOK=CRT", "FLOW_COLORS=256"});
+            "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_HASHES=/tmp/h.txt",
+            "FLOW_MEMORY=4096", "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square",
+            "FLOW_SCALING=fit", "FLOW_LOOK=CRT", "FLOW_COLORS=256"});
   EXPECT_EQ(s.video, "headless");
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
@@ -48,6 +48,7 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_EQ(s.capture_frames.numbers, (std::set<uint64_t>{1, 2}));
   EXPECT_TRUE(s.capture_frames.last);
   EXPECT_EQ(s.report_path, "/tmp/r.json");
+  EXPECT_EQ(s.hashes_path, "/tmp/h.txt");
   EXPECT_EQ(s.dos_memory_bytes, 4096u);
   EXPECT_EQ(s.view.scale, 3);
   EXPECT_TRUE(s.view.fullscreen);
@@ -173,6 +174,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_RECORD", "--record", "/tmp/run.gif"},
       {"FLOW_RECORD_SIZE", "--record-size", "1600x1200", {"FLOW_RECORD=/tmp/run.gif"}},
       {"FLOW_REPORT", "--report", "/tmp/report.json"},
+      {"FLOW_HASHES", "--hashes", "/tmp/hashes.txt"},
       {"FLOW_MEMORY", "--memory", "4096"},
       {"FLOW_SCALE", "--scale", "3"},
       {"FLOW_FULLSCREEN", "--fullscreen", "yes"},
@@ -184,6 +186,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_LOOP_BOUND", "--loop-bound", "none", {"FLOW_LOOP=yes"}},
       {"FLOW_ROOT", "--root", "yes"},
       {"FLOW_WINDOW_ID", "--window-id", "0x1e00007"},
+      {"FLOW_STUDY", "--study", "150"},
   };
   ASSERT_EQ(std::size(cases),
             host::settings::AllSettings().size());  // --keys twice, --capture-frames below
@@ -271,6 +274,8 @@ TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
       {{}, {"--window-id=0x100000000"}, "--window-id must be an X window's number"},
       {{}, {"--loop", "--loop-bound=0"}, "--loop-bound must be a number of seconds from 1 to"},
       {{}, {"--loop", "--loop-bound=2m"}, "or none, not \"2m\""},
+      {{}, {"--study=0"}, "--study must be a frame from 1 to 999999999, not \"0\""},
+      {{"FLOW_STUDY=next"}, {}, "FLOW_STUDY must be a frame from 1 to"},
   };
   for (const Case& c : cases) {
     const std::string line = ErrorOf(c.variables, c.arguments);
