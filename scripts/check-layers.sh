@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
+# Usage: scripts/check-layers.sh
 # Checks that the platform's folders keep to their layers: each folder includes and links only the
 # folders below it, the settings link only base (the rest they take as headers), only the
 # machine's table of back ends includes a back end, and only the programs and the machine include
 # the services a program calls (which end the program or read its ports).
 set -euo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 
 services=(pc/pc.h pc/runtime.h pc/board.h)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Usage: scripts/pictures.sh
 # Renders the README's pictures into docs/ from headless runs: captures of each program at a few
 # telling moments (FLOW_CAPTURE) and a short animation of each, cut from its recording
 # (FLOW_RECORD) to every 7th frame (10 a second, still at the programs' own pace), so that each
@@ -11,6 +12,8 @@
 # written, each GIF is encoded from its pixels alone (not from how the recording was encoded), and
 # the page is taken held by Pause at a fixed frame.
 set -euo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
+(($# == 0)) || { echo "pictures.sh: takes no arguments, not \"$1\" (--help shows its usage)" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
+# Usage: scripts/test.sh   (FUZZ_SECONDS=N gives each fuzzer N seconds instead of 30)
 # Checks the formatting, builds everything with warnings as errors and runs every test: the
 # normal build, the page in headless Chromium and Firefox with both programs built for the
 # browser, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
 # of each fuzzer. Every part runs even when one before it fails; the last line names each part
 # with its result and time, then how many passed and failed, and the exit code is 1 if any failed.
 set -uo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
+(($# == 0)) || { echo "test.sh: takes no arguments, not \"$1\" (--help shows its usage)" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test || exit
