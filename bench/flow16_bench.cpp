@@ -14,6 +14,7 @@
 #include "flow16/frame_step.h"
 #include "flow16/grid.h"
 #include "flow16/sparks.h"
+#include "flow16/state.h"
 #include "flow16/terrain.h"
 #include "platform/machine/testing.h"
 #include "platform/pc/pc.h"
@@ -37,9 +38,9 @@ std::array<uint8_t, CellCount> Heights;
 void StartProgram() {
   host::machine::testing::ResetMachine();
   pc::SetVideoMode(base::GraphicsMode13h);
-  AllocateTables = true;
+  flow16::state.AllocateTables = true;
   BuildTerrain();
-  Heights = CellGrid;
+  Heights = flow16::state.CellGrid;
   BuildDivisionTables(WarmUpBias);
   for (int frame = 0; frame < WarmUpFrames; ++frame) {
     FrameStep();
@@ -89,8 +90,8 @@ void DirectFrameStep(uint8_t* screen) {
 int WalkLists() {
   int cells = 0;
   for (int code = 0; code < SlopeCodeCount; ++code) {
-    for (std::size_t cell = CellListHeads[code]; cell != ListEnd;
-         cell = static_cast<uint16_t>(RawTerrain[cell])) {
+    for (std::size_t cell = flow16::state.CellListHeads[code]; cell != ListEnd;
+         cell = static_cast<uint16_t>(flow16::state.RawTerrain[cell])) {
       ++cells;
     }
   }
@@ -163,7 +164,7 @@ void Flow16StepOverWalk(benchmark::State& state) {
 void Flow16Floor(benchmark::State& state) {
   uint8_t* const screen = pc::Screen();
   for (auto _ : state) {
-    TouchStepBytes(screen, CellGrid.data());
+    TouchStepBytes(screen, flow16::state.CellGrid.data());
     benchmark::ClobberMemory();
   }
   flowbench::CountInteriorCells(state, InteriorCells);

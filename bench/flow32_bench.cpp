@@ -12,9 +12,12 @@
 #include "flow32/division_tables.h"
 #include "flow32/frame.h"
 #include "flow32/grid.h"
+#include "flow32/state.h"
 #include "flow32/terrain.h"
 #include "platform/machine/testing.h"
 #include "platform/pc/pc.h"
+
+using namespace flow32;
 
 namespace {
 
@@ -26,8 +29,8 @@ constexpr int StepOverWalkCalls = 20;    // a turn of some milliseconds, well ab
 
 // The program's own buffers and Screen, their roles swapped after every frame as in its loop.
 struct FrameRoles {
-  uint8_t* source = FrameBuffers;
-  uint8_t* destination = FrameBuffers + CellCount;
+  uint8_t* source = flow32::state.FrameBuffers;
+  uint8_t* destination = flow32::state.FrameBuffers + CellCount;
   uint8_t* screen = nullptr;  // the stand-in PC's, once it is set up
 
   void Swap() { std::swap(source, destination); }
@@ -58,7 +61,7 @@ void DirectFrame(const uint8_t* source, uint8_t* destination, uint8_t* screen) {
       int sum = source[cell];
       int divisor = 1;
       for (const int32_t offset : NeighbourOffsets) {
-        if (Terrain[cell + offset] <= Terrain[cell]) {
+        if (flow32::state.Terrain[cell + offset] <= flow32::state.Terrain[cell]) {
           sum += source[cell + offset];
           ++divisor;
         }
@@ -75,7 +78,8 @@ void DirectFrame(const uint8_t* source, uint8_t* destination, uint8_t* screen) {
 int WalkLists() {
   int cells = 0;
   for (int code = 0; code < SlopeCodeCount; ++code) {
-    for (std::size_t i = CellLists.heads[code]; i != EndOfList; i = CellLists.next[i]) {
+    for (std::size_t i = flow32::state.CellLists.heads[code]; i != EndOfList;
+         i = flow32::state.CellLists.next[i]) {
       ++cells;
     }
   }

@@ -3,5 +3,5 @@
 #include "flow32/flow32.h"
 
 int main() {
-  flowbench::RunOneFrame(Flow32Program);
+  flowbench::RunOneFrame(flow32::Flow32Program);
 }

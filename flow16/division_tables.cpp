@@ -1,18 +1,17 @@
 #include "flow16/division_tables.h"
 
+#include "flow16/state.h"
 #include "platform/pc/runtime.h"
 
 namespace flow16 {
 
-bool AllocateTables;
-std::array<uint16_t*, DivisorCount> DivisionTables;
-
 void BuildDivisionTables(int16_t bias) {
+  state.bias = bias;
   for (int16_t divisor = 1; divisor <= DivisorCount; ++divisor) {
-    if (AllocateTables) {
-      DivisionTables[divisor - 1] = static_cast<uint16_t*>(pc::runtime::GetMem(TableBytes));
+    if (state.AllocateTables) {
+      state.DivisionTables[divisor - 1] = static_cast<uint16_t*>(pc::runtime::GetMem(TableBytes));
     }
-    uint16_t* const table = DivisionTables[divisor - 1];
+    uint16_t* const table = state.DivisionTables[divisor - 1];
     for (int16_t sum = 0; sum < TableEntries; ++sum) {
       int16_t value = static_cast<int16_t>((sum + bias) / divisor);
       if (value > 255) {
@@ -24,7 +23,7 @@ void BuildDivisionTables(int16_t bias) {
       table[sum] = static_cast<uint16_t>(value * 256 + value);
     }
   }
-  AllocateTables = false;
+  state.AllocateTables = false;
 }
 
 }  // namespace flow16

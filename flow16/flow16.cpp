@@ -6,10 +6,14 @@
 #include "flow16/frame_step.h"
 #include "flow16/palette.h"
 #include "flow16/sparks.h"
+#include "flow16/state.h"
 #include "flow16/terrain.h"
 #include "platform/pc/pc.h"
 
 namespace flow16 {
+
+State state;
+
 namespace {
 
 constexpr int16_t WarmUpFrames = 50;
@@ -26,12 +30,12 @@ bool KeyWaiting() {
 }  // namespace
 
 void Flow16Main() {
-  AllocateTables = true;
-  pc::SetVideoMode(base::GraphicsMode13h);
+  state.AllocateTables = true;
+  pc::SetVideoMode(pc::Mode13h);
   LoadPalette();
   BuildTerrain();
   BuildDivisionTables(WarmUpBias);
-  for (int16_t frame = 1; frame <= WarmUpFrames; ++frame) {
+  for (state.WarmUpFrame = 1; state.WarmUpFrame <= WarmUpFrames; ++state.WarmUpFrame) {
     FrameStep();
   }
   BuildDivisionTables(FadeBias);
@@ -41,17 +45,17 @@ void Flow16Main() {
     StampFlickers();
     FrameStep();
   } while (!KeyWaiting());
-  pc::SetVideoMode(base::TextMode03h);
+  pc::SetVideoMode(pc::TextMode03h);
   pc::Exit(0);
 }
 
 const pc::Program Flow16Program{
-    "flow16",
-    "Light wells up in a terrain's valleys while sparks fly over it, at 160x100.",
-    "Any key ends it",
-    pc::InterruptsAtEntry::Enabled,
-    &Flow16Main,
-    &LoadFlow16Data,
-    true};
+    .name = "flow16",
+    .summary = "Light wells up in a terrain's valleys while sparks fly over it, at 160x100.",
+    .ending = "Any key ends it",
+    .interrupts = pc::InterruptsAtEntry::Enabled,
+    .entry = &Flow16Main,
+    .state = pc::StateOf<state>(),
+    .uses_dos_memory = true};
 
 }  // namespace flow16

@@ -8,10 +8,6 @@ namespace flow16 {
 // The program's entry; ends through pc::Exit(0) once a key is waiting.
 void Flow16Main();
 
-// The program's data as loading it leaves it, each variable its initial value: so that a start
-// again runs as the first did.
-void LoadFlow16Data();
-
 // The program as the PC loads and enters it, with the lines of its usage.
 extern const pc::Program Flow16Program;
 

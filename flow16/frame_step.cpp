@@ -6,13 +6,10 @@
 
 #include "flow16/division_tables.h"
 #include "flow16/grid.h"
-#include "flow16/terrain.h"
+#include "flow16/state.h"
 #include "platform/pc/pc.h"
 
 namespace flow16 {
-
-const uint16_t* ActiveTable;
-std::array<int16_t, 8> ActiveOffsets;
 
 namespace {
 
@@ -42,13 +39,13 @@ std::array<const uint8_t*, sizeof...(term)> BindNeighbours(const uint8_t* cells,
 // The kernel for codes with n set bits: exactly n neighbour terms, no test per neighbour.
 template <std::size_t n>
 void Kernel(uint16_t first_cell) {
-  const uint16_t* __restrict const table = ActiveTable;
+  const uint16_t* __restrict const table = state.ActiveTable;
   // Code 255 alone has all eight bits, so Kernel 8's offsets are the constant ones.
-  const uint8_t* __restrict const cells = CellGrid.data();
+  const uint8_t* __restrict const cells = state.CellGrid.data();
   const std::array<const uint8_t*, n> neighbours = BindNeighbours(
-      cells, n == 8 ? NeighbourOffsets : ActiveOffsets, std::make_index_sequence<n>());
-  const int16_t* __restrict const links = RawTerrain.data();
-  const uint16_t* __restrict const row_offsets = RowOffsets.data();
+      cells, n == 8 ? NeighbourOffsets : state.ActiveOffsets, std::make_index_sequence<n>());
+  const int16_t* __restrict const links = state.RawTerrain.data();
+  const uint16_t* __restrict const row_offsets = state.RowOffsets.data();
   uint8_t* __restrict const screen = pc::Screen();
   // A full-width index, so that a loaded link is the next address with no widening in between.
   std::size_t cell = first_cell;
@@ -74,7 +71,7 @@ void ReadBackCells(const uint8_t* __restrict screen) {
     for (int16_t col = 0; col < GridColumns; ++col) {
       uint16_t pixel_pair;
       std::memcpy(&pixel_pair, screen + row * ScreenBytesPerCellRow + 2 * col, sizeof pixel_pair);
-      CellGrid[row * GridColumns + col] = static_cast<uint8_t>(pixel_pair);
+      state.CellGrid[row * GridColumns + col] = static_cast<uint8_t>(pixel_pair);
     }
   }
 }
@@ -84,15 +81,15 @@ void ReadBackCells(const uint8_t* __restrict screen) {
 void FrameStep() {
   ReadBackCells(pc::Screen());
   for (int16_t code = 0; code < SlopeCodeCount; ++code) {
-    ActiveTable = DivisionTables[CodeDivisors[code] - 1];
+    state.ActiveTable = state.DivisionTables[state.CodeDivisors[code] - 1];
     // Every bit's offset is written at the next free entry, which only a set bit then claims:
     // no branch on the bits.
     int16_t set_bits = 0;
     for (int16_t bit = 7; bit >= 0; --bit) {
-      ActiveOffsets[set_bits] = NeighbourOffsets[7 - bit];
+      state.ActiveOffsets[set_bits] = NeighbourOffsets[7 - bit];
       set_bits = static_cast<int16_t>(set_bits + ((code >> bit) & 1));
     }
-    Kernels[set_bits](CellListHeads[code]);
+    Kernels[set_bits](state.CellListHeads[code]);
   }
 }
 

@@ -3,15 +3,11 @@
 #include <numbers>
 
 #include "flow16/grid.h"
+#include "flow16/state.h"
 #include "platform/pc/pc.h"
 #include "platform/pc/runtime.h"
 
 namespace flow16 {
-
-std::array<int16_t, SparkCount> SparkX;
-std::array<int16_t, SparkCount> SparkY;
-std::array<int16_t, SparkCount> SparkVx;
-std::array<int16_t, SparkCount> SparkVy;
 
 namespace {
 
@@ -50,24 +46,26 @@ void Step(int16_t& position, int16_t& velocity, int16_t min, int16_t max) {
 
 void SetUpSparks() {
   for (int16_t spark = 0; spark < SparkCount; ++spark) {
-    SparkX[spark] = StartX;
-    SparkY[spark] = StartY;
+    state.SparkX[spark] = StartX;
+    state.SparkY[spark] = StartY;
     const int16_t speed = static_cast<int16_t>(pc::runtime::Random(SpeedRange) + SlowestSpeed);
     const int16_t number = static_cast<int16_t>(spark + 1);
     const long double angle =
         static_cast<long double>(8 * number) * std::numbers::pi_v<long double> / 11 + 0.2L;
-    SparkVx[spark] = static_cast<int16_t>(pc::runtime::Round(speed * pc::runtime::Cos(angle)));
-    SparkVy[spark] = static_cast<int16_t>(pc::runtime::Round(speed * pc::runtime::Sin(angle)));
+    state.SparkVx[spark] =
+        static_cast<int16_t>(pc::runtime::Round(speed * pc::runtime::Cos(angle)));
+    state.SparkVy[spark] =
+        static_cast<int16_t>(pc::runtime::Round(speed * pc::runtime::Sin(angle)));
   }
 }
 
 void MoveSparks() {
   uint8_t* const screen = pc::Screen();
   for (int16_t spark = 0; spark < SparkCount; ++spark) {
-    Step(SparkX[spark], SparkVx[spark], MinX, MaxX);
-    Step(SparkY[spark], SparkVy[spark], MinY, MaxY);
-    const int16_t col = static_cast<int16_t>(SparkX[spark] / HundredthsPerCell);
-    const int16_t row = static_cast<int16_t>(SparkY[spark] / HundredthsPerCell);
+    Step(state.SparkX[spark], state.SparkVx[spark], MinX, MaxX);
+    Step(state.SparkY[spark], state.SparkVy[spark], MinY, MaxY);
+    const int16_t col = static_cast<int16_t>(state.SparkX[spark] / HundredthsPerCell);
+    const int16_t row = static_cast<int16_t>(state.SparkY[spark] / HundredthsPerCell);
     for (int16_t dc = 0; dc <= 1; ++dc) {
       for (int16_t dr = 0; dr <= 1; ++dr) {
         StampCell(screen, static_cast<int16_t>(row + dr), static_cast<int16_t>(col + dc));

@@ -2,15 +2,11 @@
 
 #include <bit>
 
+#include "flow16/grid.h"
+#include "flow16/state.h"
 #include "platform/pc/runtime.h"
 
 namespace flow16 {
-
-std::array<uint16_t, RowOffsetCount> RowOffsets;
-std::array<int16_t, CellCount> RawTerrain;
-std::array<uint8_t, CellCount> CellGrid;
-std::array<uint8_t, SlopeCodeCount> CodeDivisors;
-std::array<uint16_t, SlopeCodeCount> CellListHeads;
 
 namespace {
 
@@ -29,7 +25,7 @@ void BuildTerrain() {
 
 void BuildRowOffsets() {
   for (int16_t k = 0; k < RowOffsetCount; ++k) {
-    RowOffsets[k] = static_cast<uint16_t>((k / 5) * 320);
+    state.RowOffsets[k] = static_cast<uint16_t>((k / 5) * 320);
   }
 }
 
@@ -42,7 +38,7 @@ void BuildRawTerrain() {
       const int16_t base = static_cast<int16_t>(2 * pc::runtime::Round(dist) + 1);
       int16_t h = static_cast<int16_t>(base + pc::runtime::Random(3) - 1);
       h = static_cast<int16_t>(h + pc::runtime::Random(static_cast<uint16_t>(100 / h)));
-      RawTerrain[row * GridColumns + col] = h;
+      state.RawTerrain[row * GridColumns + col] = h;
     }
   }
 }
@@ -55,20 +51,20 @@ void SmoothTerrain() {
       for (int16_t r = row - 1; r <= row + 1; ++r) {
         for (int16_t c = col - 1; c <= col + 1; ++c) {
           if (r >= 0 && r < GridRows && c >= 0 && c < GridColumns) {
-            sum = static_cast<int16_t>(sum + RawTerrain[r * GridColumns + c]);
+            sum = static_cast<int16_t>(sum + state.RawTerrain[r * GridColumns + c]);
             ++count;
           }
         }
       }
-      CellGrid[row * GridColumns + col] = static_cast<uint8_t>(sum / count);
+      state.CellGrid[row * GridColumns + col] = static_cast<uint8_t>(sum / count);
     }
   }
 }
 
 void BuildCodeTables() {
   for (int16_t code = 0; code < SlopeCodeCount; ++code) {
-    CellListHeads[code] = ListEnd;
-    CodeDivisors[code] = static_cast<uint8_t>(1 + std::popcount(static_cast<uint8_t>(code)));
+    state.CellListHeads[code] = ListEnd;
+    state.CodeDivisors[code] = static_cast<uint8_t>(1 + std::popcount(static_cast<uint8_t>(code)));
   }
 }
 
@@ -78,11 +74,11 @@ void BuildSlopeCodes() {
       const int16_t cell = static_cast<int16_t>(row * GridColumns + col);
       uint8_t code = 0;
       for (const int16_t offset : NeighbourOffsets) {
-        const bool lower = CellGrid[cell + offset] < CellGrid[cell];
+        const bool lower = state.CellGrid[cell + offset] < state.CellGrid[cell];
         code = static_cast<uint8_t>(2 * code + (lower ? 1 : 0));
       }
-      RawTerrain[cell] = static_cast<int16_t>(CellListHeads[code]);
-      CellListHeads[code] = static_cast<uint16_t>(cell);
+      state.RawTerrain[cell] = static_cast<int16_t>(state.CellListHeads[code]);
+      state.CellListHeads[code] = static_cast<uint16_t>(cell);
     }
   }
 }

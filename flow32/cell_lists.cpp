@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-#include "flow32/terrain.h"
+#include "flow32/state.h"
 
-CellListArrays CellLists;
+namespace flow32 {
 
 namespace {
 
 uint8_t SlopeCodeOf(int cell) {
+  const uint8_t* const terrain = state.Terrain;
   uint8_t code = 0;
   for (const int32_t offset : NeighbourOffsets) {
-    code = static_cast<uint8_t>((code << 1) | (Terrain[cell] >= Terrain[cell + offset] ? 1 : 0));
+    code = static_cast<uint8_t>((code << 1) | (terrain[cell] >= terrain[cell + offset] ? 1 : 0));
   }
   return code;
 }
@@ -19,13 +20,16 @@ uint8_t SlopeCodeOf(int cell) {
 }  // namespace
 
 void BuildCellLists() {
-  std::fill(std::begin(CellLists.heads), std::end(CellLists.heads), EndOfList);
+  CellListArrays& lists = state.CellLists;
+  std::fill(std::begin(lists.heads), std::end(lists.heads), EndOfList);
   for (int y = 1; y < GridHeight - 1; ++y) {
     for (int x = 1; x < GridWidth - 1; ++x) {
       const int cell = GridWidth * y + x;
       const uint8_t code = SlopeCodeOf(cell);
-      CellLists.next[cell] = CellLists.heads[code];
-      CellLists.heads[code] = static_cast<uint16_t>(cell);
+      lists.next[cell] = lists.heads[code];
+      lists.heads[code] = static_cast<uint16_t>(cell);
     }
   }
 }
+
+}  // namespace flow32

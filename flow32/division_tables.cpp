@@ -2,17 +2,20 @@
 
 #include <algorithm>
 
-uint8_t DivisionTables[DivisorCount * DivisionTableEntries];
-uint32_t TableStarts[DivisorCount];
-int32_t bias;
+#include "flow32/state.h"
+
+namespace flow32 {
 
 void BuildDivisionTables(int32_t table_bias) {
-  bias = table_bias;
+  state.bias = table_bias;
   uint32_t offset = 0;
   for (int32_t divisor = 1; divisor <= DivisorCount; ++divisor) {
-    TableStarts[divisor - 1] = offset;
+    state.TableStarts[divisor - 1] = offset;
     for (int32_t sum = 0; sum < DivisionTableEntries; ++sum) {
-      DivisionTables[offset++] = static_cast<uint8_t>(std::clamp((sum + bias) / divisor, 0, 255));
+      state.DivisionTables[offset++] =
+          static_cast<uint8_t>(std::clamp((sum + state.bias) / divisor, 0, 255));
     }
   }
 }
+
+}  // namespace flow32

@@ -8,8 +8,13 @@
 #include "flow32/division_tables.h"
 #include "flow32/frame.h"
 #include "flow32/palette.h"
+#include "flow32/state.h"
 #include "flow32/terrain.h"
 #include "platform/pc/pc.h"
+
+namespace flow32 {
+
+State state;
 
 namespace {
 
@@ -20,30 +25,33 @@ constexpr int32_t FlowBias = 4;
 
 void Flow32Main() {
   pc::EnableInterrupts();
-  pc::SetVideoMode(base::GraphicsMode13h);
+  pc::SetVideoMode(pc::Mode13h);
   LoadPalette();
   BuildTerrain();
   BuildCellLists();
-  std::fill(std::begin(FrameBuffers), std::end(FrameBuffers), 0);
+  std::fill(std::begin(state.FrameBuffers), std::end(state.FrameBuffers), 0);
   BuildDivisionTables(FlowBias);
 
-  uint8_t* source = FrameBuffers;
-  uint8_t* destination = FrameBuffers + CellCount;
+  // The roles live in the state, so that the state at a poll is all the loop goes on from.
+  state.source = 0;
+  state.destination = CellCount;
   uint8_t* const screen = pc::Screen();
   do {
-    RunFrame(source, destination, screen);
-    std::swap(source, destination);
+    RunFrame(state.FrameBuffers + state.source, state.FrameBuffers + state.destination, screen);
+    std::swap(state.source, state.destination);
   } while (pc::InPort(pc::KeyboardDataPort) != EscRelease);
 
   pc::BiosReadKey();  // the keystroke is discarded; the others stay for DOS
-  pc::SetVideoMode(base::TextMode03h);
+  pc::SetVideoMode(pc::TextMode03h);
   pc::Exit(0);
 }
 
 const pc::Program Flow32Program{
-    "flow32",
-    "Light wells up in the valleys of a terrain and climbs its slopes, at 320x200.",
-    "Esc ends it on release",
-    pc::InterruptsAtEntry::Disabled,
-    &Flow32Main,
-    &LoadFlow32Data};
+    .name = "flow32",
+    .summary = "Light wells up in the valleys of a terrain and climbs its slopes, at 320x200.",
+    .ending = "Esc ends it on release",
+    .interrupts = pc::InterruptsAtEntry::Disabled,
+    .entry = &Flow32Main,
+    .state = pc::StateOf<state>()};
+
+}  // namespace flow32

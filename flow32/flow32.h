@@ -3,11 +3,11 @@
 
 #include "platform/pc/pc.h"
 
-[[noreturn]] void Flow32Main();
+namespace flow32 {
 
-// The program's data as loading it leaves it, each variable its initial value: so that a start
-// again runs as the first did.
-void LoadFlow32Data();
+[[noreturn]] void Flow32Main();
 
 // The program as the PC loads and enters it, with the lines of its usage.
 extern const pc::Program Flow32Program;
+
+}  // namespace flow32

@@ -3,15 +3,15 @@
 #include <bit>
 
 #include "flow32/cell_lists.h"
-#include "flow32/division_tables.h"
 #include "flow32/kernels.h"
+#include "flow32/state.h"
 
-uint8_t FrameBuffers[2 * CellCount];
+namespace flow32 {
 
 void RunSlopeCode(uint8_t code, const uint8_t* source, uint8_t* destination, uint8_t* screen) {
   const int neighbour_count = std::popcount(code);
   const int divisor = neighbour_count + 1;
-  const uint8_t* active_table = DivisionTables + TableStarts[divisor - 1];
+  const uint8_t* active_table = state.DivisionTables + state.TableStarts[divisor - 1];
   Kernels[neighbour_count](code, active_table, source, destination, screen);
 }
 
@@ -20,3 +20,5 @@ void RunFrame(const uint8_t* source, uint8_t* destination, uint8_t* screen) {
     RunSlopeCode(static_cast<uint8_t>(code), source, destination, screen);
   }
 }
+
+}  // namespace flow32

@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
-#include "flow32/grid.h"
-
-// Two brightness arrays in one block; the frame loop swaps their source and destination roles.
-extern uint8_t FrameBuffers[2 * CellCount];
+namespace flow32 {
 
 // Runs the kernel of `code` with the division sub-table for its neighbour count.
 void RunSlopeCode(uint8_t code, const uint8_t* source, uint8_t* destination, uint8_t* screen);
 
 // Runs every slope code, 0 to 255 in order, also those whose list is empty.
 void RunFrame(const uint8_t* source, uint8_t* destination, uint8_t* screen);
+
+}  // namespace flow32

@@ -6,6 +6,9 @@
 
 #include "flow32/cell_lists.h"
 #include "flow32/grid.h"
+#include "flow32/state.h"
+
+namespace flow32 {
 
 namespace {
 
@@ -47,9 +50,9 @@ template <std::size_t N>
 void Kernel(uint8_t code, const uint8_t* __restrict active_table, const uint8_t* __restrict source,
             uint8_t* __restrict destination, uint8_t* __restrict screen) {
   const std::array<const uint8_t*, N> neighbours = BindNeighbours<N>(code, source);
-  const uint16_t* __restrict const next_links = CellLists.next;
+  const uint16_t* __restrict const next_links = state.CellLists.next;
   // A full-width index, so that a loaded link is the next address with no widening in between.
-  std::size_t i = CellLists.heads[code];
+  std::size_t i = state.CellLists.heads[code];
   while (i != EndOfList) {
     const std::size_t next = next_links[i];  // first: the walk waits for nothing else
     const uint8_t value =
@@ -64,3 +67,5 @@ void Kernel(uint8_t code, const uint8_t* __restrict active_table, const uint8_t*
 
 KernelFunction* const Kernels[9] = {&Kernel<0>, &Kernel<1>, &Kernel<2>, &Kernel<3>, &Kernel<4>,
                                     &Kernel<5>, &Kernel<6>, &Kernel<7>, &Kernel<8>};
+
+}  // namespace flow32

@@ -1,5 +1,5 @@
 #include "flow32/flow32.h"
 
 int main(int argc, char** argv) {
-  pc::Run(Flow32Program, argc, argv);
+  pc::Run(flow32::Flow32Program, argc, argv);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/pc/pc.h"
 
+namespace flow32 {
+
 void LoadPalette() {
   pc::OutPort(pc::DacWriteIndexPort, 0);
   for (const Dac6Colour& colour : Palette) {
@@ -10,3 +12,5 @@ void LoadPalette() {
     pc::OutPort(pc::DacDataPort, colour.blue);
   }
 }
+
+}  // namespace flow32

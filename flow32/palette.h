@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace flow32 {
+
 struct Dac6Colour {
   uint8_t red, green, blue;  // 0..63 each
 };
@@ -27,3 +29,5 @@ inline constexpr std::array<Dac6Colour, 256> Palette = BuildPalette();
 
 // Writes all 256 entries to the DAC, starting at entry 0.
 void LoadPalette();
+
+}  // namespace flow32

@@ -1,8 +1,10 @@
 #include "flow32/terrain.h"
 
+#include "flow32/grid.h"
 #include "flow32/noise.h"
+#include "flow32/state.h"
 
-uint8_t Terrain[CellCount];
+namespace flow32 {
 
 namespace {
 
@@ -20,7 +22,9 @@ void BuildTerrain() {
       const int dx = x - BowlCentreColumn;
       const int dy = y - BowlCentreRow;
       const int distance_term = (dx * dx + dy * dy) / BowlDistanceDivisor;
-      Terrain[GridWidth * y + x] = static_cast<uint8_t>(distance_term + NextNoiseBit());
+      state.Terrain[GridWidth * y + x] = static_cast<uint8_t>(distance_term + NextNoiseBit());
     }
   }
 }
+
+}  // namespace flow32

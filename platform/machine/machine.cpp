@@ -26,22 +26,8 @@ Machine::Machine() {
 
 void Machine::Reset(std::size_t dos_memory_bytes) {
   devices_.Reset(dos_memory_bytes);
-  backend_ = OpenIdleBackend();
-  script_.clear();
-  next_entry_ = 0;
-  pacer_ = Pacer{};
-  outputs_ = outputs::RunOutputs{};
-  frames_ = 0;
-  stop_keys_due_ = 0;
-  finishing_ = false;
-  dos_memory_bytes_ = dos_memory_bytes;
-  loop_ = false;
-  loop_bound_frames_.reset();
-  settled_ = SettledPicture{};
-  held_keys_.clear();
-  key_since_poll_ = false;
-  keys_spent_at_.reset();
-  restarts_.clear();
+  run_ = RunState{};
+  run_.dos_memory_bytes = dos_memory_bytes;
 }
 
 void Machine::Name(const pc::Program& program) {
@@ -52,14 +38,14 @@ void Machine::Start(const pc::Program& program, const settings::Settings& settin
                     std::unique_ptr<backend::Backend> backend) {
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
-  loop_ = settings.loop;
+  run_.loop = settings.loop;
   if (settings.loop_bound_seconds)
-    loop_bound_frames_ = *settings.loop_bound_seconds * PollsPerSecond;
-  pacer_ = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
-  backend_ = std::move(backend);
-  script_ = settings.keys;
+    run_.loop_bound_frames = *settings.loop_bound_seconds * PollsPerSecond;
+  run_.pacer = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
+  run_.backend = std::move(backend);
+  run_.script = settings.keys;
   try {
-    outputs_ = outputs::RunOutputs(settings, program.name, backend_->ShowsPictures());
+    run_.outputs = outputs::RunOutputs(settings, program.name, run_.backend->ShowsPictures());
   } catch (const std::runtime_error& error) {
     Fatal(base::ExitOutputFailed, error.what());
   }
@@ -80,9 +66,9 @@ void Machine::Run(const pc::Program& program) {
       EnterProgram(program);
     } catch (const StartAgain& again) {
       // The session goes on (the frames, the key script, the outputs); the PC is a fresh one.
-      restarts_.push_back({frames_, again.rule});
-      devices_.Reset(dos_memory_bytes_);
-      settled_.Forget();
+      run_.restarts.push_back({run_.frames, again.rule});
+      devices_.Reset(run_.dos_memory_bytes);
+      run_.settled.Forget();
     }
   }
 }
@@ -90,28 +76,29 @@ void Machine::Run(const pc::Program& program) {
 const char* Machine::StartAgainRule() const {
   // A key the program has not yet read, or one held down, would be lost to the fresh PC, which
   // would then never see it released.
-  if (!held_keys_.empty() || key_since_poll_ || stop_keys_due_ != 0)
+  if (!run_.held_keys.empty() || run_.key_since_poll || run_.stop_keys_due != 0)
     return nullptr;
-  if (settled_.Settled())
+  if (run_.settled.Settled())
     return "settled";
-  const uint64_t cycle_frames = frames_ - (restarts_.empty() ? 0 : restarts_.back().after_frame);
-  if (loop_bound_frames_ && cycle_frames >= *loop_bound_frames_)
+  const uint64_t cycle_frames =
+      run_.frames - (run_.restarts.empty() ? 0 : run_.restarts.back().after_frame);
+  if (run_.loop_bound_frames && cycle_frames >= *run_.loop_bound_frames)
     return "bound";
   return nullptr;
 }
 
 bool Machine::Holds(const base::PcKey& key) const {
-  return std::find(held_keys_.begin(), held_keys_.end(), &key) != held_keys_.end();
+  return std::find(run_.held_keys.begin(), run_.held_keys.end(), &key) != run_.held_keys.end();
 }
 
 void Machine::Key(const base::PcKey& key, base::KeyAction action) {
-  key_since_poll_ = true;
+  run_.key_since_poll = true;
   // Pause sends its whole sequence at the press, and nothing when it is let go.
   const bool can_be_held = key.sequence == nullptr || !key.sequence->release.empty();
   if (action == base::KeyAction::Release)
-    std::erase(held_keys_, &key);
+    std::erase(run_.held_keys, &key);
   else if (can_be_held && !Holds(key))
-    held_keys_.push_back(&key);
+    run_.held_keys.push_back(&key);
   devices_.KeyEvent(key, action);
 }
 
@@ -123,36 +110,36 @@ void Machine::HostKey(const base::PcKey& key, base::KeyAction action) {
 }
 
 void Machine::KeysLost() {
-  while (!held_keys_.empty())
-    Key(*held_keys_.back(), base::KeyAction::Release);
+  while (!run_.held_keys.empty())
+    Key(*run_.held_keys.back(), base::KeyAction::Release);
 }
 
 void Machine::StopAsked() {
-  pacer_.Stop();
+  run_.pacer.Stop();
   devices_.bios.EndHold();  // so that the Esc press reaches the program
-  if (stop_keys_due_ == 0) {
-    stop_keys_due_ = 2;
-    last_stop_key_frame_.reset();
+  if (run_.stop_keys_due == 0) {
+    run_.stop_keys_due = 2;
+    run_.last_stop_key_frame.reset();
   }
 }
 
 void Machine::DeliverStopKey() {
   // Each of the stop's Esc press and release comes last at a poll of its own, so that no key the
   // host sends with the stop (the Alt release of an Alt+F4) is what the program reads instead.
-  if (stop_keys_due_ == 0 || last_stop_key_frame_ == frames_)
+  if (run_.stop_keys_due == 0 || run_.last_stop_key_frame == run_.frames)
     return;
   Key(*base::FindKey("Esc"),
-      stop_keys_due_ == 2 ? base::KeyAction::Press : base::KeyAction::Release);
-  --stop_keys_due_;
-  last_stop_key_frame_ = frames_;
+      run_.stop_keys_due == 2 ? base::KeyAction::Press : base::KeyAction::Release);
+  --run_.stop_keys_due;
+  run_.last_stop_key_frame = run_.frames;
 }
 
 void Machine::PictureShown() {
-  outputs_.PictureShown(devices_.video.screen(), devices_.dac.palette());
+  run_.outputs.PictureShown(devices_.video.screen(), devices_.dac.palette());
 }
 
 std::string Machine::SnapshotAsked() {
-  return outputs_.Snapshot(frames_, devices_.video.screen(), devices_.dac.palette());
+  return run_.outputs.Snapshot(run_.frames, devices_.video.screen(), devices_.dac.palette());
 }
 
 void Machine::HostLost(const std::string& reason) {
@@ -166,14 +153,15 @@ void Machine::DeliverEntry(const settings::ScriptEntry& entry) {
 }
 
 void Machine::DeliverDueEntries() {
-  while (next_entry_ < script_.size() && script_[next_entry_].frame <= frames_) {
-    DeliverEntry(script_[next_entry_++]);
+  while (run_.next_entry < run_.script.size() &&
+         run_.script[run_.next_entry].frame <= run_.frames) {
+    DeliverEntry(run_.script[run_.next_entry++]);
   }
 }
 
 void Machine::PumpHost() {
   backend::ClearHostWake();  // before the back end and the stop check look at the signals' flags
-  backend_->Pump();
+  run_.backend->Pump();
   if (TakeStopSignal())
     StopAsked();
 }
@@ -190,18 +178,18 @@ void Machine::Hold() {
   WaitFor([this] { return !devices_.bios.Held(); },
           "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
           "key press such as \"Enter\"");
-  pacer_.Hold(base::Now() - held_since);
+  run_.pacer.Hold(base::Now() - held_since);
 }
 
 void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
   while (!done()) {
-    if (next_entry_ < script_.size()) {
-      DeliverEntry(script_[next_entry_++]);
-    } else if (backend_->HasLiveKeys()) {
+    if (run_.next_entry < run_.script.size()) {
+      DeliverEntry(run_.script[run_.next_entry++]);
+    } else if (run_.backend->HasLiveKeys()) {
       // The Screen as it stands, as a monitor shows video memory; drawn when a picture is due.
-      if (backend_->Show(CurrentScreen()))
+      if (run_.backend->Show(CurrentScreen()))
         PictureShown();
-      backend_->WaitUntil(CurrentScreen(), std::nullopt);
+      run_.backend->WaitUntil(CurrentScreen(), std::nullopt);
       PumpHost();
       DeliverStopKey();
     } else {
@@ -212,49 +200,49 @@ void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
 
 void Machine::KeyboardPoll() {
   // Before the frame counts, so that the program has read what the last poll delivered.
-  if (loop_) {
+  if (run_.loop) {
     if (const char* rule = StartAgainRule())
       throw StartAgain{rule};
   }
-  ++frames_;
+  ++run_.frames;
   if (!AwaitPoll())
     ServicePoint();
   DeliverStopKey();
   EndIfNoKeysLeft();
-  const bool shown = backend_->Show(CurrentScreen());
+  const bool shown = run_.backend->Show(CurrentScreen());
   try {
-    outputs_.Poll(frames_, shown, devices_.video.screen(), devices_.dac.palette());
+    run_.outputs.Poll(run_.frames, shown, devices_.video.screen(), devices_.dac.palette());
   } catch (const std::runtime_error& error) {
     Fatal(base::ExitOutputFailed, error.what());
   }
-  if (loop_)
-    settled_.Poll(devices_.video.screen(), devices_.dac.palette());
-  key_since_poll_ = false;
+  if (run_.loop)
+    run_.settled.Poll(devices_.video.screen(), devices_.dac.palette());
+  run_.key_since_poll = false;
 }
 
 void Machine::EndIfNoKeysLeft() {
   // With no script at all the board is driven by code (a test, a benchmark), not by a run.
-  if (script_.empty() || backend_->HasLiveKeys() || next_entry_ < script_.size() ||
-      stop_keys_due_ != 0) {
-    keys_spent_at_.reset();
+  if (run_.script.empty() || run_.backend->HasLiveKeys() || run_.next_entry < run_.script.size() ||
+      run_.stop_keys_due != 0) {
+    run_.keys_spent_at.reset();
     return;
   }
   // The poll at which the last keys came gave the program its chance to read them.
-  if (keys_spent_at_) {
+  if (run_.keys_spent_at) {
     Fatal(base::ExitScriptOutOfKeys,
-          "the key script ended at frame " + std::to_string(*keys_spent_at_) +
+          "the key script ended at frame " + std::to_string(*run_.keys_spent_at) +
               " and the program had not ended; end the key script with a key "
               "that ends the program, such as \"Esc\"");
   }
-  keys_spent_at_ = frames_;
+  run_.keys_spent_at = run_.frames;
 }
 
 bool Machine::AwaitPoll() {
   // A stop request during the wait ends the pacing, and with it the wait.
   bool serviced = false;
   std::optional<base::Clock::time_point> due;
-  while ((due = pacer_.DueTime(frames_)) && base::Now() < *due) {
-    backend_->WaitUntil(CurrentScreen(), *due);
+  while ((due = run_.pacer.DueTime(run_.frames)) && base::Now() < *due) {
+    run_.backend->WaitUntil(CurrentScreen(), *due);
     ServicePoint();
     serviced = true;
   }
@@ -272,7 +260,7 @@ uint16_t Machine::WaitForKeystroke() {
 
 void Machine::TextModeSet() {
   try {
-    outputs_.TextModeSet(devices_.video.screen(), devices_.dac.palette());
+    run_.outputs.TextModeSet(devices_.video.screen(), devices_.dac.palette());
   } catch (const std::runtime_error& error) {
     Fatal(base::ExitOutputFailed, error.what());
   }
@@ -283,13 +271,13 @@ backend::ScreenState Machine::CurrentScreen() const {
           devices_.dac.palette(),
           devices_.dac.generation(),
           devices_.video.mode(),
-          frames_,
+          run_.frames,
           devices_.bios.Held()};
 }
 
 // The one place the process ends, but for a second stop signal's end at once.
 void Machine::Finish(int code) {
-  if (finishing_) {
+  if (run_.finishing) {
     // Ending failed on the way (the display went away as the window closed): what a second stop
     // signal would keep is kept, and the host given back as from a crash.
     outputs::RunOutputs::CloseAtSignal();
@@ -297,12 +285,12 @@ void Machine::Finish(int code) {
     std::fflush(stderr);
     std::_Exit(code);
   }
-  finishing_ = true;
-  backend_->Close();  // so that what the outputs say is seen on the terminal given back
-  const int exit_code = outputs_.Finish(
-      devices_.video.screen(),
-      {program_name_, code, frames_, backend_->PicturesShown(), devices_.video.mode(),
-       devices_.keyboard.port60(), devices_.bios.Keystrokes(), devices_.dac.palette(), restarts_});
+  run_.finishing = true;
+  run_.backend->Close();  // so that what the outputs say is seen on the terminal given back
+  const int exit_code = run_.outputs.Finish(
+      devices_.video.screen(), {program_name_, code, run_.frames, run_.backend->PicturesShown(),
+                                devices_.video.mode(), devices_.keyboard.port60(),
+                                devices_.bios.Keystrokes(), devices_.dac.palette(), run_.restarts});
   std::fflush(stdout);
   std::exit(exit_code);
 }
@@ -312,7 +300,7 @@ void Machine::Exit(int code) {
 }
 
 void Machine::Fatal(int code, const std::string& line) {
-  outputs_.MakeWayForALine();
+  run_.outputs.MakeWayForALine();
   std::fprintf(stderr, "%s: %s\n", program_name_.c_str(), line.c_str());
   Finish(code);
 }

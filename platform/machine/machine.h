@@ -12,6 +12,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/base/exit_codes.h"
+#include "platform/machine/backend_table.h"
 #include "platform/machine/pacer.h"
 #include "platform/machine/settled_picture.h"
 #include "platform/outputs/run_outputs.h"
@@ -91,28 +92,34 @@ class Machine final : public pc::Board, private backend::HostEvents {
   void EndIfNoKeysLeft();
   [[noreturn]] void Finish(int code);
 
+  // What one run of the machine holds beside the PC, all given its value at load by one
+  // assignment.
+  struct RunState {
+    std::unique_ptr<backend::Backend> backend = OpenIdleBackend();
+    settings::KeyScript script;
+    std::size_t next_entry = 0;
+    Pacer pacer{};
+    outputs::RunOutputs outputs;
+    uint64_t frames = 0;
+    int stop_keys_due = 0;  // of the Esc press and release a stop request sends
+    std::optional<uint64_t> last_stop_key_frame;
+    bool finishing = false;
+
+    std::size_t dos_memory_bytes = pc::DefaultDosMemoryBytes;
+    bool loop = false;
+    std::optional<uint64_t> loop_bound_frames;
+    SettledPicture settled;
+    // Pressed and not yet released, from the host and the key script alike, oldest first.
+    std::vector<const base::PcKey*> held_keys;
+    bool key_since_poll = false;  // a key event since the last poll ended
+    // Headless: the poll by which the key script and the stop's keys were all delivered.
+    std::optional<uint64_t> keys_spent_at;
+    std::vector<outputs::Restart> restarts;
+  };
+
   pc::Devices devices_;
   std::string program_name_ = "pc";
-  std::unique_ptr<backend::Backend> backend_;
-  settings::KeyScript script_;
-  std::size_t next_entry_ = 0;
-  Pacer pacer_;
-  outputs::RunOutputs outputs_;
-  uint64_t frames_ = 0;
-  int stop_keys_due_ = 0;  // of the Esc press and release a stop request sends
-  std::optional<uint64_t> last_stop_key_frame_;
-  bool finishing_ = false;
-
-  std::size_t dos_memory_bytes_ = pc::DefaultDosMemoryBytes;
-  bool loop_ = false;
-  std::optional<uint64_t> loop_bound_frames_;
-  SettledPicture settled_;
-  // Pressed and not yet released, from the host and the key script alike, oldest first.
-  std::vector<const base::PcKey*> held_keys_;
-  bool key_since_poll_ = false;  // a key event since the last poll ended
-  // Headless: the poll by which the key script and the stop's keys were all delivered.
-  std::optional<uint64_t> keys_spent_at_;
-  std::vector<outputs::Restart> restarts_;
+  RunState run_;
 };
 
 Machine& TheMachine();

@@ -11,7 +11,6 @@ namespace pc {
 
 inline constexpr uint16_t BiosBufferFirst = 0x1E;  // offset of the first word of the buffer
 inline constexpr uint16_t BiosBufferEnd = 0x3E;    // one past its last word
-inline constexpr int BiosBufferCapacity = 15;      // one of the 16 words stays free
 
 class BiosKeyboard {
  public:

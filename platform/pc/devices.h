@@ -13,10 +13,9 @@
 
 namespace pc {
 
+// Plain data, copied whole for a snapshot of the run.
 struct Devices {
   Devices() { Reset(DefaultDosMemoryBytes); }
-  Devices(const Devices&) = delete;  // the keyboard controller holds the BIOS it interrupts
-  Devices& operator=(const Devices&) = delete;
 
   // As a program finds them when it is loaded.
   void Reset(std::size_t dos_memory_bytes);
@@ -26,7 +25,7 @@ struct Devices {
   Video video;
   Dac dac;
   BiosKeyboard bios;
-  KeyboardController keyboard{bios};
+  KeyboardController keyboard;
   RandomGenerator random;
   DosMemory dos;
 };

@@ -2,32 +2,26 @@
 
 namespace pc {
 
-void KeyboardController::Receive(uint8_t byte) {
+void KeyboardController::Receive(uint8_t byte, BiosKeyboard& bios) {
   if (interrupts_enabled_) {
-    Deliver(byte);
+    Deliver(byte, bios);
   } else {
     held_.push_back(byte);
   }
 }
 
-void KeyboardController::SetInterruptsEnabled(bool enabled) {
+void KeyboardController::SetInterruptsEnabled(bool enabled, BiosKeyboard& bios) {
   interrupts_enabled_ = enabled;
   while (interrupts_enabled_ && !held_.empty()) {
     const uint8_t byte = held_.front();
     held_.pop_front();
-    Deliver(byte);
+    Deliver(byte, bios);
   }
 }
 
-void KeyboardController::Reset() {
-  held_.clear();
-  interrupts_enabled_ = true;
-  port60_ = 0;
-}
-
-void KeyboardController::Deliver(uint8_t byte) {
+void KeyboardController::Deliver(uint8_t byte, BiosKeyboard& bios) {
   port60_ = byte;
-  bios_.HandleScanByte(byte);
+  bios.HandleScanByte(byte);
 }
 
 }  // namespace pc

@@ -22,15 +22,18 @@ Board& InstalledBoard() {
 }
 
 void EnterProgram(const Program& program) {
-  board->devices().keyboard.SetInterruptsEnabled(program.interrupts == InterruptsAtEntry::Enabled);
-  if (program.load != nullptr)
-    program.load();
+  Devices& devices = board->devices();
+  devices.keyboard.SetInterruptsEnabled(program.interrupts == InterruptsAtEntry::Enabled,
+                                        devices.bios);
+  if (program.state.reset != nullptr)
+    program.state.reset();
   program.entry();
   Exit(0);
 }
 
 void EnableInterrupts() {
-  board->devices().keyboard.SetInterruptsEnabled(true);
+  Devices& devices = board->devices();
+  devices.keyboard.SetInterruptsEnabled(true, devices.bios);
 }
 
 void SetVideoMode(uint8_t mode) {

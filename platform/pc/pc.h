@@ -2,7 +2,9 @@
 // This header is all a program includes of the stand-in PC (with runtime.h for flow16).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/base/screen.h"
 
@@ -12,6 +14,9 @@ inline constexpr uint16_t DacWriteIndexPort = 0x3C8;
 inline constexpr uint16_t DacDataPort = 0x3C9;
 inline constexpr uint16_t KeyboardDataPort = 0x60;
 
+inline constexpr uint8_t Mode13h = base::GraphicsMode13h;  // 320x200, 256 colours
+inline constexpr uint8_t TextMode03h = base::TextMode03h;  // 80x25 colour text
+
 // Offsets of the BIOS keyboard buffer's head and tail words in the BIOS data area (segment 0040h).
 inline constexpr uint16_t BiosKeyboardHeadOffset = 0x1A;
 inline constexpr uint16_t BiosKeyboardTailOffset = 0x1C;
@@ -19,15 +24,29 @@ inline constexpr uint16_t BiosKeyboardTailOffset = 0x1C;
 // How the program is entered: flow32's extender enters with interrupts disabled.
 enum class InterruptsAtEntry { Disabled, Enabled };
 
+// A program's variables, all in one plain struct: the machine gives them their values at load
+// before each start, and copies them for a snapshot of the run.
+struct ProgramState {
+  void* data = nullptr;
+  std::size_t bytes = 0;
+  void (*reset)() = nullptr;  // assigns the struct its default member values
+};
+
+// The state of a program whose variables are the struct `variables`.
+template <auto& variables>
+constexpr ProgramState StateOf() {
+  using Variables = std::remove_reference_t<decltype(variables)>;
+  static_assert(std::is_trivially_copyable_v<Variables>, "a snapshot copies the state's bytes");
+  return {.data = &variables, .bytes = sizeof variables, .reset = [] { variables = Variables{}; }};
+}
+
 struct Program {
   const char* name;
   const char* summary;  // what it is, for the usage
   const char* ending;   // how a person ends it, for the usage
   InterruptsAtEntry interrupts;
   void (*entry)();  // ends through Exit
-  // Gives the program's variables their initial values, as loading it does: before each start
-  // again (FLOW_LOOP); none for a program that is never started again.
-  void (*load)() = nullptr;
+  ProgramState state;
   // Takes memory from DOS (FLOW_MEMORY), and ends with run-time error 203 when it does not fit.
   bool uses_dos_memory = false;
 };

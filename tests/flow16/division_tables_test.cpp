@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "flow16/state.h"
 #include "platform/machine/testing.h"
 #include "start_up_record.h"
 
@@ -62,12 +63,12 @@ TEST(DivisionTables, SecondBuildRefillsTheSameBlocks) {
   for (const uint16_t* block : record.warm_up_blocks) {
     EXPECT_NE(block, nullptr);
   }
-  EXPECT_FALSE(flow16::AllocateTables);
+  EXPECT_FALSE(flow16::state.AllocateTables);
 }
 
 void ReportBlocksObtained() {
   int obtained = 0;
-  for (const uint16_t* block : flow16::DivisionTables) {
+  for (const uint16_t* block : flow16::state.DivisionTables) {
     obtained += block != nullptr ? 1 : 0;
   }
   std::fprintf(stderr, "blocks obtained: %d\n", obtained);
@@ -78,8 +79,8 @@ TEST(DivisionTablesDeathTest, MemoryShortOfTheSixthBlockFailsOnThatBlock) {
   EXPECT_EXIT(
       {
         host::machine::testing::ResetMachine(6 * flow16::TableBytes - 1);
-        flow16::DivisionTables.fill(nullptr);
-        flow16::AllocateTables = true;
+        flow16::state.DivisionTables.fill(nullptr);
+        flow16::state.AllocateTables = true;
         std::atexit(ReportBlocksObtained);
         flow16::BuildDivisionTables(4);
       },

@@ -14,6 +14,7 @@
 #include "flow16/division_tables.h"
 #include "flow16/frame_step.h"
 #include "flow16/sparks.h"
+#include "flow16/state.h"
 #include "flow16/terrain.h"
 #include "golden_frame.h"
 #include "images.h"
@@ -36,7 +37,7 @@ flowtest::RunResult RunFlow16(const flowtest::SettingList& settings) {
 std::vector<uint8_t> ExpectedFirstFrame() {
   using namespace flow16;
   host::machine::testing::ResetMachine();
-  AllocateTables = true;
+  state.AllocateTables = true;
   BuildTerrain();
   BuildDivisionTables(4);
   for (int frame = 1; frame <= 50; ++frame) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <random>
 
+#include "flow16/state.h"
 #include "flow16/terrain.h"
 #include "platform/pc/pc.h"
 #include "start_up_record.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "flow16/state.h"
 #include "platform/pc/pc.h"
 #include "start_up_record.h"
 
@@ -34,10 +35,10 @@ TEST(Sparks, SpeedsAndVelocitiesFromTheSequenceAfterTheTerrain) {
 void PlaceAllSparks(int x, int y, int vx, int vy) {
   StartUp();
   for (int spark = 0; spark < SparkCount; ++spark) {
-    flow16::SparkX[spark] = static_cast<int16_t>(x);
-    flow16::SparkY[spark] = static_cast<int16_t>(y);
-    flow16::SparkVx[spark] = static_cast<int16_t>(vx);
-    flow16::SparkVy[spark] = static_cast<int16_t>(vy);
+    flow16::state.SparkX[spark] = static_cast<int16_t>(x);
+    flow16::state.SparkY[spark] = static_cast<int16_t>(y);
+    flow16::state.SparkVx[spark] = static_cast<int16_t>(vx);
+    flow16::state.SparkVy[spark] = static_cast<int16_t>(vy);
   }
 }
 
@@ -63,10 +64,10 @@ TEST(Sparks, MoveBouncesOnlyOffTheMargin) {
     PlaceAllSparks(c.x, c.y, c.vx, c.vy);
     flow16::MoveSparks();
     for (int spark = 0; spark < SparkCount; ++spark) {
-      EXPECT_EQ(flow16::SparkX[spark], c.moved_x) << c.x << ", " << c.y;
-      EXPECT_EQ(flow16::SparkY[spark], c.moved_y) << c.x << ", " << c.y;
-      EXPECT_EQ(flow16::SparkVx[spark], c.moved_vx) << c.x << ", " << c.y;
-      EXPECT_EQ(flow16::SparkVy[spark], c.moved_vy) << c.x << ", " << c.y;
+      EXPECT_EQ(flow16::state.SparkX[spark], c.moved_x) << c.x << ", " << c.y;
+      EXPECT_EQ(flow16::state.SparkY[spark], c.moved_y) << c.x << ", " << c.y;
+      EXPECT_EQ(flow16::state.SparkVx[spark], c.moved_vx) << c.x << ", " << c.y;
+      EXPECT_EQ(flow16::state.SparkVy[spark], c.moved_vy) << c.x << ", " << c.y;
     }
   }
 }
@@ -75,8 +76,8 @@ TEST(Sparks, AfterABounceTheSparkMovesTheOtherWay) {
   PlaceAllSparks(400, 5000, -156, 0);
   flow16::MoveSparks();
   flow16::MoveSparks();
-  EXPECT_EQ(flow16::SparkX[0], 556);
-  EXPECT_EQ(flow16::SparkVx[0], 156);
+  EXPECT_EQ(flow16::state.SparkX[0], 556);
+  EXPECT_EQ(flow16::state.SparkVx[0], 156);
 }
 
 // Every white cell of the Screen as (row, col); fails if a cell's pixels differ or any odd row

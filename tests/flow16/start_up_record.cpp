@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "flow16/frame_step.h"
+#include "flow16/state.h"
 #include "flow16/terrain.h"
 #include "platform/machine/testing.h"
 #include "platform/pc/pc.h"
@@ -18,7 +19,8 @@ std::vector<uint8_t> CopyScreen() {
 Tables CopyTables() {
   Tables tables;
   for (int d = 0; d < flow16::DivisorCount; ++d) {
-    tables[d].assign(flow16::DivisionTables[d], flow16::DivisionTables[d] + flow16::TableEntries);
+    tables[d].assign(flow16::state.DivisionTables[d],
+                     flow16::state.DivisionTables[d] + flow16::TableEntries);
   }
   return tables;
 }
@@ -27,19 +29,19 @@ StartUpRecord Record() {
   using namespace flow16;
   StartUpRecord record;
   host::machine::testing::ResetMachine(RecordMemoryBytes);
-  AllocateTables = true;
+  flow16::state.AllocateTables = true;
 
   BuildRowOffsets();
   BuildRawTerrain();
-  record.raw_heights.assign(RawTerrain.begin(), RawTerrain.end());
+  record.raw_heights.assign(flow16::state.RawTerrain.begin(), flow16::state.RawTerrain.end());
   SmoothTerrain();
   BuildCodeTables();
   BuildSlopeCodes();
-  record.terrain.assign(CellGrid.begin(), CellGrid.end());
+  record.terrain.assign(flow16::state.CellGrid.begin(), flow16::state.CellGrid.end());
 
   BuildDivisionTables(4);
   record.warm_up_tables = CopyTables();
-  record.warm_up_blocks = DivisionTables;
+  record.warm_up_blocks = flow16::state.DivisionTables;
   FrameStep();
   record.screen_after_first_frame = CopyScreen();
   for (int frame = 2; frame <= 50; ++frame) {
@@ -49,13 +51,13 @@ StartUpRecord Record() {
 
   BuildDivisionTables(-2);
   record.fade_tables = CopyTables();
-  record.fade_blocks = DivisionTables;
+  record.fade_blocks = flow16::state.DivisionTables;
 
   SetUpSparks();
-  record.start_x = SparkX;
-  record.start_y = SparkY;
-  record.vx = SparkVx;
-  record.vy = SparkVy;
+  record.start_x = flow16::state.SparkX;
+  record.start_y = flow16::state.SparkY;
+  record.vx = flow16::state.SparkVx;
+  record.vy = flow16::state.SparkVy;
 
   // The first main-loop pass up to its flickers, stamped on a cleared Screen to find them.
   MoveSparks();
@@ -81,9 +83,9 @@ const StartUpRecord& StartUp() {
 std::vector<uint16_t> ListCells(int code) {
   StartUp();
   std::vector<uint16_t> cells;
-  for (uint16_t cell = flow16::CellListHeads[code];
+  for (uint16_t cell = flow16::state.CellListHeads[code];
        cell != flow16::ListEnd && cells.size() < flow16::CellCount;
-       cell = static_cast<uint16_t>(flow16::RawTerrain[cell])) {
+       cell = static_cast<uint16_t>(flow16::state.RawTerrain[cell])) {
     cells.push_back(cell);
   }
   return cells;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <set>
 
+#include "flow16/state.h"
 #include "start_up_record.h"
 
 namespace flow16test {
@@ -21,17 +22,17 @@ int Cell(int row, int col) {
 
 TEST(Terrain, RowOffsetsPlaceEveryCellOnItsEvenRowPixelPair) {
   StartUp();
-  EXPECT_EQ(flow16::RowOffsets[0], 0);
-  EXPECT_EQ(flow16::RowOffsets[4], 0);
-  EXPECT_EQ(flow16::RowOffsets[5], 320);
-  EXPECT_EQ(flow16::RowOffsets[499], 99 * 320);
+  EXPECT_EQ(flow16::state.RowOffsets[0], 0);
+  EXPECT_EQ(flow16::state.RowOffsets[4], 0);
+  EXPECT_EQ(flow16::state.RowOffsets[5], 320);
+  EXPECT_EQ(flow16::state.RowOffsets[499], 99 * 320);
   for (int row = 0; row < GridRows; ++row) {
     for (int col = 0; col < GridColumns; ++col) {
       const int cell = Cell(row, col);
-      ASSERT_EQ(2 * cell + flow16::RowOffsets[cell >> 5], 640 * row + 2 * col) << cell;
+      ASSERT_EQ(2 * cell + flow16::state.RowOffsets[cell >> 5], 640 * row + 2 * col) << cell;
     }
   }
-  EXPECT_EQ(2 * 15999 + flow16::RowOffsets[15999 >> 5], 198 * 320 + 318);
+  EXPECT_EQ(2 * 15999 + flow16::state.RowOffsets[15999 >> 5], 198 * 320 + 318);
 }
 
 TEST(Terrain, RawAndSmoothedHeightsOfTheFirstAndTheCentreCell) {
@@ -107,7 +108,7 @@ TEST(Terrain, ListSizesByNumberOfSetBitsAndTheExtremeCodes) {
     const std::size_t size = ListCells(code).size();
     cells_by_bits[std::popcount(static_cast<unsigned>(code))] += static_cast<int>(size);
     distinct_codes += size > 0 ? 1 : 0;
-    EXPECT_EQ(flow16::CodeDivisors[code], 1 + std::popcount(static_cast<unsigned>(code)));
+    EXPECT_EQ(flow16::state.CodeDivisors[code], 1 + std::popcount(static_cast<unsigned>(code)));
   }
   EXPECT_EQ(distinct_codes, 62);
   EXPECT_EQ(cells_by_bits[0], 20);

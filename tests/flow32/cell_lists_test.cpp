@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "flow32/grid.h"
+#include "flow32/state.h"
 #include "tests/flow32/started_program.h"
+
+using namespace flow32;
 
 namespace {
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "flow32/state.h"
 #include "tests/flow32/started_program.h"
+
+using namespace flow32;
 
 namespace {
 
@@ -10,13 +13,15 @@ class DivisionTablesTest : public ::testing::Test {
  protected:
   void SetUp() override { flow32test::BuildStartedProgram(); }
 
-  static int Entry(int divisor, int sum) { return DivisionTables[TableStarts[divisor - 1] + sum]; }
+  static int Entry(int divisor, int sum) {
+    return state.DivisionTables[state.TableStarts[divisor - 1] + sum];
+  }
 };
 
 TEST_F(DivisionTablesTest, SubTablesFollowOneAnother) {
-  EXPECT_EQ(bias, 4);
+  EXPECT_EQ(state.bias, 4);
   for (int divisor = 1; divisor <= DivisorCount; ++divisor) {
-    EXPECT_EQ(TableStarts[divisor - 1],
+    EXPECT_EQ(state.TableStarts[divisor - 1],
               static_cast<uint32_t>((divisor - 1) * DivisionTableEntries));
   }
 }

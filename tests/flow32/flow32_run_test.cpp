@@ -14,6 +14,9 @@
 
 namespace {
 
+using flow32::CellCount;
+using flow32::GridHeight;
+using flow32::GridWidth;
 using flow32test::IsBorder;
 
 constexpr int EscKey = 0x011B;

@@ -10,7 +10,10 @@
 
 #include "flow32/cell_lists.h"
 #include "flow32/grid.h"
+#include "flow32/state.h"
 #include "tests/flow32/started_program.h"
+
+using namespace flow32;
 
 namespace {
 

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "flow32/state.h"
 #include "tests/flow32/started_program.h"
+
+using namespace flow32;
 
 namespace {
 
@@ -14,16 +17,16 @@ class NoiseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     flow32test::BuildStartedProgram();
-    saved_ = NoiseLfsr;
+    saved_ = state.NoiseLfsr;
   }
-  void TearDown() override { NoiseLfsr = saved_; }
+  void TearDown() override { state.NoiseLfsr = saved_; }
 
  private:
   uint16_t saved_ = 0;
 };
 
 TEST_F(NoiseTest, FirstSeventeenBitsAreTheLoadValueThenFeedback) {
-  NoiseLfsr = 0x6502;
+  state.NoiseLfsr = 0x6502;
   std::vector<int> bits;
   for (int k = 0; k < 17; ++k) {
     bits.push_back(NextNoiseBit());
@@ -32,20 +35,20 @@ TEST_F(NoiseTest, FirstSeventeenBitsAreTheLoadValueThenFeedback) {
 }
 
 TEST_F(NoiseTest, AllOnesIsAFixedPointThatYieldsOnes) {
-  NoiseLfsr = 0xFFFF;
+  state.NoiseLfsr = 0xFFFF;
   for (int k = 0; k < 100; ++k) {
     ASSERT_EQ(NextNoiseBit(), 1);
-    ASSERT_EQ(NoiseLfsr, 0xFFFF);
+    ASSERT_EQ(state.NoiseLfsr, 0xFFFF);
   }
 }
 
 TEST_F(NoiseTest, LoadValueReturnsAfter65535Steps) {
-  NoiseLfsr = 0x6502;
+  state.NoiseLfsr = 0x6502;
   int steps = 0;
   do {
     NextNoiseBit();
     ++steps;
-  } while (NoiseLfsr != 0x6502 && steps <= 65536);
+  } while (state.NoiseLfsr != 0x6502 && steps <= 65536);
   EXPECT_EQ(steps, 65535);
 }
 

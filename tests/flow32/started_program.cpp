@@ -6,7 +6,10 @@
 #include "flow32/cell_lists.h"
 #include "flow32/division_tables.h"
 #include "flow32/grid.h"
+#include "flow32/state.h"
 #include "flow32/terrain.h"
+
+using namespace flow32;
 
 namespace flow32test {
 
@@ -37,7 +40,7 @@ uint8_t ExpectedSlopeCode(int cell) {
       if (dx == 0 && dy == 0) {
         continue;
       }
-      if (Terrain[GridWidth * (y + dy) + (x + dx)] <= Terrain[cell]) {
+      if (state.Terrain[GridWidth * (y + dy) + (x + dx)] <= state.Terrain[cell]) {
         code = static_cast<uint8_t>(code | (1 << bit));
       }
       --bit;
@@ -48,8 +51,8 @@ uint8_t ExpectedSlopeCode(int cell) {
 
 std::vector<uint16_t> ListCells(uint8_t code) {
   std::vector<uint16_t> cells;
-  for (uint16_t i = CellLists.heads[code]; i != EndOfList && cells.size() <= CellCount;
-       i = CellLists.next[i]) {
+  for (uint16_t i = state.CellLists.heads[code]; i != EndOfList && cells.size() <= CellCount;
+       i = state.CellLists.next[i]) {
     cells.push_back(i);
   }
   return cells;

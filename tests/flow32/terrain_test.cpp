@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "flow32/grid.h"
+#include "flow32/state.h"
 #include "tests/flow32/started_program.h"
+
+using namespace flow32;
 
 namespace {
 
@@ -20,13 +23,14 @@ TEST_F(TerrainTest, CornersAndCentre) {
   };
   for (const Case& c : {Case{0, 0, 250}, Case{319, 0, 249}, Case{0, 199, 250}, Case{319, 199, 248},
                         Case{160, 100, 1}}) {
-    EXPECT_EQ(Terrain[GridWidth * c.y + c.x], c.height) << "at (" << c.x << ", " << c.y << ")";
+    EXPECT_EQ(state.Terrain[GridWidth * c.y + c.x], c.height)
+        << "at (" << c.x << ", " << c.y << ")";
   }
 }
 
 TEST_F(TerrainTest, HighestIs250And215CellsAreZero) {
-  EXPECT_EQ(*std::max_element(std::begin(Terrain), std::end(Terrain)), 250);
-  EXPECT_EQ(std::count(std::begin(Terrain), std::end(Terrain), 0), 215);
+  EXPECT_EQ(*std::max_element(std::begin(state.Terrain), std::end(state.Terrain)), 250);
+  EXPECT_EQ(std::count(std::begin(state.Terrain), std::end(state.Terrain), 0), 215);
 }
 
 }  // namespace

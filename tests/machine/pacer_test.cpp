@@ -101,7 +101,12 @@ class MachinePacing : public ::testing::Test {
   }
 
   ManualClock clock;
-  const pc::Program program{"test", "", "", pc::InterruptsAtEntry::Enabled, nullptr};
+  const pc::Program program{.name = "test",
+                            .summary = "",
+                            .ending = "",
+                            .interrupts = pc::InterruptsAtEntry::Enabled,
+                            .entry = nullptr,
+                            .state = {}};
   base::Clock::time_point start;
 };
 

@@ -10,7 +10,7 @@ constexpr uint8_t EscRelease = 0x81;
 
 void DemoMain() {
   pc::EnableInterrupts();
-  pc::SetVideoMode(base::GraphicsMode13h);
+  pc::SetVideoMode(pc::Mode13h);
   pc::OutPort(pc::DacWriteIndexPort, 0);
   for (int i = 0; i < 256; ++i) {
     pc::OutPort(pc::DacDataPort, static_cast<uint8_t>(i / 4));
@@ -25,14 +25,18 @@ void DemoMain() {
       break;
   }
   pc::BiosReadKey();
-  pc::SetVideoMode(base::TextMode03h);
+  pc::SetVideoMode(pc::TextMode03h);
   pc::Exit(0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::Run({"pc_demo", "A test of the stand-in PC.", "Esc ends it on release",
-           pc::InterruptsAtEntry::Disabled, &DemoMain},
+  pc::Run({.name = "pc_demo",
+           .summary = "A test of the stand-in PC.",
+           .ending = "Esc ends it on release",
+           .interrupts = pc::InterruptsAtEntry::Disabled,
+           .entry = &DemoMain,
+           .state = {}},
           argc, argv);
 }

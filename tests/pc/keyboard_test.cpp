@@ -158,7 +158,8 @@ TEST_F(KeyboardTest, LockKeysToggleAndTheAddedKeysStoreWhatAPcStores) {
 }
 
 TEST_F(KeyboardTest, KeysWaitInTheKeyboardWhileInterruptsAreDisabled) {
-  host::machine::TheMachine().devices().keyboard.SetInterruptsEnabled(false);
+  pc::Devices& devices = host::machine::TheMachine().devices();
+  devices.keyboard.SetInterruptsEnabled(false, devices.bios);
   Tap("Esc");
   EXPECT_EQ(Port60(), 0x00);
   EXPECT_TRUE(Buffer().empty());
@@ -217,7 +218,12 @@ class StoppingHost final : public host::backend::Backend {
 };
 
 TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends) {
-  const pc::Program program{"test", "", "", pc::InterruptsAtEntry::Enabled, nullptr};
+  const pc::Program program{.name = "test",
+                            .summary = "",
+                            .ending = "",
+                            .interrupts = pc::InterruptsAtEntry::Enabled,
+                            .entry = nullptr,
+                            .state = {}};
   for (const bool reads_the_bios : {false, true}) {
     // Keys that give no keystroke, so that the BIOS buffer holds only the stop's.
     for (const char* other : {"LAlt", "LShift"}) {

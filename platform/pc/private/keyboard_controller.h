@@ -10,19 +10,16 @@ namespace pc {
 
 class KeyboardController {
  public:
-  explicit KeyboardController(BiosKeyboard& bios) : bios_(bios) {}
-
-  // A byte from the keyboard. While interrupts are disabled it waits in the keyboard.
-  void Receive(uint8_t byte);
-  void SetInterruptsEnabled(bool enabled);
-  void Reset();
+  // A byte from the keyboard, handed to the BIOS's interrupt handler. While interrupts are
+  // disabled it waits in the keyboard.
+  void Receive(uint8_t byte, BiosKeyboard& bios);
+  void SetInterruptsEnabled(bool enabled, BiosKeyboard& bios);
 
   uint8_t port60() const { return port60_; }
 
  private:
-  void Deliver(uint8_t byte);
+  void Deliver(uint8_t byte, BiosKeyboard& bios);
 
-  BiosKeyboard& bios_;
   std::deque<uint8_t> held_;
   bool interrupts_enabled_ = true;
   uint8_t port60_ = 0;
