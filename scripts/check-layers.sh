@@ -3,20 +3,24 @@
 # Checks that the platform's folders keep to their layers: each folder includes and links only the
 # folders below it, the settings link only base (the rest they take as headers), only the
 # machine's table of back ends includes a back end, and only the programs and the machine include
-# the services a program calls (which end the program or read its ports).
+# the services a program calls (which end the program or read its ports); that each folder's
+# private/ headers stay its own, and that no public header includes one; and each layer's
+# namespace.
 set -euo pipefail
 [[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
+(($# == 0)) || { echo "check-layers.sh: takes no arguments, not \"$1\" (--help shows its usage)" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 
 services=(pc/pc.h pc/runtime.h pc/board.h)
 declare -A allowed=(
   [base]="base"
+  [modules]="modules base"
   [pc]="pc base"
   [backend]="backend pc base"
   [picture]="picture backend pc base"
   [settings]="settings backend pc base"
-  [outputs]="outputs settings backend pc base"
-  [machine]="machine outputs settings backend pc base"
+  [outputs]="outputs modules settings backend pc base"
+  [machine]="machine outputs modules settings backend pc base"
   [flow32]="pc"
   [flow16]="pc"
 )
@@ -27,7 +31,7 @@ for folder in platform/*/; do
   [[ -v allowed[$folder] ]] || backends+=("$folder")
 done
 for backend in "${backends[@]}"; do
-  allowed[$backend]="$backend picture backend pc base"
+  allowed[$backend]="$backend picture modules backend pc base"
 done
 
 failed=0
@@ -77,6 +81,32 @@ while IFS=: read -r file _ included; do
   echo "$file includes a private header of platform/$owner/: ${included#*#include }" >&2
   failed=1
 done < <(git ls-files '*.cpp' '*.h' | xargs grep -Hn '#include "platform/[a-z_]*/private/')
+# And a public header includes none of its own folder's either: whoever includes it would get the
+# private one too. (A private header reached by a chain of includes is then always included
+# directly by the public header that starts it, so the direct includes are the whole check.) The
+# headers listed here still do, until what they share moves out of private/: named, not failed.
+still_leaking=(
+  platform/outputs/captures.h platform/outputs/gif_recorder.h platform/outputs/png_image.h
+  platform/outputs/recording.h platform/outputs/recording_formats.h platform/outputs/run_outputs.h
+  platform/outputs/video_recorder.h platform/outputs/webp_recorder.h
+)
+leaking=$(git ls-files 'platform/*.h' ':!:platform/*/private/*' |
+  xargs grep -Hn '#include "platform/[a-z_]*/private/' || true)
+while IFS=: read -r file _ included; do
+  [[ -z $file || " ${still_leaking[*]} " == *" $file "* ]] && continue
+  [[ $included == *'"platform/'$(cut -d/ -f2 <<<"$file")/private/* ]] || continue  # told above
+  echo "$file is a public header and includes a private one, ${included#*#include }; move what" \
+    "it shares into a public header" >&2
+  failed=1
+done <<<"$leaking"
+pending=()
+for file in "${still_leaking[@]}"; do
+  grep -q "^$file:" <<<"$leaking" && pending+=("$file") && continue
+  echo "note: $file is gone or includes no private header any more;" \
+    "take it off check-layers.sh's list of those that still do" >&2
+done
+((${#pending[@]} == 0)) || echo "note: ${#pending[@]} public headers still include private ones," \
+  "listed in check-layers.sh: ${pending[*]}" >&2
 # Each layer has a namespace of its own (the outermost a file opens): pc and base by name, every
 # other layer host::LAYER.
 while IFS=: read -r file _ opened; do

@@ -11,8 +11,8 @@ namespace base {
 using ArgbPalette = std::array<uint32_t, DacEntries>;
 
 constexpr uint32_t ArgbColour(const DacEntry& entry) {
-  return 0xFF000000u | uint32_t{Dac6To8(entry.red)} << 16 | uint32_t{Dac6To8(entry.green)} << 8 |
-         Dac6To8(entry.blue);
+  const Rgb8 colour = DacColour(entry);
+  return 0xFF000000u | uint32_t{colour.red} << 16 | uint32_t{colour.green} << 8 | colour.blue;
 }
 
 constexpr ArgbPalette ArgbColours(const DacPalette& palette) {

@@ -11,7 +11,7 @@
 #include "platform/web/web_backend.h"
 #else
 #include "platform/backend/backend_module.h"
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 #endif
 
 namespace host::machine {
@@ -33,8 +33,8 @@ template <const char* Name>
 std::unique_ptr<backend::Backend> OpenModule(const backend::BackendOpening& opening) {
   const backend::BackendModule* module = nullptr;
   try {
-    module = &base::ModuleEntry<backend::BackendModule>(Name);
-  } catch (const base::ModuleMissing& missing) {
+    module = &modules::ModuleEntry<backend::BackendModule>(Name);
+  } catch (const modules::ModuleMissing& missing) {
     throw backend::BackendUnavailable(missing.what());
   }
   return module->open(opening);
@@ -48,11 +48,11 @@ constexpr BackendRow Rows[] = {
     {{"window", true, true, true},
      "a display (X11 or Wayland)",
      OpenModule<Window>,
-     [] { return base::ModuleVersion<backend::BackendModule>(Window); }},
+     [] { return modules::ModuleVersion<backend::BackendModule>(Window); }},
     {{"terminal", true, true, false},
      "standard output to be a terminal",
      OpenModule<Terminal>,
-     [] { return base::ModuleVersion<backend::BackendModule>(Terminal); }},
+     [] { return modules::ModuleVersion<backend::BackendModule>(Terminal); }},
     {{"headless", false, false, false},
      "a key script to end the run, as it shows nothing and reads no keys",
      headless::OpenHeadlessBackend,

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/module.h"
 #include "platform/machine/backend_table.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/private/stop_signals.h"
 #include "platform/machine/private/usage.h"
+#include "platform/modules/module.h"
 #include "platform/outputs/run_outputs.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/command_line.h"
@@ -94,7 +94,7 @@ std::string_view GivenName(const std::vector<settings::NamedValue>& values,
     backend = OpenBackend(settings, program.name, machine.Events());
   } catch (const backend::BackendUnavailable& error) {
     machine.Fatal(base::ExitNoWindow, error.what());
-  } catch (const base::ModuleRefused& error) {
+  } catch (const modules::ModuleRefused& error) {
     machine.Fatal(base::ExitNoWindow, error.what());
   }
   machine.Start(program, settings, std::move(backend));

@@ -9,6 +9,7 @@
 
 #include "platform/backend/emergency_restore.h"
 #include "platform/backend/host_wake.h"
+#include "platform/base/signals.h"
 #include "platform/outputs/run_outputs.h"
 
 namespace host::machine {
@@ -54,15 +55,7 @@ void OnStopSignal(int signal_number) {
 
 void InstallStopSignals() {
   backend::OpenHostWake();
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  // One at a time, so that the second is handled once the first has been.
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
-    sigaddset(&action.sa_mask, signal_number);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  base::HandleSignals({SIGINT, SIGTERM, SIGHUP}, OnStopSignal, base::Interrupted::Return);
 }
 
 bool TakeStopSignal() {

@@ -1,7 +1,7 @@
 // GIF recordings as a module: giflib is loaded only by a run that records a GIF.
 #include <gif_lib.h>
 
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 #include "platform/outputs/gif_recorder.h"
 #include "platform/outputs/private/output_modules.h"
 

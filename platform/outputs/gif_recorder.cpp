@@ -30,9 +30,9 @@ class GifColourTable {
  public:
   explicit GifColourTable(const base::DacPalette& palette) {
     int count = 0;
+    const base::Rgb8Palette levels = base::DacColours(palette);
     for (int i = 0; i < base::DacEntries; ++i) {
-      const GifColorType colour{base::Dac6To8(palette[i].red), base::Dac6To8(palette[i].green),
-                                base::Dac6To8(palette[i].blue)};
+      const GifColorType colour{levels[i].red, levels[i].green, levels[i].blue};
       const auto same = [&](const GifColorType& c) {
         return c.Red == colour.Red && c.Green == colour.Green && c.Blue == colour.Blue;
       };

@@ -2,18 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 #include "platform/outputs/private/output_modules.h"
 
 namespace host::outputs {
 
 std::string OutputLibraryVersions() {
-  return base::ModuleVersion<PngModule>("png") + ", " + base::ModuleVersion<GifModule>("gif") +
-         ", " + base::ModuleVersion<WebpModule>("webp") + ", nlohmann-json " +
+  return modules::ModuleVersion<PngModule>("png") + ", " +
+         modules::ModuleVersion<GifModule>("gif") + ", " +
+         modules::ModuleVersion<WebpModule>("webp") + ", nlohmann-json " +
          std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
          std::to_string(NLOHMANN_JSON_VERSION_MINOR) + "." +
          std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", " +
-         base::ModuleVersion<VideoModule>("video");
+         modules::ModuleVersion<VideoModule>("video");
 }
 
 }  // namespace host::outputs

@@ -1,7 +1,7 @@
 // PNG captures as a module: libpng is loaded only by a run that captures the Screen.
 #include <png.h>
 
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 #include "platform/outputs/private/output_modules.h"
 
 FLOW_MODULE_NOTE("png");

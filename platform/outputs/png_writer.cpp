@@ -62,11 +62,10 @@ void EncodeIndexedPng(OutputFile& file, const uint8_t* screen, const base::DacPa
   png_set_write_fn(png, &write, WriteBytes, Flush);
   png_set_IHDR(png, info, base::ScreenWidth, base::ScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const base::Rgb8Palette levels = base::DacColours(palette);
   png_color colours[base::DacEntries];
-  for (int i = 0; i < base::DacEntries; ++i) {
-    colours[i] = {base::Dac6To8(palette[i].red), base::Dac6To8(palette[i].green),
-                  base::Dac6To8(palette[i].blue)};
-  }
+  for (int i = 0; i < base::DacEntries; ++i)
+    colours[i] = {levels[i].red, levels[i].green, levels[i].blue};
   png_set_PLTE(png, info, colours, base::DacEntries);
   png_set_pHYs(png, info, PixelsPerUnitX, PixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
   png_write_info(png, info);

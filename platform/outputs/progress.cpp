@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/base/quoted.h"
+#include "platform/base/signals.h"
 
 namespace host::outputs {
 
@@ -77,11 +78,7 @@ Progress::Progress(std::string program, std::optional<uint64_t> last_frame,
   if (terminal_ < 0)
     return;
   line_terminal = terminal_;
-  struct sigaction action {};
-  action.sa_handler = OnResize;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGWINCH, &action, nullptr);
+  base::HandleSignals({SIGWINCH}, OnResize, base::Interrupted::Restart);
   resized.store(true);
 }
 

@@ -2,7 +2,7 @@
 #include "platform/outputs/recording_formats.h"
 
 #ifndef __EMSCRIPTEN__
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 #include "platform/outputs/private/output_modules.h"
 #endif
 
@@ -17,16 +17,16 @@ constexpr std::span<const RecordingFormat> Rows;
 // Each writer is a module, loaded when a run records in its format.
 constexpr RecordingFormat Rows[] = {
     {".gif", "animated GIF, at most 50 pictures a second",
-     [](const std::string& path) { return base::ModuleEntry<GifModule>("gif").open(path); }},
+     [](const std::string& path) { return modules::ModuleEntry<GifModule>("gif").open(path); }},
     {".webp", "animated WebP, lossless, every frame",
-     [](const std::string& path) { return base::ModuleEntry<WebpModule>("webp").open(path); }},
+     [](const std::string& path) { return modules::ModuleEntry<WebpModule>("webp").open(path); }},
     {".mp4", "H.264",
      [](const std::string& path) {
-       return base::ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4);
+       return modules::ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4);
      }},
     {".webm", "VP9",
      [](const std::string& path) {
-       return base::ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM);
+       return modules::ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM);
      }},
 };
 #endif

@@ -5,7 +5,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 #include "platform/outputs/private/output_modules.h"
 
 FLOW_MODULE_NOTE("video");

@@ -1,7 +1,7 @@
 // WebP recordings as a module: libwebp is loaded only by a run that records a WebP.
 #include <webp/encode.h>
 
-#include "platform/base/module.h"
+#include "platform/modules/module.h"
 #include "platform/outputs/private/output_modules.h"
 #include "platform/outputs/webp_recorder.h"
 

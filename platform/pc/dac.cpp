@@ -1,4 +1,4 @@
-#include "platform/pc/private/dac.h"
+#include "platform/pc/dac.h"
 
 namespace pc {
 

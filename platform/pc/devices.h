@@ -5,11 +5,11 @@
 
 #include "platform/base/keys.h"
 #include "platform/pc/bios_keyboard.h"
+#include "platform/pc/dac.h"
 #include "platform/pc/dos_memory.h"
-#include "platform/pc/private/dac.h"
-#include "platform/pc/private/keyboard_controller.h"
-#include "platform/pc/private/random.h"
-#include "platform/pc/private/video.h"
+#include "platform/pc/keyboard_controller.h"
+#include "platform/pc/random.h"
+#include "platform/pc/video.h"
 
 namespace pc {
 

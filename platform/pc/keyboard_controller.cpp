@@ -1,4 +1,4 @@
-#include "platform/pc/private/keyboard_controller.h"
+#include "platform/pc/keyboard_controller.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "platform/pc/private/video.h"
+#include "platform/pc/video.h"
 
 namespace pc {
 

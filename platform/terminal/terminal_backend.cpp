@@ -18,6 +18,7 @@
 #include "platform/backend/host_wake.h"
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"
+#include "platform/base/signals.h"
 #include "platform/terminal/private/terminal_restore.h"
 
 namespace host::terminal {
@@ -70,14 +71,6 @@ void OnResume(int) {
   backend::WakeHost();
 }
 
-void Handle(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(signal_number, &action, nullptr);
-}
-
 // Text written to standard output or standard error while the picture is up would vanish with
 // the alternate screen, so it is held until the terminal is given back.
 char held_output[1 << 16];
@@ -117,9 +110,9 @@ TerminalBackend::TerminalBackend(int fd, const termios& modes_found, TerminalAbi
   std::setvbuf(stdout, held_output, _IOFBF, sizeof held_output);
   std::setvbuf(stderr, held_errors, _IOFBF, sizeof held_errors);
 
-  Handle(SIGWINCH, OnResize);
-  Handle(SIGTSTP, OnSuspend);
-  Handle(SIGCONT, OnResume);
+  base::HandleSignals({SIGWINCH}, OnResize, base::Interrupted::Restart);
+  base::HandleSignals({SIGTSTP}, OnSuspend, base::Interrupted::Restart);
+  base::HandleSignals({SIGCONT}, OnResume, base::Interrupted::Restart);
   TakeTerminal();
 }
 
@@ -250,7 +243,7 @@ void TerminalBackend::Suspend() {
   // time) stops too, and the shell above it gets the terminal back. The process stops here until
   // it is continued.
   kill(0, SIGTSTP);
-  Handle(SIGTSTP, OnSuspend);
+  base::HandleSignals({SIGTSTP}, OnSuspend, base::Interrupted::Restart);
 }
 
 void TerminalBackend::Retake() {

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
+#include "platform/base/palette.h"
+
 namespace host::terminal {
 
-struct Rgb8 {
-  uint8_t red, green, blue;
-  bool operator==(const Rgb8&) const = default;
-};
+using base::Rgb8;
 
 // The colour an entry of 16..255 stands for: the 6x6x6 cube (16..231), the grey ramp (232..255).
 Rgb8 Xterm256Colour(uint8_t index);

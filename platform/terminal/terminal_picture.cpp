@@ -70,13 +70,12 @@ TerminalPicture::TerminalPicture(const TerminalAbilities& abilities, const Termi
 
 std::string TerminalPicture::Draw(const uint8_t* screen, const base::DacPalette& palette,
                                   std::string_view note) {
-  std::array<std::array<uint8_t, RgbBytes>, base::DacEntries> colours;
-  for (int i = 0; i < base::DacEntries; ++i) {
-    colours[i] = {base::Dac6To8(palette[i].red), base::Dac6To8(palette[i].green),
-                  base::Dac6To8(palette[i].blue)};
-  }
+  const base::Rgb8Palette colours = base::DacColours(palette);
   for (int p = 0; p < base::ScreenBytes; ++p) {
-    std::copy_n(colours[screen[p]].data(), RgbBytes, &rgb_[p * RgbBytes]);
+    const base::Rgb8& colour = colours[screen[p]];
+    rgb_[p * RgbBytes] = colour.red;
+    rgb_[p * RgbBytes + 1] = colour.green;
+    rgb_[p * RgbBytes + 2] = colour.blue;
   }
   const bool first = shown_.empty();
   const bool note_changed = note != note_shown_;

@@ -146,11 +146,10 @@ class WebBackend final : public backend::Backend {
       SendCrtTables();
     const picture::ScreenChanges changes = record_.Take(state);
     if (changes.whole) {
+      const base::Rgb8Palette levels = base::DacColours(state.palette);
       for (int i = 0; i < base::DacEntries; ++i) {
         // RGBA in memory order, as canvas image data holds it.
-        colours_[i] = base::Dac6To8(state.palette[i].red) |
-                      base::Dac6To8(state.palette[i].green) << 8 |
-                      base::Dac6To8(state.palette[i].blue) << 16 | 0xFFu << 24;
+        colours_[i] = levels[i].red | levels[i].green << 8 | levels[i].blue << 16 | 0xFFu << 24;
       }
     }
     for (int y = 0; y < base::ScreenHeight; ++y) {

@@ -47,6 +47,17 @@ void ReplaceInFile(const std::string& path, const std::string& text, const std::
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// The module NAME moved into FOLDER (made with PERMISSIONS) beside the others, where a symbolic
+// link to it takes its place.
+void MoveBehindLink(const Package& package, const std::string& name, const std::string& folder,
+                    fs::perms permissions) {
+  const std::string moved = package.modules + "/" + folder + "/flow-" + name + ".so";
+  fs::create_directories(package.modules + "/" + folder);
+  fs::permissions(package.modules + "/" + folder, permissions);
+  fs::rename(package.Module(name), moved);
+  fs::create_symlink(folder + "/flow-" + name + ".so", package.Module(name));
+}
+
 struct ModuleFault {
   const char* what;
   std::function<void(const Package&)> spoil;
@@ -105,6 +116,21 @@ TEST(ModuleFaults, EachIsRefusedInOneLineWithItsCodeAndNoFileLeft) {
        4,
        "video module: its folder \"{modules}\" can be changed by others than its owner (mode "
        "0777); make it writable by its owner alone (chmod go-w)"},
+      {"a module through a link into a folder anyone can write",
+       [](const Package& p) { MoveBehindLink(p, "png", "open", fs::perms::all); },
+       {{"FLOW_CAPTURE", "{out}"}},
+       4,
+       "png module: its folder \"{modules}/open\" can be changed by others than its owner (mode "
+       "0777); make it writable by its owner alone (chmod go-w)"},
+      {"a module through a link and a folder anyone can write on its way",
+       [](const Package& p) {
+         MoveBehindLink(p, "gif", "open/inner", fs::perms::owner_all);
+         fs::permissions(p.modules + "/open", fs::perms::all);
+       },
+       {{"FLOW_RECORD", "{out}/run.gif"}},
+       4,
+       "gif module: the folder \"{modules}/open\" on its way can be changed by others than its "
+       "owner (mode 0777)"},
       {"a module anyone can write",
        [](const Package& p) {
          fs::permissions(p.Module("terminal"), fs::perms::others_write, fs::perm_options::add);

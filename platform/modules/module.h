@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace base {
+namespace host::modules {
 
 // A module that is not there, or cannot be read: the part it brings is missing from this run.
 class ModuleMissing : public std::runtime_error {
@@ -50,10 +50,10 @@ consteval ModuleNote MakeModuleNote(std::string_view kind, std::string_view buil
 }
 
 // In each module's source, once: its label, of the build that compiles it (FLOW_BUILD_ID).
-#define FLOW_MODULE_NOTE(kind)                              \
-  [[gnu::used, gnu::section(".note.flow-module")]] alignas( \
-      4) constexpr ::base::ModuleNote flow_module_note =    \
-      ::base::MakeModuleNote(kind, FLOW_BUILD_ID)
+#define FLOW_MODULE_NOTE(kind)                                    \
+  [[gnu::used, gnu::section(".note.flow-module")]] alignas(       \
+      4) constexpr ::host::modules::ModuleNote flow_module_note = \
+      ::host::modules::MakeModuleNote(kind, FLOW_BUILD_ID)
 
 // What the module `name` (flow-NAME.so in the package's module folder) gives from its
 // flow_module(), loaded on first use once its file is checked. Throws ModuleMissing or
@@ -77,7 +77,7 @@ std::string ModuleVersion(const char* name) {
   }
 }
 
-}  // namespace base
+}  // namespace host::modules
 
 // Each module defines this, returning its entry.
 extern "C" const void* flow_module();
