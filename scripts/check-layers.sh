@@ -8,7 +8,7 @@
 # namespace.
 set -euo pipefail
 [[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
-(($# == 0)) || { echo "check-layers.sh: takes no arguments, not \"$1\" (--help shows its usage)" >&2; exit 2; }
+(($# == 0)) || { echo "check-layers.sh: takes no arguments, not \"$1\"" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 
 services=(pc/pc.h pc/runtime.h pc/board.h)

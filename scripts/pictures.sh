@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Usage: scripts/pictures.sh
 # Renders the README's pictures into docs/ from headless runs: captures of each program at a few
-# telling moments and a short animation of each from every 7th frame (10 a second, still at the
-# programs' own pace), so that each GIF stays a few hundred KB, all captured (FLOW_CAPTURE): a
-# recording's GIF holds 50 pictures a second, not each frame. Both are scaled as the window shows the Screen: 4:3, every row kept
-# and repeated a whole number of times (three for the captures, once for the animations), the
-# columns by nearest neighbour. The desktop icons in packaging/icons/ are a square of the display
-# (240 of the 320 columns, shown 4:3) cut from one of the captures, of flow16's only the rows it
-# draws.
+# telling moments, and a short animation of each from captures of every 7th frame (10 a second,
+# still at the programs' own pace), so that each GIF stays a few hundred KB; captures
+# (FLOW_CAPTURE) rather than a recording, whose GIF holds 50 pictures a second, not each frame.
+# Both are scaled as the window shows the Screen: 4:3, every row kept and repeated a whole number
+# of times (three for the stills, once for the animations), the columns by nearest neighbour. The
+# desktop icons in packaging/icons/ are a square of the display (240 of the 320 columns, shown
+# 4:3) cut from one of the captures, of flow16's only the rows it draws.
 # Run again on the same programs, it writes the same bytes: no PNG carries the time it was
 # written, each GIF is encoded from its pixels alone, and the page is taken held by Pause at a
 # fixed frame. test.sh runs it and finds the committed pictures unchanged.
 set -euo pipefail
 [[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
-(($# == 0)) || { echo "pictures.sh: takes no arguments, not \"$1\" (--help shows its usage)" >&2; exit 2; }
+(($# == 0)) || { echo "pictures.sh: takes no arguments, not \"$1\"" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test

@@ -8,7 +8,7 @@
 # many passed and failed, and the exit code is 1 if any failed.
 set -uo pipefail
 [[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
-(($# == 0)) || { echo "test.sh: takes no arguments, not \"$1\" (--help shows its usage)" >&2; exit 2; }
+(($# == 0)) || { echo "test.sh: takes no arguments, not \"$1\"" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test || exit

@@ -48,7 +48,8 @@ mkdir -p "$tree/build-run/flow16"
 printf '#!/bin/sh\necho "Usage: flow16 $*"\n' >"$tree/build-run/flow16/flow16"
 chmod +x "$tree/build-run/flow16/flow16"
 try run.sh 0 flow16 --video=terminal --help
-grep -qx 'Usage: flow16 --video=terminal --help' "$work/out" || fail "run.sh flow16 --help: $(cat "$work/out")"
+grep -qx 'Usage: flow16 --video=terminal --help' "$work/out" ||
+  fail "run.sh flow16 --help with a build: $(cat "$work/out")"
 [[ ! -s $calls ]] || fail "run.sh flow16 --help with a build: ran $(paste -sd, "$calls")"
 rm -r "$tree/build-run"
 try run.sh 1 flow16 -h  # ends where the stand-in for cmake fails
