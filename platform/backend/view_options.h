@@ -12,7 +12,8 @@ enum class Aspect { FourThree, Square };
 enum class Scaling { Integer, Fit };
 // How each pixel of the Screen is drawn. Pixels: nearest neighbour, exact at a whole scale.
 // Sharp: whole-pixel rows; along a row each column as wide as the next, its edge pixels blended.
-// Crt: as a VGA monitor showed mode 13h, two scanlines a row; as sharp under 400 pixels high.
+// Crt: as a VGA monitor showed mode 13h, two scanlines a row where they have room (CrtScanlines),
+// else one; as sharp under 200 pixels high.
 enum class Look { Sharp, Pixels, Crt };
 // Each look's word, as the settings and the page name it.
 struct LookName {

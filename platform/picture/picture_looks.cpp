@@ -9,14 +9,13 @@ namespace host::picture {
 
 namespace {
 
-constexpr int ScanlineCount = 2 * base::ScreenHeight;  // each row drawn twice, as at 31.5 kHz
 // The soft edge between two pixels of a CRT row, as a share of a column's width.
 constexpr double CrtEdgeWidth = 0.25;
-// The beam's height (its standard deviation, in scanlines) for the darkest and the brightest
-// levels: bright lines are wider, and the dark gap between them narrower.
-constexpr double BeamSigmaDark = 0.18, BeamSigmaBright = 0.42;
-// The light of a scanline as a share of the flat row's: a little less, for a gap that still
-// shows at white.
+// The beam's height (its standard deviation, in scanlines), one for every level so that a
+// colour's channels keep their ratios; a bright line still looks wider, where the phosphor's limit
+// flattens its top.
+constexpr double BeamSigma = 0.28;
+// The light of a scanline as a share of the flat row's: a little less, for the glow to make up.
 constexpr double ScanlineLight = 0.9;
 // The beam's profile across one scanline, sampled this finely.
 constexpr int ProfileBins = 128;
@@ -66,47 +65,28 @@ ColumnMix SoftMix(int x, int width) {
   return Mix(boundary - 1, t * t * (3 - 2 * t));
 }
 
-double BeamSigma(double light) {
-  return BeamSigmaDark + (BeamSigmaBright - BeamSigmaDark) * std::sqrt(light);
-}
-
-// The beam's light at `bin` of a scanline for a level of `light`, brightened by `gain` and held
-// at what the phosphor gives at most.
-double Beam(double light, double gain, int bin) {
+// The beam's light at `bin` of a scanline, as a share of the flat row's.
+double Beam(int bin) {
   const double offset = (bin + 0.5) / ProfileBins - 0.5;  // from the scanline's centre
-  const double sigma = BeamSigma(light);
-  return std::min(1.0, gain * light * std::exp(-offset * offset / (2 * sigma * sigma)));
+  return std::exp(-offset * offset / (2 * BeamSigma * BeamSigma));
 }
 
-double MeanBeam(double light, double gain) {
-  double sum = 0;
+// The beam summed from a scanline's top to each bin's end, made bright enough that the scanline
+// gives ScanlineLight of the flat row's light.
+using Profile = std::array<double, ProfileBins + 1>;
+
+Profile MakeProfile() {
+  double mean = 0;
   for (int bin = 0; bin < ProfileBins; ++bin)
-    sum += Beam(light, gain, bin);
-  return sum / ProfileBins;
+    mean += Beam(bin) / ProfileBins;
+  Profile profile{};
+  for (int bin = 0; bin < ProfileBins; ++bin)
+    profile[bin + 1] = profile[bin] + ScanlineLight / mean * Beam(bin) / ProfileBins;
+  return profile;
 }
 
-// For each 8-bit level, the beam's light summed from a scanline's top to each bin's end, the
-// beam made bright enough that the scanline gives ScanlineLight of the flat row's light.
-using Profiles = std::array<std::array<double, ProfileBins + 1>, 256>;
-
-Profiles MakeProfiles() {
-  Profiles profiles{};
-  for (int level = 1; level < 256; ++level) {
-    const double light = Linear(level / 255.0);
-    double low = 0, high = 1 / light + 64;
-    for (int step = 0; step < 40; ++step) {
-      const double gain = (low + high) / 2;
-      (MeanBeam(light, gain) < ScanlineLight * light ? low : high) = gain;
-    }
-    for (int bin = 0; bin < ProfileBins; ++bin)
-      profiles[level][bin + 1] = profiles[level][bin] + Beam(light, low, bin) / ProfileBins;
-  }
-  return profiles;
-}
-
-// The profile summed from the top of scanline 0 to `position` scanlines on, as if every
-// scanline had this level.
-double Summed(const std::array<double, ProfileBins + 1>& profile, double position) {
+// The profile summed from the top of scanline 0 to `position` scanlines on.
+double Summed(const Profile& profile, double position) {
   const double whole = std::floor(position);
   const double bin = (position - whole) * ProfileBins;
   const int below = std::min(static_cast<int>(bin), ProfileBins - 1);
@@ -116,14 +96,12 @@ double Summed(const std::array<double, ProfileBins + 1>& profile, double positio
 
 // The light of scanlines [top, bottom) at each level, as a share of a window row `row_height`
 // scanlines high.
-std::array<uint16_t, 256> RowLight(const Profiles& profiles, double top, double bottom,
+std::array<uint16_t, 256> RowLight(const Profile& profile, double top, double bottom,
                                    double row_height) {
+  const double share = (Summed(profile, bottom) - Summed(profile, top)) / row_height;
   std::array<uint16_t, 256> light{};
-  for (int level = 0; level < 256; ++level) {
-    const double share =
-        (Summed(profiles[level], bottom) - Summed(profiles[level], top)) / row_height;
-    light[level] = static_cast<uint16_t>(std::lround(std::clamp(share, 0.0, 1.0) * LinearMax));
-  }
+  for (int level = 0; level < 256; ++level)
+    light[level] = static_cast<uint16_t>(std::lround(Linear(level / 255.0) * share * LinearMax));
   return light;
 }
 
@@ -149,9 +127,16 @@ std::vector<uint16_t> SourceRows(int height) {
   return rows;
 }
 
+int CrtScanlines(int height) {
+  const int two = 2 * base::ScreenHeight;
+  return height == 2 * two || 5 * height >= 12 * two ? two : base::ScreenHeight;
+}
+
 std::vector<ScanlineRow> ScanlineRows(int height) {
-  static const Profiles profiles = MakeProfiles();
-  const double row_height = static_cast<double>(ScanlineCount) / height;  // in scanlines
+  static const Profile profile = MakeProfile();
+  const int scanlines = CrtScanlines(height);
+  const int per_row = scanlines / base::ScreenHeight;
+  const double row_height = static_cast<double>(scanlines) / height;  // in scanlines
   std::vector<ScanlineRow> rows(static_cast<std::size_t>(std::max(height, 0)));
   // The picture's rows and its scanlines each cover it evenly, the rows the beam's light summed
   // over their own height, so that no line is drawn differently from another by where it falls
@@ -159,23 +144,23 @@ std::vector<ScanlineRow> ScanlineRows(int height) {
   // above in one line and below in the next. Where the centres would fall on the rows' edges, at
   // an even number of rows a scanline, the rows are moved by half a row so that one row is each
   // line's middle and another its gap.
-  const double shift = height % (2 * ScanlineCount) == 0 ? 0.5 : 0;
+  const double shift = height % (2 * scanlines) == 0 ? 0.5 : 0;
   for (int y = 0; y < height; ++y) {
     ScanlineRow& row = rows[y];
     const double top = (y + shift) * row_height, bottom = top + row_height;
-    const auto screen_row = [](double scanline) {
+    const auto screen_row = [&](double scanline) {
       return static_cast<uint16_t>(
-          std::clamp(static_cast<int>(scanline / 2), 0, base::ScreenHeight - 1));
+          std::clamp(static_cast<int>(scanline / per_row), 0, base::ScreenHeight - 1));
     };
     row.source = screen_row(top);
     // At most a scanline high, a row reaches into two Screen rows at most.
     row.next = screen_row(bottom);
-    if (2.0 * row.next >= bottom)
+    if (static_cast<double>(per_row) * row.next >= bottom)
       row.next = row.source;
-    const double split = row.next == row.source ? bottom : 2.0 * row.next;
-    row.light = RowLight(profiles, top, split, row_height);
+    const double split = row.next == row.source ? bottom : static_cast<double>(per_row) * row.next;
+    row.light = RowLight(profile, top, split, row_height);
     if (row.next != row.source)
-      row.next_light = RowLight(profiles, split, bottom, row_height);
+      row.next_light = RowLight(profile, split, bottom, row_height);
   }
   return rows;
 }

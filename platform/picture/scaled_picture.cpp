@@ -142,11 +142,14 @@ void ScaledPicture::DrawScanlineRow(const uint8_t* screen, int row, uint32_t* ou
   const LitColours& lit = beam_colours_[beam_of_row_[row]];
   const PackedLight* glow = glow_.data() + source * base::ScreenWidth;
   // Each Screen pixel's light: its beam's, the next row's beam's where the row reaches it, and
-  // the glow around it, all linear, added in one; at most twice LinearMax.
-  const auto& encoded = SaturatedLevels();
-  const auto encode = [&](PackedLight light) {
-    return 0xFF000000u | uint32_t{encoded[light & 0x1FFF]} << 16 |
-           uint32_t{encoded[light >> 16 & 0x1FFF]} << 8 | encoded[light >> 32 & 0x1FFF];
+  // the glow around it, all linear, added in one; under twice LinearMax.
+  const auto& encoded = encoded_;
+  const auto encode = [&](PackedLight packed) {
+    const Light3 light = WithinPhosphor({static_cast<uint32_t>(packed & 0x1FFF),
+                                         static_cast<uint32_t>(packed >> 16 & 0x1FFF),
+                                         static_cast<uint32_t>(packed >> 32 & 0x1FFF)});
+    return 0xFF000000u | uint32_t{encoded[light.red]} << 16 | uint32_t{encoded[light.green]} << 8 |
+           encoded[light.blue];
   };
   if (next == source) {
     for (int c = 0; c < base::ScreenWidth; ++c)

@@ -389,7 +389,7 @@ const std::vector<SettingInfo>& AllSettings() {
        "the pixels' shape; default 4:3, as a VGA monitor showed 320x200", "", ReadAspect},
       {"FLOW_SCALING", "--scaling", scaling_values,
        "integer: the picture's height a whole multiple of its 200 rows, so that all rows are "
-       "as tall; fit: as large as the window allows; default integer",
+       "as tall; fit: as large as the window allows; default integer (fit as a screensaver)",
        "", ReadScaling},
       {"FLOW_LOOK", "--look", look_values,
        "how the pixels are drawn: sharp, columns as wide as each other; pixels, nearest "
@@ -479,8 +479,10 @@ Settings ReadSettings(const std::vector<NamedValue>& values,
   }
   CheckTogether(settings, given, backend);
   if (settings.view.IntoOtherWindow()) {
-    // A screensaver's picture never stands still for long.
+    // A screensaver's picture never stands still for long, and fills the screen.
     settings.loop = true;
+    if (!given.contains(&SettingNamed("FLOW_SCALING")))
+      settings.view.scaling = backend::Scaling::Fit;
     for (const BackendAbilities& into_other_window : backends) {
       if (settings.video.empty() && into_other_window.into_other_window)
         settings.video = into_other_window.name;

@@ -2,7 +2,9 @@
 // colours there by ordered dithering.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/palette.h"
 
@@ -15,14 +17,41 @@ Rgb8 Xterm256Colour(uint8_t index);
 // The colour a pen of 0..15 stands for, as xterm shows it.
 Rgb8 Xterm16Colour(uint8_t pen);
 
-// The pens that show a picture's colours in 256 or 16 colours by ordered dithering: each of red,
-// green and blue goes to the level above or below it, the one above where the share of the way
-// to it passes the threshold of the place in a 4x4 pattern. One threshold for all three at a
-// place keeps the pen between the colour's neighbours; over the pattern each level's mean is the
-// colour's, so gradients stay smooth. In 256 colours the levels are the cube's (never the grey
-// ramp, nor the first 16, which follow the user's colour theme), and a grey between black and
-// white is shown only where the picture has one; in 16 colours each level is off or full, and the
-// pen the bright one of the eight it names (black for none).
+// A colour in CIELAB (D65 white), where distances follow how different colours look.
+struct Lab {
+  double lightness, a, b;
+};
+Lab LabOf(Rgb8 colour);
+// How different two colours look, by CIEDE2000: about 1 where a person just tells them apart
+// side by side, 2 to 10 for a difference seen at a glance.
+double Ciede2000(const Lab& one, const Lab& other);
+
+// A palette's own path through the colours: its 256 in order and the straight line between each
+// and the next, as the effects' black, red, yellow and white run.
+class PalettePath {
+ public:
+  explicit PalettePath(const base::Rgb8Palette& colours);
+  // The CIEDE2000 distance from `colour` to the nearest point of the path.
+  double DistanceTo(Rgb8 colour) const;
+
+ private:
+  std::vector<Lab> points_;  // along the path, a quarter of each step apart
+};
+
+// How far a pen may look from the palette's path: about half the distance between two of the
+// cube's neighbouring levels, so that the cube's pens along the path are taken, and its olive
+// browns ((95,95,0), 35 away from the effects' path) and its reds past the path are not.
+constexpr double PenPathDistance = 6.5;
+
+// The pens that show a picture's colours in 256 or 16 colours by ordered dithering, all on or
+// beside the palette's path: only the terminal's pens within PenPathDistance of it, and no grey
+// between black and white (a theme's, never the effects'). A colour is shown by two of those pens
+// a few apart along the path, the two whose mix comes nearest it (its light most of all), the
+// brighter one where the share of the way to it passes the threshold of the place in a 4x4
+// pattern: over the pattern the colour's light and near its levels, in the path's hues, also
+// where a half mixes the picture's colours into one the palette never has (black with yellow at
+// the edges is olive). In 256 colours the pens are the cube's (never the grey ramp, nor the first
+// 16, which follow the user's colour theme); in 16, xterm's own colours: black, red and white.
 //
 // Done here on the half cells rather than by chafa's canvas, which dithers too (ordered or
 // diffused): working on 8x8 pixels a cell it costs several times a picture's whole share of the
@@ -36,13 +65,40 @@ Rgb8 Xterm16Colour(uint8_t pen);
 class PenDither {
  public:
   enum class Pens { Cube256, Basic16 };
-  explicit PenDither(Pens pens) : pens_(pens) {}
+  // With the pens of an all-black palette until Follow is given another.
+  explicit PenDither(Pens pens);
+
+  // The palette's colours in 8-bit levels; the pens are chosen again when they changed.
+  void Follow(const base::Rgb8Palette& colours);
 
   // The pen for `colour` at cell column `x` and half row `y`.
   uint8_t Pen(Rgb8 colour, int x, int y) const;
+  // The colour the terminal shows for `pen`.
+  Rgb8 Shown(uint8_t pen) const;
 
  private:
+  struct PathPen {
+    Rgb8 colour;
+    uint8_t pen;
+  };
+  // Two pens and the share of the way from the first to the second that shows a colour.
+  struct Mix {
+    uint8_t darker, brighter;
+    float share;
+  };
+  struct KeptMix {
+    uint32_t key = UINT32_MAX;  // the colour's levels, red highest; none yet
+    Mix mix;
+  };
+  static constexpr int KeptMixBits = 14;
+
+  void ChoosePens();
+  Mix MixFor(Rgb8 colour) const;
+
   Pens pens_;
+  base::Rgb8Palette followed_{};
+  std::vector<PathPen> path_pens_;     // by light, darkest first
+  mutable std::vector<KeptMix> kept_;  // by a hash of the colour
 };
 
 }  // namespace host::terminal

@@ -77,6 +77,8 @@ std::string TerminalPicture::Draw(const uint8_t* screen, const base::DacPalette&
     rgb_[p * RgbBytes + 1] = colour.green;
     rgb_[p * RgbBytes + 2] = colour.blue;
   }
+  if (dither_)
+    dither_->Follow(colours);
   const bool first = shown_.empty();
   const bool note_changed = note != note_shown_;
 

@@ -13,7 +13,7 @@
 #include "platform/base/screen.h"
 #include "platform/picture/glow.h"
 #include "platform/picture/screen_record.h"
-#include "platform/web/private/crt_tables.h"
+#include "platform/web/private/look_tables.h"
 #include "platform/web/private/web_host.h"
 #include "platform/web/web_keys.h"
 
@@ -70,7 +70,7 @@ class WebBackend final : public backend::Backend {
 
   void WaitUntil(const backend::ScreenState& state,
                  std::optional<base::Clock::time_point> deadline) override {
-    if (record_.Changes(state).Any() || CrtTablesDue())
+    if (record_.Changes(state).Any() || LookTablesDue())
       DrawIfWanted(state);
     double milliseconds = KeyWaitMs;
     if (deadline) {
@@ -102,26 +102,36 @@ class WebBackend final : public backend::Backend {
     last_turn_ = emscripten_get_now();
   }
 
-  // The page shows the crt look (which it may choose at any time) at a size it has no tables for,
-  // or no longer shows it (0 by 0).
-  bool CrtTablesDue() const {
-    int width = 0, height = 0;
-    web_picture_size(&width, &height);
-    return width != tables_.width || height != tables_.height;
+  // The page shows the sharp or crt look (which it may choose at any time) at a size it has no
+  // tables for, or no longer shows either (0 by 0).
+  bool LookTablesDue() const {
+    const LookTables wanted = WantedTables();
+    return wanted.width != tables_.width || wanted.height != tables_.height ||
+           wanted.look != tables_.look;
   }
 
-  void SendCrtTables() {
-    int width = 0, height = 0;
-    web_picture_size(&width, &height);
+  // The size and look of the tables the page wants, without their contents.
+  static LookTables WantedTables() {
+    LookTables wanted;
+    int crt = 0;
+    web_picture_size(&wanted.width, &wanted.height, &crt);
+    wanted.look = crt != 0 ? backend::Look::Crt : backend::Look::Sharp;
+    if (wanted.width <= 0 || wanted.height <= 0)
+      wanted = {};
+    return wanted;
+  }
+
+  void SendLookTables() {
+    const LookTables wanted = WantedTables();
     glow_rgba_.clear();  // made again from the pc::Screen as it is now
-    if (width <= 0 || height <= 0) {
+    if (wanted.width == 0) {
       tables_ = {};
       return;
     }
-    tables_ = MakeCrtTables(width, height);
-    web_crt_tables(tables_.width, tables_.height, tables_.scanlines ? 1 : 0, tables_.columns.data(),
-                   tables_.rows.data(), tables_.encoded.data(),
-                   static_cast<int>(tables_.encoded.size()));
+    tables_ = MakeLookTables(wanted.look, wanted.width, wanted.height);
+    web_look_tables(tables_.width, tables_.height, tables_.scanlines ? 1 : 0,
+                    tables_.columns.data(), tables_.rows.data(), tables_.encoded.data(),
+                    static_cast<int>(tables_.encoded.size()));
   }
 
   // The glow of the crt look's picture, as the shader reads it; null where there is none.
@@ -142,8 +152,8 @@ class WebBackend final : public backend::Backend {
   }
 
   void Draw(const backend::ScreenState& state) {
-    if (CrtTablesDue())
-      SendCrtTables();
+    if (LookTablesDue())
+      SendLookTables();
     const picture::ScreenChanges changes = record_.Take(state);
     if (changes.whole) {
       const base::Rgb8Palette levels = base::DacColours(state.palette);
@@ -163,7 +173,7 @@ class WebBackend final : public backend::Backend {
   }
 
   backend::HostEvents& events_;
-  CrtTables tables_;  // those the page has
+  LookTables tables_;  // those the page has
   picture::Glow glow_maker_;
   picture::GlowLight glow_;
   std::vector<uint16_t> glow_rgba_;

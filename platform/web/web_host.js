@@ -12,13 +12,14 @@ mergeInto(LibraryManager.library, {
       glow === 0 ? null : HEAPU16.subarray(glow >> 1, (glow >> 1) + 320 * 200 * 4), frame,
       paused !== 0);
   },
-  web_picture_size: function (width, height) {
+  web_picture_size: function (width, height, crt) {
     const size = Module.flowHost.pictureSize();
     HEAP32[width >> 2] = size.width;
     HEAP32[height >> 2] = size.height;
+    HEAP32[crt >> 2] = size.look === 'crt' ? 1 : 0;
   },
-  web_crt_tables: function (width, height, scanlines, columns, rows, encoded, encodedSize) {
-    Module.flowHost.crtTables({
+  web_look_tables: function (width, height, scanlines, columns, rows, encoded, encodedSize) {
+    Module.flowHost.lookTables({
       width,
       height,
       scanlines: scanlines !== 0,

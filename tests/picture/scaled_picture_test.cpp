@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/base/palette.h"
 #include "platform/picture/picture_looks.h"
 
 namespace {
@@ -130,7 +133,64 @@ TEST_F(LookTest, AtAWholeScaleSharpIsPixelsAndPixelsAtScale1IsTheScreen) {
   EXPECT_EQ(Draw(host::backend::Look::Sharp, 960, 600),
             Draw(host::backend::Look::Pixels, 960, 600));
   // Too low for scanlines, the CRT look is sharp.
-  EXPECT_EQ(Draw(host::backend::Look::Crt, 533, 399), Draw(host::backend::Look::Sharp, 533, 399));
+  EXPECT_EQ(Draw(host::backend::Look::Crt, 265, 199), Draw(host::backend::Look::Sharp, 265, 199));
+}
+
+// Hue (degrees) and saturation (0 to 1) of a pixel as it is shown.
+struct HueSaturation {
+  double hue, saturation;
+};
+
+HueSaturation HueSaturationOf(uint32_t pixel) {
+  const double red = pixel >> 16 & 0xFF, green = pixel >> 8 & 0xFF, blue = pixel & 0xFF;
+  const double most = std::max({red, green, blue}), least = std::min({red, green, blue});
+  if (most == least)
+    return {0, 0};
+  double hue = most == red     ? (green - blue) / (most - least)
+               : most == green ? 2 + (blue - red) / (most - least)
+                               : 4 + (red - green) / (most - least);
+  hue = std::fmod(hue * 60 + 360, 360);
+  return {hue, (most - least) / most};
+}
+
+TEST_F(LookTest, CrtKeepsEachColoursHueAndSaturationAtItsScanlinesCentres) {
+  // The effects' palette: black through red and yellow to white.
+  for (int i = 0; i < base::DacEntries; ++i) {
+    const int h = i / 2;
+    const auto level = [](int dac) { return uint32_t{base::Dac6To8(std::clamp(dac, 0, 63))}; };
+    colours[i] = 0xFF000000u | level(h) << 16 | level(h - 32) << 8 | level(h - 48);
+  }
+  for (const int entry : {100, 160, 200, 240}) {
+    std::fill(screen.begin(), screen.end(), static_cast<uint8_t>(entry));
+    const HueSaturation flat = HueSaturationOf(colours[entry]);
+    // Two scanlines a Screen row at 2 and 2.5 rows a line, one at 3.84 and 1.95.
+    for (const auto& [width, height, scanlines] :
+         {std::tuple{1067, 800, 400}, {1333, 1000, 400}, {1024, 768, 200}, {520, 390, 200}}) {
+      SCOPED_TRACE("entry " + std::to_string(entry) + " at " + std::to_string(height) + " rows");
+      const std::vector<uint32_t> crt = Draw(host::backend::Look::Crt, width, height);
+      const auto at = [&](int y) { return crt[static_cast<std::size_t>(y) * width + width / 2]; };
+      EXPECT_EQ(crt[static_cast<std::size_t>(height / 2) * width], at(height / 2));  // flat
+      // A line's centre is its brightest row; the rows between lines are darker.
+      int centres = 0;
+      double brightest = 0, darkest = 1;
+      for (int y = 0; y < height; ++y) {
+        const double light = Light(at(y) >> 16 & 0xFF);  // red, the brightest channel
+        brightest = std::max(brightest, light);
+        darkest = std::min(darkest, light);
+        if ((y > 0 && (at(y - 1) >> 16 & 0xFF) > (at(y) >> 16 & 0xFF)) ||
+            (y + 1 < height && (at(y + 1) >> 16 & 0xFF) > (at(y) >> 16 & 0xFF)))
+          continue;
+        ++centres;
+        const HueSaturation shown = HueSaturationOf(at(y));
+        if (flat.saturation > 0) {
+          EXPECT_NEAR(shown.hue, flat.hue, 5) << "row " << y;
+        }
+        EXPECT_NEAR(shown.saturation, flat.saturation, 0.1 * flat.saturation) << "row " << y;
+      }
+      EXPECT_GE(centres, scanlines);
+      EXPECT_GT(brightest, 1.3 * darkest) << "no gaps between the lines";
+    }
+  }
 }
 
 TEST_F(LookTest, CrtDrawsTwoScanlinesARowAsBrightAsSharp) {
@@ -163,29 +223,46 @@ TEST_F(LookTest, CrtDrawsTwoScanlinesARowAsBrightAsSharp) {
   EXPECT_NEAR(crt_level / sharp_level, 1, 0.15);
 }
 
-TEST_F(LookTest, CrtDrawsItsScanlinesAlikeAt2Point5RowsEach) {
+TEST_F(LookTest, CrtDrawsItsScanlinesAlikeAtAnyHeight) {
   std::fill(screen.begin(), screen.end(), 128);
-  const int width = 1333, height = 1000;
-  const std::vector<uint32_t> crt = Draw(host::backend::Look::Crt, width, height);
-  // Scanline k covers rows [2.5k, 2.5k + 2.5): a row it shares with the next is half its.
-  std::vector<double> total(400), brightest(400);
-  for (int y = 0; y < height; ++y) {
-    const double light = Light(crt[static_cast<std::size_t>(y) * width + width / 2]);
-    for (int line = 2 * y / 5; line <= (2 * y + 1) / 5 && line < 400; ++line) {
-      const double overlap =
-          std::min(y + 1.0, 2.5 * (line + 1)) - std::max(static_cast<double>(y), 2.5 * line);
-      total[line] += light * overlap;
-      brightest[line] = std::max(brightest[line], light);
+  // 2.5 rows a line (two a Screen row), 2.4 (a 1280x1024 screen's 960 rows), 3.84 and 3 (one a
+  // Screen row, where two would beat with the rows) and 1.95 (a screensaver's preview).
+  for (const auto& [width, height, lines] : {std::tuple{1333, 1000, 400},
+                                             {1280, 960, 400},
+                                             {1024, 768, 200},
+                                             {800, 600, 200},
+                                             {520, 390, 200}}) {
+    SCOPED_TRACE(std::to_string(height) + " rows");
+    EXPECT_EQ(host::picture::CrtScanlines(height), lines);
+    const std::vector<uint32_t> crt = Draw(host::backend::Look::Crt, width, height);
+    // Scanline k covers rows [k * per_line, (k + 1) * per_line). The light of each five lines,
+    // a row shared with the next five counted by its part in each, is the same: no bands down
+    // the picture. And each line has a bright centre.
+    const double per_line = static_cast<double>(height) / lines;
+    constexpr int Group = 5;
+    std::vector<double> total(lines / Group), brightest(lines);
+    for (int y = 0; y < height; ++y) {
+      const double light = Light(crt[static_cast<std::size_t>(y) * width + width / 2]);
+      for (int line = static_cast<int>(y / per_line); line < lines && line * per_line < y + 1.0;
+           ++line) {
+        const double overlap = std::min(y + 1.0, per_line * (line + 1)) -
+                               std::max(static_cast<double>(y), per_line * line);
+        total[line / Group] += light * overlap;
+        brightest[line] = std::max(brightest[line], light);
+      }
     }
+    const auto spread = [](const std::vector<double>& values) {
+      const auto [low, high] = std::minmax_element(values.begin(), values.end());
+      return (*high - *low) / *low;
+    };
+    // Under two rows a line, as in the preview, they cannot all come out alike.
+    EXPECT_LT(spread(total), per_line < 2 ? 0.03 : 0.01);
+    if (height == 1000) {
+      EXPECT_LT(spread(brightest), 0.03);  // each centre a quarter of a row from a row's
+    }
+    EXPECT_GT(*std::max_element(brightest.begin(), brightest.end()), Light(crt[width / 2]) * 1.2)
+        << "the scanlines have gaps";
   }
-  const auto spread = [](const std::vector<double>& values) {
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return (*high - *low) / *low;
-  };
-  EXPECT_LT(spread(total), 0.01);
-  EXPECT_LT(spread(brightest), 0.03);
-  EXPECT_GT(*std::max_element(brightest.begin(), brightest.end()), Light(crt[width / 2]) * 1.2)
-      << "the scanlines have gaps";
 }
 
 TEST_F(LookTest, CrtGlowsAroundABrightSquareAndTheOtherLooksDoNot) {

@@ -217,6 +217,10 @@ TEST(CommandLine, AsAScreensaverItTakesXScreenSaversSpellingsAndLoops) {
   EXPECT_TRUE(root.view.root);
   EXPECT_TRUE(root.loop);
   EXPECT_EQ(root.video, "window");
+  // The screen filled, unless whole rows are asked for.
+  EXPECT_EQ(root.view.scaling, host::backend::Scaling::Fit);
+  EXPECT_EQ(ReadBoth({}, {"-root", "--scaling", "integer"}).view.scaling,
+            host::backend::Scaling::Integer);
   EXPECT_EQ(ReadBoth({}, {"-window-id", "31457287"}).view.window_id, 0x1e00007u);
   EXPECT_EQ(ReadBoth({}, {"-window-id=0X1E00007"}).view.window_id, 0x1e00007u);
   EXPECT_TRUE(ReadBoth({}, {"--window-id=7", "--video=window"}).loop);

@@ -25,7 +25,7 @@ using flowtest::Rgb;
 constexpr int Columns = 200, Rows = 60;
 constexpr int HeldFrame = 300;
 constexpr int BlockCells = 4;
-constexpr double MostBlockDifference = 12;  // levels of 255, in each of red, green, blue
+constexpr double MostBlockDifference = 12;  // levels of 255, of luma
 constexpr double MostGreyShare = 0.01;
 constexpr double MostBrightnessDifference = 0.10;
 
@@ -76,6 +76,10 @@ HeldRun StartHeld(const std::string& program, const std::string& colorterm) {
           " FLOW_CAPTURE_FRAMES=" + std::to_string(HeldFrame),
       Columns, Rows);
   return held;
+}
+
+double Luma(const Rgb& c) {
+  return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue;
 }
 
 double Brightness(const Rgb& c) {
@@ -133,21 +137,18 @@ void CheckHeldPictures(const std::string& program) {
     }
   }
   EXPECT_LE(grey_cells, MostGreyShare * box->columns * box->rows);
-  // Each 4x4 block of cells as light as in true colour, in each of red, green and blue.
+  // Each 4x4 block of cells as light (luma) as in true colour; its hue is the palette's path's,
+  // also where the true colour mixes black into the edges' halves.
   double most_difference = 0;
   for (int top = 0; top + BlockCells <= box->rows; top += BlockCells) {
     for (int left = 0; left + BlockCells <= box->columns; left += BlockCells) {
-      std::array<double, 3> difference{};
+      double difference = 0;
       for (int y = 2 * top; y < 2 * (top + BlockCells); ++y) {
-        for (int x = left; x < left + BlockCells; ++x) {
-          const Rgb &a = dithered_halves[y][x], &b = true_halves[y][x];
-          difference[0] += a.red - b.red;
-          difference[1] += a.green - b.green;
-          difference[2] += a.blue - b.blue;
-        }
+        for (int x = left; x < left + BlockCells; ++x)
+          difference += Luma(dithered_halves[y][x]) - Luma(true_halves[y][x]);
       }
-      for (double d : difference)
-        most_difference = std::max(most_difference, std::abs(d) / (2 * BlockCells * BlockCells));
+      most_difference =
+          std::max(most_difference, std::abs(difference) / (2 * BlockCells * BlockCells));
     }
   }
   EXPECT_LE(most_difference, MostBlockDifference);

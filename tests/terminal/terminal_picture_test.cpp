@@ -85,8 +85,9 @@ TEST(TerminalPicture, DrawsOnlyTheCellsThatChanged) {
     std::fill_n(&screen[y * base::ScreenWidth], 16, 2);
   expect_only_corner_cells(picture.Draw(screen.data(), palette));
 
-  // A new colour for an index on the Screen redraws; one for an index not on it does not.
-  palette[3] = {0, 0, 63};
+  // A new colour for an index on the Screen redraws; one for an index not on it does not, where
+  // it leaves the palette's path (which the pens follow) as it was.
+  palette[3] = {63, 63, 0};
   EXPECT_EQ(picture.Draw(screen.data(), palette), "");
   palette[2] = {0, 63, 0};
   expect_only_corner_cells(picture.Draw(screen.data(), palette));

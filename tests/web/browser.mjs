@@ -30,7 +30,8 @@ function launchChromium(profile, device) {
     headless: true,
     // WebGL (the page's looks) in software, as a machine without a GPU has it.
     args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      ...(device.args ?? [])],
     ...device,
     acceptDownloads: true,
   });
@@ -61,7 +62,7 @@ async function untilServed(url) {
 
 // Serves `site` as scripts/web.sh does, and opens `browser` (chromium or firefox) with a profile
 // of its own, a 1000x800 desktop unless `device` (one of playwright's descriptors, in Chromium)
-// says otherwise. Returns the site's address, the browser context, how to stop serving and how to
+// says otherwise; its `args` go to Chromium's command line. Returns the site's address, the browser context, how to stop serving and how to
 // stop both.
 export async function openSite(site, device = { viewport: { width: 1000, height: 800 } },
   browser = browserName) {

@@ -27,6 +27,28 @@ async function newDownload(folder, before, timeout = 30000) {
   throw new Error(`no download in ${timeout} ms`);
 }
 
+// The Firefox ESR of Debian 12's main archive (140) lacks two WebDriver BiDi commands that puppeteer
+// sends and later ESRs have; it answers "unknown command", and the call is made without them.
+// Returns `call`'s result, or `without`'s where the browser does not know `command`.
+export async function unlessUnknown(command, call, without) {
+  try {
+    return await call();
+  } catch (error) {
+    if (!String(error?.message).includes(`(${command}): unknown command`)) throw error;
+    return without();
+  }
+}
+
+// Sets `page`'s viewport (puppeteer's, with its device pixel ratio): puppeteer sends the screen's
+// orientation with it, which the page does not need; without that command, the viewport alone.
+export function setViewport(page, viewport) {
+  return unlessUnknown('emulation.setScreenOrientationOverride', () => page.setViewport(viewport),
+    () => page.mainFrame().browsingContext.setViewport({
+      viewport: { width: viewport.width, height: viewport.height },
+      devicePixelRatio: viewport.deviceScaleFactor ?? null,
+    }));
+}
+
 // Playwright's names of the keys that WebDriver BiDi knows by their character instead.
 const BidiKeys = { Space: ' ' };
 const bidiKey = (key) => BidiKeys[key] ?? key;
@@ -93,15 +115,15 @@ class FirefoxLocator {
 }
 
 class FirefoxPage {
-  constructor(page, downloads) {
+  constructor(page, downloads, viewport) {
     this.page = page;
     this.downloads = downloads;
+    this.viewport = viewport;
     this.keyboard = keyboardOf(page.keyboard);
   }
 
   on(event, listener) { this.page.on(event, listener); }
   goto(url) { return this.page.goto(url); }
-  url() { return this.page.url(); }
   evaluate(work, argument) { return this.page.evaluate(work, argument); }
   waitForFunction(condition, argument, { timeout } = {}) {
     return this.page.waitForFunction(condition, { timeout }, argument);
@@ -114,8 +136,11 @@ class FirefoxPage {
   focus(selector) { return this.page.focus(selector); }
   click(selector) { return this.page.click(selector); }
   selectOption(selector, value) { return this.page.select(selector, value); }
-  setViewportSize({ width, height }) { return this.page.setViewport({ width, height }); }
-  viewportSize() { return this.page.viewport(); }
+  async setViewportSize({ width, height }) {
+    this.viewport = { ...this.viewport, width, height };
+    await setViewport(this.page, this.viewport);
+  }
+  viewportSize() { return { width: this.viewport.width, height: this.viewport.height }; }
   screenshot(options) { return this.page.screenshot(options); }
   close() { return this.page.close(); }
 
@@ -149,25 +174,34 @@ function startXvfb() {
 }
 
 class FirefoxContext {
-  constructor(browser, xvfb, downloads) {
+  constructor(browser, xvfb, downloads, viewport) {
     this.browser = browser;
     this.xvfb = xvfb;
     this.downloads = downloads;
+    this.viewport = viewport;
     this.pages = [];
     this.offline = false;
   }
 
   async newPage() {
     const page = await this.browser.newPage();
-    if (this.offline) await page.setOfflineMode(true);
+    await setViewport(page, this.viewport);
+    if (this.offline) await this.setPageOffline(page, true);
     this.pages.push(page);
-    return new FirefoxPage(page, this.downloads);
+    return new FirefoxPage(page, this.downloads, this.viewport);
+  }
+
+  // Without the command of an offline browser, the tests' network is gone when the site is no
+  // longer served, as they do beside this.
+  setPageOffline(page, offline) {
+    return unlessUnknown('emulation.setNetworkConditions', () => page.setOfflineMode(offline),
+      () => {});
   }
 
   async setOffline(offline) {
     this.offline = offline;
     for (const page of this.pages.filter((open) => !open.isClosed())) {
-      await page.setOfflineMode(offline);
+      await this.setPageOffline(page, offline);
     }
   }
 
@@ -182,7 +216,7 @@ class FirefoxContext {
 }
 
 // Firefox with `profile` as its profile and downloads saved without asking into a folder in it;
-// `device` has the viewport.
+// `device` has the viewport and may have a deviceScaleFactor, as playwright's descriptors do.
 export async function launchFirefox(executablePath, profile, device) {
   if (device.hasTouch) throw new Error("Firefox's WebDriver BiDi cannot make the page a touch screen");
   const downloads = path.join(profile, 'downloads');
@@ -194,7 +228,8 @@ export async function launchFirefox(executablePath, profile, device) {
     headless: false,
     env: { ...process.env, DISPLAY: display },
     userDataDir: profile,
-    defaultViewport: device.viewport,
+    // Set by each new page itself (setViewport).
+    defaultViewport: null,
     extraPrefsFirefox: {
       'browser.download.folderList': 2,
       'browser.download.dir': downloads,
@@ -206,5 +241,6 @@ export async function launchFirefox(executablePath, profile, device) {
     server.kill();
     throw error;
   });
-  return new FirefoxContext(browser, server, downloads);
+  return new FirefoxContext(browser, server, downloads,
+    { ...device.viewport, deviceScaleFactor: device.deviceScaleFactor });
 }

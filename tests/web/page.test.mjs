@@ -14,6 +14,7 @@ import { devices } from 'playwright-core';
 import {
   browserName, nextFrameShown, onlyIn, openSite, untilRunning, untilStatus,
 } from './browser.mjs';
+import { setViewport } from './firefox.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const siteFolder = path.join(root, 'build-web/site');
@@ -45,6 +46,8 @@ async function open(query) {
 }
 
 const statusOf = (page) => page.textContent('#status');
+// The query of the page's address as the page has it (the panel writes it).
+const searchOf = (page) => page.evaluate(() => window.location.search);
 // The canvas that is shown: the Screen's own in the pixels look, the look's in the others.
 const shownBox = (page) => page.locator('#view canvas:not(.hidden)').boundingBox();
 
@@ -138,6 +141,22 @@ function assertSamePixels(actual, expected) {
   const differing = actual.findIndex((byte, i) => byte !== expected[i]);
   assert.equal(differing, -1, `first differing byte at pixel ${Math.floor(differing / 3)}`);
 }
+
+test("Firefox's driver sets the viewport alone where the browser lacks the screen's orientation",
+  async () => {
+    // As Firefox ESR 140 answers; puppeteer sends both commands.
+    const unknown = (command) => new Error(`Protocol error (${command}): unknown command ${command}`);
+    const sent = [];
+    const page = {
+      setViewport: async () => { throw unknown('emulation.setScreenOrientationOverride'); },
+      mainFrame: () => ({ browsingContext: { setViewport: async (options) => sent.push(options) } }),
+    };
+    await setViewport(page, { width: 800, height: 600, deviceScaleFactor: 2 });
+    assert.deepEqual(sent, [{ viewport: { width: 800, height: 600 }, devicePixelRatio: 2 }]);
+    // Any other failure is a failure.
+    page.setViewport = async () => { throw unknown('browsingContext.setViewport'); };
+    await assert.rejects(setViewport(page, { width: 800, height: 600 }), /setViewport/);
+  });
 
 test('the page loads with no console error and counts no more than 70 frames a second',
   async () => {
@@ -254,6 +273,86 @@ test('crt on the page is the window\'s crt, glow and all, within 2 levels in 8x8
   await page.close();
 });
 
+// An 800x600 desktop whose screen has `scale` device pixels to a CSS pixel, with a page open on
+// it. Chromium's emulated scale draws the page at 1 and enlarges it, blending every pixel, so
+// there its screen is given that scale instead and the page only its size.
+async function openScaled(scale) {
+  const viewport = { width: 800, height: 600 };
+  if (browserName === 'firefox') {
+    const scaled = await openSite(siteFolder, { viewport, deviceScaleFactor: scale });
+    return { scaled, page: await scaled.context.newPage() };
+  }
+  const scaled = await openSite(siteFolder,
+    { viewport: null, args: [`--force-device-scale-factor=${scale}`] });
+  const page = await scaled.context.newPage();
+  const cdp = await scaled.context.newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride',
+    { ...viewport, deviceScaleFactor: 0, mobile: false });
+  return { scaled, page };
+}
+
+// Of the picture `shown` (RGB, `width` x `height`) of the `screen` (RGB, 320x200) in the sharp
+// look, the most pixels at one boundary between two Screen columns of different colours that are
+// neither column's colour (within 2 levels), in its rows by the row of the Screen each shows.
+function mostBlendedAtABoundary(shown, width, height, screen) {
+  const near = (a, i, b, j) => [0, 1, 2].every((c) => Math.abs(a[i + c] - b[j + c]) <= 2);
+  const across = width / 320;
+  let most = 0;
+  for (let y = 0; y < height; y += 1) {
+    const row = Math.floor(((2 * y + 1) * 200) / (2 * height));
+    for (let column = 0; column < 319; column += 1) {
+      const left = (row * 320 + column) * 3;
+      if (near(screen, left, screen, left + 3)) continue;
+      // The pixels within the two columns, the boundary at `edge`.
+      const edge = (column + 1) * across;
+      let blended = 0;
+      for (let x = Math.ceil(edge - across); x < Math.floor(edge + across); x += 1) {
+        const at = (y * width + x) * 3;
+        if (!near(shown, at, screen, left) && !near(shown, at, screen, left + 3)) blended += 1;
+      }
+      most = Math.max(most, blended);
+    }
+  }
+  return most;
+}
+
+test("sharp is the window's, one blended pixel at most at each column boundary at any scale",
+  async () => {
+    const frame = 150;
+    for (const scale of [1, 2]) {
+      const { scaled, page } = await openScaled(scale);
+      try {
+        const errors = [];
+        page.on('pageerror', (error) => errors.push(error.message));
+        await page.goto(`${scaled.address}?keys=${frame}:Pause`);
+        await untilStatus(page, `paused, frame ${frame}`, EndTimeoutMs);
+        // Drawn once the program has sent the tables for the picture's size in device pixels.
+        await page.waitForFunction(() => {
+          const shown = document.getElementById('picture');
+          return shown.width === Math.round(shown.getBoundingClientRect().width * devicePixelRatio);
+        }, null, { timeout: EndTimeoutMs });
+        const { width, height } = await page.evaluate(() => {
+          const shown = document.getElementById('picture');
+          return { width: shown.width, height: shown.height };
+        });
+        // The page's screenshot is in device pixels, where the picture starts at a whole one.
+        const box = await page.locator('#picture').boundingBox();
+        const [left, top] = [box.x, box.y].map((place) => Math.round(place * scale));
+        const shown = execFileSync('convert', ['png:-', '-crop', `${width}x${height}+${left}+${top}`,
+          '-depth', '8', 'rgb:-'], { input: await page.screenshot(), maxBuffer: 1 << 28 });
+        assert.equal(shown.length, width * height * 3, `${scale}: ${width}x${height}`);
+        const most = mostBlendedAtABoundary(shown, width, height, await canvasRgb(page));
+        assert.ok(most <= 1, `at ${scale}, ${width}x${height}: ${most} blended pixels at a boundary`);
+        const window = windowLookRgb('flow32', `${frame}:Esc`, frame, 'sharp', `${width}x${height}`);
+        const differing = shown.findIndex((level, i) => Math.abs(level - window[i]) > 1);
+        assert.equal(differing, -1, `at ${scale}: pixel ${Math.floor(differing / 3)} differs`);
+        assert.deepEqual(errors, []);
+      } finally {
+        await scaled.stop();
+      }
+    }
+  });
+
 test('a key pressed on the page ends the program', async () => {
   for (const [program, key] of [['flow32', 'Escape'], ['flow16', 'Space']]) {
     const { page, errors } = await open(`?program=${program}`);
@@ -362,7 +461,7 @@ test('the choice of program starts it with the same settings, and restart loads 
     await ended(page);
     await page.click('#panel-toggle');
     await page.selectOption('#program', 'flow16');
-    assert.equal(new URL(page.url()).search, '?program=flow16&speed=max&keys=64:Esc');
+    assert.equal(await searchOf(page), '?program=flow16&speed=max&keys=64:Esc');
     assert.equal(await ended(page), 'ended, exit code 0');
     assertSamePixels(await canvasRgb(page), nativeCaptureRgb('flow16', '64:Esc', 64));
     await page.evaluate(() => { window.beforeRestart = true; });
@@ -401,46 +500,65 @@ test('the site is an app that starts offline after one visit', async () => {
   }
 });
 
-test('a page file changed between two visits is the new one, online and offline', async () => {
-  // A host that keeps the files' times: the new build's files as old as the last one's, so that
-  // the browser's cache takes them all for fresh.
-  const copy = mkdtempSync(path.join(tmpdir(), 'flow-site-'));
-  cpSync(siteFolder, copy, { recursive: true });
-  const longAgo = new Date('2020-01-01T00:00:00Z');
-  for (const file of readdirSync(copy)) utimesSync(path.join(copy, file), longAgo, longAgo);
-  const own = await openSite(copy);
-  try {
-    const page = await own.context.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${own.address}?keys=100000:Esc`);
-    await untilRunning(page, 2, EndTimeoutMs);
-    await page.evaluate(() => navigator.serviceWorker.ready);
+// Makes `site` a new build: `change` done to its files, build.json made again as the build makes
+// it, and every file as old as `time`, as a host that keeps the files' times would have them.
+function newBuild(site, time, change) {
+  change();
+  execFileSync('cmake', [`-DSITE=${site}`, '-P',
+    path.join(root, 'platform/web/page/site_manifest.cmake')]);
+  for (const file of readdirSync(site)) utimesSync(path.join(site, file), time, time);
+}
 
-    appendFileSync(path.join(copy, 'flow.js'), "\nwindow.siteMark = 'the second build';\n");
-    utimesSync(path.join(copy, 'flow.js'), longAgo, longAgo);
-    const mark = () => page.evaluate(() => window.siteMark);
-    await page.goto(`${own.address}?keys=100000:Esc`);
-    await untilRunning(page, 2, EndTimeoutMs);
-    assert.equal(await mark(), 'the second build');
-    // The visit keeps the whole site again.
-    await page.waitForFunction(async () => {
-      const kept = await caches.match('flow.js');
-      return kept !== undefined && (await kept.text()).includes('the second build');
-    }, null, { timeout: EndTimeoutMs, polling: 100 });
+test('a new build of the site with old file times is what the page shows, online and offline',
+  async () => {
+    // Ten days old: the browser's cache would take such files for fresh for a day.
+    const tenDaysAgo = new Date(Date.now() - 10 * 24 * 3600 * 1000);
+    const copy = mkdtempSync(path.join(tmpdir(), 'flow-site-'));
+    cpSync(siteFolder, copy, { recursive: true });
+    newBuild(copy, tenDaysAgo, () => {});
+    const own = await openSite(copy);
+    try {
+      const page = await own.context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      // The first build's files in the browser's cache, and kept.
+      await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
+      assert.match(await ended(page), /^ended, exit code 0/);
+      await page.evaluate(() => navigator.serviceWorker.ready);
 
-    await own.context.setOffline(true);
-    await own.stopServing();
-    await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
-    await untilRunning(page, 2, EndTimeoutMs);
-    assert.equal(await mark(), 'the second build');
-    assert.equal(await ended(page), 'ended, exit code 0');
-    assert.deepEqual(errors, []);
-  } finally {
-    await own.stop();
-    rmSync(copy, { recursive: true, force: true });
-  }
-});
+      // The page's script, the program's thread and the program each say they are new.
+      const says = {
+        'flow.js': "window.siteMark = 'the second build';",
+        'program_worker.js': "postMessage({ line: 'program_worker.js of the second build' });",
+        'flow16.js': "postMessage({ line: 'flow16.js of the second build' });",
+      };
+      newBuild(copy, tenDaysAgo, () => {
+        for (const [file, line] of Object.entries(says)) {
+          appendFileSync(path.join(copy, file), `\n${line}\n`);
+        }
+      });
+      const newEverywhere = async () => {
+        assert.equal(await page.evaluate(() => window.siteMark), 'the second build');
+        const message = await page.textContent('#message');
+        for (const file of ['program_worker.js', 'flow16.js']) {
+          assert.ok(message.includes(`${file} of the second build`), message);
+        }
+      };
+      await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
+      assert.match(await ended(page), /^ended, exit code 0/);
+      await newEverywhere();
+
+      await own.context.setOffline(true);
+      await own.stopServing();
+      await page.goto(`${own.address}?program=flow16&keys=300:Esc`);
+      assert.match(await ended(page), /^ended, exit code 0/);
+      await newEverywhere();
+      assert.deepEqual(errors, []);
+    } finally {
+      await own.stop();
+      rmSync(copy, { recursive: true, force: true });
+    }
+  });
 
 test('on a phone the picture is as wide as the screen, and taps take it full screen and end it',
   onlyIn('chromium', NoTouchScreen), async () => {
@@ -484,7 +602,7 @@ test('a look chosen on the page is drawn at once, kept in the address and after 
     assert.equal(await page.inputValue('#speed'), '50');
     await page.click('#panel-toggle');
     await page.selectOption('#look', 'crt');
-    assert.equal(new URL(page.url()).search, '?speed=50&look=crt');
+    assert.equal(await searchOf(page), '?speed=50&look=crt');
     await page.click('#panel-toggle');
     // The same run, drawn with a dark gap between scanlines from its next picture on, once the
     // program has sent the look's tables for the picture's size (the bright parts' glow fills
@@ -511,14 +629,14 @@ test('speed and loop chosen on the page start the program again with them', asyn
   await page.click('#panel-toggle');
   await page.selectOption('#loop', 'yes');
   await page.selectOption('#speed', 'max');
-  assert.equal(new URL(page.url()).search, '?keys=1500:Esc&loop=yes&speed=max');
+  assert.equal(await searchOf(page), '?keys=1500:Esc&loop=yes&speed=max');
   // flow32's frame 1500, started again by the loop, as the native program has it.
   assert.equal(await ended(page), 'ended, exit code 0');
   assertSamePixels(await canvasRgb(page),
     nativeCaptureRgb('flow32', '1500:Esc', 1500, { FLOW_LOOP: 'yes' }));
   // Back to the default: the setting leaves the address.
   await page.selectOption('#loop', '');
-  assert.equal(new URL(page.url()).search, '?keys=1500:Esc&speed=max');
+  assert.equal(await searchOf(page), '?keys=1500:Esc&speed=max');
   assert.equal(await ended(page), 'ended, exit code 0');
   assert.deepEqual(errors, []);
   await page.close();
@@ -533,13 +651,36 @@ test('a setting the page cannot honour is said in words, and a choice in the pan
     // The settings are open for another choice.
     assert.equal(await page.getAttribute('#panel-toggle', 'aria-expanded'), 'true');
     await page.selectOption('#look', 'pixels');
-    assert.equal(new URL(page.url()).search, '?look=pixels');
+    assert.equal(await searchOf(page), '?look=pixels');
     await untilRunning(page, 5, EndTimeoutMs);
     assert.equal(await page.textContent('#message'), '');
     assert.ok(await page.isVisible('#screen'));
     assert.deepEqual(errors, []);
     await page.close();
   });
+
+test('a setting given twice in the address is mended by choosing it in the panel', async () => {
+  // Each setting of the panel, another value than the first copy's (which the panel shows), the
+  // copy's name percent-encoded in one (the program decodes names); the default leaves it out.
+  const cases = [
+    ['?look=crt&look=pixels', 'look', 'sharp', '?look=sharp'],
+    ['?speed=70&keys=9000:Esc&speed=max', 'speed', '35', '?speed=35&keys=9000:Esc'],
+    ['?speed=70&speed=max', 'speed', '', ''],
+    ['?loop=no&%6Coop=yes', 'loop', 'yes', '?loop=yes'],
+    ['?speed=140&program=flow32&program=flow16', 'program', 'flow16', '?speed=140&program=flow16'],
+  ];
+  for (const [query, name, value, mended] of cases) {
+    const { page, errors } = await open(query);
+    await untilStatus(page, NotStarted, EndTimeoutMs);
+    assert.match(await page.textContent('#message'), /is given twice in the address/, query);
+    await page.selectOption(`#${name}`, value);
+    assert.equal(await searchOf(page), mended, query);
+    await untilRunning(page, 5, EndTimeoutMs);
+    assert.equal(await page.textContent('#message'), '', query);
+    assert.deepEqual(errors, [], query);
+    await page.close();
+  }
+});
 
 // Every control shown on the page at least 48 CSS pixels each way, so that a finger can take it.
 async function assertTouchTargets(page, where) {
@@ -573,6 +714,45 @@ test('on a phone held sideways the picture fills the height and the controls wai
       await page.close();
     } finally {
       await phone.stop();
+    }
+  });
+
+test('on a phone held sideways the open settings scroll to their end within the screen',
+  onlyIn('chromium', NoTouchScreen), async () => {
+    // Phones held sideways, as low as they come.
+    for (const [width, height] of [[640, 360], [732, 342], [658, 320]]) {
+      const phone = await openSite(siteFolder,
+        { ...devices['Pixel 7'], viewport: { width, height } });
+      try {
+        const page = await phone.context.newPage();
+        await page.goto(phone.address);
+        await untilRunning(page, 5, EndTimeoutMs);
+        await page.tap('#panel-toggle');
+        // What scrolls the panel (itself or a box it is in) to its end.
+        await page.evaluate(() => {
+          let scroller = document.getElementById('panel');
+          while (scroller && scroller.scrollHeight <= scroller.clientHeight) {
+            scroller = scroller.parentElement;
+          }
+          (scroller ?? document.scrollingElement).scrollTop = scroller?.scrollHeight ?? 1e9;
+        });
+        const inside = (box) => box.x >= 0 && box.x + box.width <= width && box.y >= 0 &&
+          box.y + box.height <= height;
+        const control = await page.locator('#loop').boundingBox();
+        assert.ok(inside(control), `${width}x${height}: the last control at ${JSON.stringify(control)}`);
+        // The help's last line: the bottom of its text.
+        const line = await page.evaluate(() => {
+          const range = document.createRange();
+          range.selectNodeContents(document.getElementById('help'));
+          const rects = [...range.getClientRects()].filter((rect) => rect.width > 0);
+          const { x, y, width: across, height: high } = rects[rects.length - 1];
+          return { x, y, width: across, height: high };
+        });
+        assert.ok(inside(line), `${width}x${height}: the last line at ${JSON.stringify(line)}`);
+        await page.close();
+      } finally {
+        await phone.stop();
+      }
     }
   });
 
@@ -657,7 +837,7 @@ test('the keyboard alone leaves the picture, chooses a look and ends the program
   assert.equal(await focused(), 'look');
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('ArrowDown');
-  assert.equal(new URL(page.url()).search, '?look=crt');
+  assert.equal(await searchOf(page), '?look=crt');
   // Esc closes the settings and gives the focus back to their button.
   await page.keyboard.press('Escape');
   assert.equal(await page.isVisible('#panel'), false);

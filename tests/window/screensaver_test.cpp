@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -115,8 +116,8 @@ std::vector<pid_t> ProcessesOf(const std::string& path) {
 
 class ScreensaverTest : public ::testing::TestWithParam<const char*> {
  protected:
-  // 1067x800: the picture at 4 times the rows fills it exactly.
-  ScreensaverTest() : display({"-screen", "0", "1067x800x24"}) {}
+  // 1280x1024: the picture fills its width at 4:3, with no whole multiple of the rows.
+  ScreensaverTest() : display({"-screen", "0", "1280x1024x24"}) {}
   ~ScreensaverTest() override {
     if (saver_ > 0) {
       kill(saver_, SIGTERM);
@@ -194,8 +195,9 @@ TEST_P(ScreensaverTest, XScreenSaverRunsItOverTheWholeScreenAndEndsItAtOnce) {
       },
       StartTimeout, 100ms));
 
-  const LitArea area = WaitForPicture(display, display.Root(), {0, 0, 0, 1066, 799});
-  EXPECT_TRUE(Covers(area, {0, 0, 0, 1066, 799})) << Where(area);
+  // 1280x960, centred, where whole rows would give 1067x800.
+  const LitArea area = WaitForPicture(display, display.Root(), {0, 0, 32, 1279, 991});
+  EXPECT_TRUE(Covers(area, {0, 0, 32, 1279, 991})) << Where(area);
   EXPECT_GT(area.share, 0.3) << Where(area);
   const std::vector<pid_t> running = ProcessesOf(hack);
   ASSERT_EQ(running.size(), 1u) << "the hack is not running; see " << dir << "/xscreensaver.log";
@@ -226,17 +228,17 @@ TEST_F(OtherWindowTest, ThePictureFillsTheGivenWindowFollowsItsSizeTakesNoKeysAn
   std::snprintf(id, sizeof id, "0x%lx", window);
   flowtest::BackgroundProgram program(FLOW32_PATH, display.name(),
                                       {{"FLOW_WINDOW_ID", id}, {"FLOW_LOOK", "pixels"}});
-  // 600 rows, the largest whole multiple that fits, centred: 800x600 at (112, 84).
-  const LitArea centred{0, 112, 84, 112 + 799, 84 + 599};
-  LitArea area = WaitForPicture(display, window, centred);
-  EXPECT_TRUE(Covers(area, centred)) << Where(area) << "; " << program.Err();
+  const LitArea whole_screen{0, 0, 0, 1023, 767};
+  LitArea area = WaitForPicture(display, window, whole_screen);
+  EXPECT_TRUE(Covers(area, whole_screen)) << Where(area) << "; " << program.Err();
 
   // Keys typed there are the screensaver's, not the program's.
   ASSERT_TRUE(display.Xdotool("key --window " + std::to_string(window) + " Escape"));
-  display.ResizeWindow(window, 533, 400);
-  const LitArea whole{0, 0, 0, 532, 399};
-  area = WaitForPicture(display, window, whole);
-  EXPECT_TRUE(Covers(area, whole)) << Where(area);
+  // As large as XScreenSaver's preview allows: 520x390 in 695x390.
+  display.ResizeWindow(window, 695, 390);
+  const LitArea preview{0, 87, 0, 87 + 519, 389};
+  area = WaitForPicture(display, window, preview);
+  EXPECT_TRUE(Covers(area, preview)) << Where(area);
   EXPECT_TRUE(program.Running()) << program.Err();
 
   program.Signal(SIGTERM);
@@ -244,8 +246,48 @@ TEST_F(OtherWindowTest, ThePictureFillsTheGivenWindowFollowsItsSizeTakesNoKeysAn
   EXPECT_EQ(program.Err(), "");
   // The window is as the test made it: still there, as large as it was made.
   const RgbImage after = display.Screenshot(window);
-  EXPECT_EQ(after.width, 533);
-  EXPECT_EQ(after.height, 400);
+  EXPECT_EQ(after.width, 695);
+  EXPECT_EQ(after.height, 390);
+}
+
+// How much the rows of `image`'s `area` differ from the mean of the rows either side of them, in
+// red levels: large where scanlines alternate with gaps, small where whole rows repeat.
+double RowContrast(const RgbImage& image, const LitArea& area) {
+  double sum = 0;
+  int count = 0;
+  for (int y = area.top + 1; y < area.bottom; ++y) {
+    for (int x = area.left; x <= area.right; ++x) {
+      const auto red = [&](int row) {
+        return static_cast<double>(
+            image.pixels[static_cast<std::size_t>(row) * image.width + x] >> 16 & 0xFF);
+      };
+      sum += std::abs(red(y) - (red(y - 1) + red(y + 1)) / 2);
+      ++count;
+    }
+  }
+  return count == 0 ? 0 : sum / count;
+}
+
+TEST_F(OtherWindowTest, InAPreviewOf390RowsCrtShowsItsScanlines) {
+  const LitArea preview{0, 87, 0, 87 + 519, 389};
+  std::map<std::string, double> contrast;
+  for (const char* look : {"sharp", "crt"}) {
+    // A window of its own, black until the program draws.
+    const unsigned long window = display.OpenOtherWindow();
+    display.ResizeWindow(window, 695, 390);
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%lx", window);
+    flowtest::BackgroundProgram program(FLOW32_PATH, display.name(),
+                                        {{"FLOW_WINDOW_ID", id}, {"FLOW_LOOK", look}});
+    const LitArea area = WaitForPicture(display, window, preview);
+    ASSERT_TRUE(Covers(area, preview)) << look << ": " << Where(area) << "; " << program.Err();
+    contrast[look] = RowContrast(display.Screenshot(window), area);
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(EndTimeout), 0) << program.Err();
+    display.DestroyWindow(window);
+  }
+  EXPECT_GT(contrast["crt"], 3 * contrast["sharp"] + 2)
+      << "crt " << contrast["crt"] << ", sharp " << contrast["sharp"];
 }
 
 TEST_F(OtherWindowTest, ABadXScreenSaversWindowIsRefusedInOneLineWithNoControlByte) {
@@ -269,9 +311,9 @@ TEST_F(OtherWindowTest, ABadXScreenSaversWindowIsRefusedInOneLineWithNoControlBy
 TEST_F(OtherWindowTest, WithoutXScreenSaversWindowRootDrawsIntoTheRootWindow) {
   unsetenv("XSCREENSAVER_WINDOW");
   flowtest::BackgroundProgram program(FLOW16_PATH, display.name(), {{"FLOW_ROOT", "yes"}});
-  const LitArea centred{0, 112, 84, 112 + 799, 84 + 599};  // 1024x768, as above
-  const LitArea area = WaitForPicture(display, display.Root(), centred);
-  EXPECT_TRUE(Covers(area, centred)) << Where(area) << "; " << program.Err();
+  const LitArea whole_screen{0, 0, 0, 1023, 767};
+  const LitArea area = WaitForPicture(display, display.Root(), whole_screen);
+  EXPECT_TRUE(Covers(area, whole_screen)) << Where(area) << "; " << program.Err();
   program.Signal(SIGTERM);
   EXPECT_EQ(program.WaitForExit(EndTimeout), 0) << program.Err();
   EXPECT_EQ(program.Err(), "");
@@ -283,8 +325,9 @@ TEST_F(OtherWindowTest, AWindowOfAnySizeHasAPictureOfBoundedSizeAndSigtermEndsIt
   std::snprintf(id, sizeof id, "0x%lx", window);
   flowtest::BackgroundProgram program(FLOW32_PATH, display.name(),
                                       {{"FLOW_WINDOW_ID", id}, {"FLOW_LOOK", "crt"}});
-  const LitArea centred{0, 112, 84, 112 + 799, 84 + 599};
-  ASSERT_TRUE(Covers(WaitForPicture(display, display.Root(), centred), centred)) << program.Err();
+  const LitArea whole_screen{0, 0, 0, 1023, 767};
+  ASSERT_TRUE(Covers(WaitForPicture(display, display.Root(), whole_screen), whole_screen))
+      << program.Err();
   // As large as X makes windows: the picture is centred far past the screen, which shows the
   // window's corner, white as the server uncovers it and black once the program has drawn the
   // window at its new size.

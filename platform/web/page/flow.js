@@ -32,12 +32,14 @@ const panelToggle = document.getElementById('panel-toggle');
 const Choices = ['program', 'look', 'speed', 'loop'];
 
 const queryPairs = (search) => search.replace(/^\?/, '').split('&').filter((pair) => pair !== '');
-const isNamed = (pair, name) => pair === name || pair.startsWith(`${name}=`);
+// Whether `pair` sets `name`, as the program reads the name: percent-decoded.
+const isNamed = (pair, name) => decoded(pair.split('=')[0]) === name;
 
 // The value the address gives `name`, as it is written there; undefined where it gives none.
 function givenValue(search, name) {
   const pair = queryPairs(search).find((each) => isNamed(each, name));
-  return pair === undefined ? undefined : pair.slice(name.length + 1);
+  if (pair === undefined) return undefined;
+  return pair.includes('=') ? pair.slice(pair.indexOf('=') + 1) : '';
 }
 
 // The program the address names; the first where it names none or no program of the page, which
@@ -47,22 +49,20 @@ function chosenProgram(search) {
   return Programs.includes(value) ? value : Programs[0];
 }
 
-// The address's query with `name` set to `value` where it was, or added (the program first), or
-// left out for an empty value; the other settings as they were written.
+// The address's query with `name` set to `value` once, where it was first, or added (the program
+// first), or left out for an empty value; every other copy of it removed, so that a setting given
+// twice is mended by choosing it; the other settings as they were written.
 function withSetting(search, name, value) {
   const pairs = queryPairs(search);
   const at = pairs.findIndex((pair) => isNamed(pair, name));
-  const pair = `${name}=${encodeURIComponent(value)}`;
-  if (value === '') {
-    if (at >= 0) pairs.splice(at, 1);
-  } else if (at >= 0) {
-    pairs[at] = pair;
-  } else if (name === 'program') {
-    pairs.unshift(pair);
-  } else {
-    pairs.push(pair);
+  const others = pairs.filter((pair) => !isNamed(pair, name));
+  if (value !== '') {
+    const pair = `${name}=${encodeURIComponent(value)}`;
+    // No copy comes before the first, which keeps its place.
+    const place = at >= 0 ? at : name === 'program' ? 0 : others.length;
+    others.splice(place, 0, pair);
   }
-  return pairs.length > 0 ? `?${pairs.join('&')}` : '';
+  return others.length > 0 ? `?${others.join('&')}` : '';
 }
 
 const host = {
@@ -89,7 +89,7 @@ const host = {
     picture.replaceWith(fresh);
     picture = fresh;
     this.look = null;
-    // Only the crt look asks for the program's tables, for its size.
+    // The sharp and crt looks ask for the program's tables, for their size.
     this.worker?.postMessage({ size: { width: 0, height: 0 } });
     if (look !== 'pixels') {
       this.look = openLook(picture, canvas, look, () => show(
@@ -136,7 +136,7 @@ function layOut() {
   const ratio = host.squarePixels ? Width / Height : 4 / 3;
   const scale = window.devicePixelRatio;
   const height = portraitPhone.matches ? window.innerHeight : view.clientHeight;
-  let rows = Math.min(height * scale, (view.clientWidth * scale) / ratio);
+  let rows = Math.floor(Math.min(height * scale, (view.clientWidth * scale) / ratio));
   if (host.integerScaling && !phone.matches && rows >= Height) {
     rows = Math.floor(rows / Height) * Height;
   }
@@ -144,8 +144,17 @@ function layOut() {
   for (const shown of [canvas, picture]) {
     shown.style.height = `${rows / scale}px`;
     shown.style.width = `${columns / scale}px`;
+    shown.style.left = '0';
+    shown.style.top = '0';
   }
-  host.look?.resize(columns, Math.round(rows));
+  // Centred, the picture's corner can fall between two device pixels, and the browser would then
+  // blend every pixel with its neighbour: it moves to the nearest whole one.
+  for (const shown of [canvas, picture]) {
+    const { x, y } = shown.getBoundingClientRect();
+    shown.style.left = `${(Math.round(x * scale) - x * scale) / scale}px`;
+    shown.style.top = `${(Math.round(y * scale) - y * scale) / scale}px`;
+  }
+  host.look?.resize(columns, rows);
 }
 
 function show(line) {
@@ -305,8 +314,8 @@ function startProgram(search) {
     } else if (data.open) {
       host.running = true;
       host.open(data.open);
-    } else if (data.crtTables) {
-      host.look?.takeTables?.(data.crtTables);
+    } else if (data.lookTables) {
+      host.look?.takeTables?.(data.lookTables);
     } else if (data.line !== undefined) {
       show(data.line);
     } else if (data.exit !== undefined) {

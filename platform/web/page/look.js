@@ -1,21 +1,22 @@
 'use strict';
 // The looks other than pixels: the Screen's canvas drawn into the canvas that is shown, at its size
-// in device pixels, once per picture. sharp by the 2D canvas's own scaling, which every browser
-// does fast with or without a GPU; crt by a WebGL shader.
+// in device pixels, once per picture, by a WebGL 2 shader from the tables the program makes for
+// the look and the size with the window's own code (look_tables.h), so that each is the window's
+// picture; where the browser has no WebGL 2, sharp by the 2D canvas's own scaling.
 
-const CrtVertexShader = `#version 300 es
+const LookVertexShader = `#version 300 es
 in vec2 corner;
 void main() {
   gl_Position = vec4(corner, 0.0, 1.0);
 }`;
 
-// crt: as the window draws it, from the tables the program makes for the picture's size by the
-// window's own code (crt_tables.h), in the same integer steps, so that the two pictures are the
-// same. Each pixel is its Screen column's light (the beam's, from the row's one or two Screen
-// rows, with the glow around it) made an 8-bit level, blended at a soft edge with the next
-// column's where the two differ in colour. Under 400 rows, where the look is sharp, a boundary pixel mixes the two columns in
-// linear light instead, and nothing glows.
-const CrtFragmentShader = `#version 300 es
+// As the window draws the looks, in the same integer steps. crt (with scanlines): each pixel is its
+// Screen column's light (the beam's, from the row's one or two Screen rows, with the glow around
+// it) made an 8-bit level, blended at a soft edge with the next column's where the two differ in
+// colour. sharp (and crt under 200 rows, where it is sharp): each row its Screen row, each
+// column its Screen column but for the one boundary pixel between two, which mixes them in linear
+// light; nothing glows.
+const LookFragmentShader = `#version 300 es
 precision highp float;
 precision highp int;
 precision highp usampler2D;
@@ -52,7 +53,10 @@ uint encode(uint light) {
   return texelFetch(encoded, ivec2(int(light & 63u), int(light >> 6u)), 0).r;
 }
 
+// A colour past the phosphor's limit brought down whole, keeping its hue (WithinPhosphor).
 uvec3 encode3(uvec3 light) {
+  uint most = max(max(light.r, light.g), light.b);
+  if (most > 4095u) light = light * ((4095u << 16u) / most) >> 16u;
   return uvec3(encode(light.r), encode(light.g), encode(light.b));
 }
 
@@ -87,11 +91,10 @@ function compiledShader(gl, kind, source) {
   return shader;
 }
 
-// sharp: the Screen scaled up by whole numbers with no smoothing, then to the picture's size with
-// the canvas's linear smoothing, so that each Screen pixel is the whole number of output pixels
-// that fits plus, at its edge, one output pixel that blends it with its neighbour: every column
-// (and row) carries the same light while each pixel stays crisp; at a whole scale it is pixels.
-function openSharp(canvas, screen) {
+// sharp without WebGL 2: the Screen scaled up by whole numbers with no smoothing, then to the
+// picture's size with the canvas's linear smoothing, which blends a pixel or two at each edge
+// between Screen pixels; at a whole scale it is pixels.
+function openCanvasSharp(canvas, screen) {
   const context = canvas.getContext('2d', { alpha: false });
   const whole = document.createElement('canvas');
   const wholeContext = whole.getContext('2d', { alpha: false });
@@ -140,14 +143,14 @@ function integerTexture(gl, unit, width, height, channels, data) {
     eight ? gl.UNSIGNED_BYTE : gl.UNSIGNED_SHORT, data);
 }
 
-// crt by WebGL 2, or null where the browser has none. It draws once the program has sent the
-// tables for the size asked of it with `wantSize`; the canvas is their size.
-function openCrt(canvas, wantSize) {
+// sharp or crt (`look`) by WebGL 2, or null where the browser has none. It draws once the program
+// has sent the tables for the look and size asked of it with `wantSize`; the canvas is their size.
+function openTableLook(canvas, look, wantSize) {
   const gl = canvas.getContext('webgl2', { alpha: false, antialias: false });
   if (!gl) return null;
   const program = gl.createProgram();
-  gl.attachShader(program, compiledShader(gl, gl.VERTEX_SHADER, CrtVertexShader));
-  gl.attachShader(program, compiledShader(gl, gl.FRAGMENT_SHADER, CrtFragmentShader));
+  gl.attachShader(program, compiledShader(gl, gl.VERTEX_SHADER, LookVertexShader));
+  gl.attachShader(program, compiledShader(gl, gl.FRAGMENT_SHADER, LookFragmentShader));
   gl.linkProgram(program);
   gl.useProgram(program);
   gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
@@ -177,7 +180,7 @@ function openCrt(canvas, wantSize) {
       paint();
     },
     resize(width, height) {
-      wantSize({ width, height });
+      wantSize({ width, height, look });
     },
     takeTables(made) {
       tables = made;
@@ -193,15 +196,13 @@ function openCrt(canvas, wantSize) {
   };
 }
 
-// The drawing of `look` (sharp or crt) from the `screen` canvas into `canvas`; crt falls back to
-// sharp, with a line to `say`, where the browser has no WebGL 2. Its draw() takes the Screen as
-// 320x200 RGBA bytes, which are on the `screen` canvas too, and crt's its glow; crt asks the
-// program for its tables at each size with `wantSize` and takes them with takeTables().
+// The drawing of `look` (sharp or crt) from the `screen` canvas into `canvas`, by WebGL 2; where
+// the browser has none, sharp by the 2D canvas, with a line to `say` for crt. Its draw() takes the
+// Screen as 320x200 RGBA bytes, which are on the `screen` canvas too, and crt's its glow; it asks
+// the program for its tables at each size with `wantSize` and takes them with takeTables().
 function openLook(canvas, screen, look, say, wantSize) {
-  if (look === 'crt') {
-    const crt = openCrt(canvas, wantSize);
-    if (crt) return crt;
-    say('look=crt needs WebGL 2, which this browser does not give; drawing sharp');
-  }
-  return openSharp(canvas, screen);
+  const drawing = openTableLook(canvas, look, wantSize);
+  if (drawing) return drawing;
+  if (look === 'crt') say('look=crt needs WebGL 2, which this browser does not give; drawing sharp');
+  return openCanvasSharp(canvas, screen);
 }

@@ -4,13 +4,13 @@
 // pictures go to the page, which answers when it has shown one; the keys come from the page; the
 // turns the program gives are this thread's, in which those messages arrive.
 // From the page: {start: {program, query}}, then {key: {kind, code}}, {shown: true} and, for the
-// crt look, {size: {width, height}} of the picture.
+// sharp and crt looks, {size: {width, height, look}} of the picture.
 // To the page: {open: {squarePixels, integerScaling, look}}, {draw: {rgba, glow, frame, paused}},
-// {crtTables}, {line}, {exit}.
+// {lookTables}, {line}, {exit}.
 
 const host = {
   pictureShown: true,
-  size: { width: 0, height: 0 },  // of the picture, for the crt look's tables
+  size: { width: 0, height: 0, look: null },  // of the picture, for its look's tables
   keyEvents: [],
   wakeUp: null,
   timer: null,
@@ -34,8 +34,8 @@ const host = {
   pictureSize() {
     return this.size;
   },
-  crtTables(tables) {
-    postMessage({ crtTables: tables },
+  lookTables(tables) {
+    postMessage({ lookTables: tables },
       [tables.columns.buffer, tables.rows.buffer, tables.encoded.buffer]);
   },
   nextKeyEvent() {

@@ -1,21 +1,21 @@
-#include "platform/web/private/crt_tables.h"
+#include "platform/web/private/look_tables.h"
 
-#include "platform/backend/view_options.h"
 #include "platform/picture/picture_looks.h"
 
 namespace host::web {
 
-CrtTables MakeCrtTables(int width, int height) {
-  CrtTables tables;
+LookTables MakeLookTables(backend::Look look, int width, int height) {
+  LookTables tables;
   tables.width = width;
   tables.height = height;
-  tables.scanlines = height >= picture::CrtMinHeight;
+  tables.look = look;
+  tables.scanlines = look == backend::Look::Crt && height >= picture::CrtMinHeight;
   for (const picture::ColumnMix& mix :
        picture::ColumnMixes(tables.scanlines ? backend::Look::Crt : backend::Look::Sharp, width)) {
     tables.columns.push_back(mix.left);
     tables.columns.push_back(mix.right);
   }
-  tables.rows.reserve(static_cast<std::size_t>(height) * CrtRowEntries);
+  tables.rows.reserve(static_cast<std::size_t>(height) * LookRowEntries);
   if (tables.scanlines) {
     for (const picture::ScanlineRow& row : picture::ScanlineRows(height)) {
       tables.rows.push_back(row.source);
