@@ -10,7 +10,8 @@
 # 4:3) cut from one of the captures, of flow16's only the rows it draws.
 # Run again on the same programs, it writes the same bytes: no PNG carries the time it was
 # written, each GIF is encoded from its pixels alone, and the page is taken held by Pause at a
-# fixed frame. test.sh runs it and finds the committed pictures unchanged.
+# fixed frame (and kept where the browser's picture differs by no more than its rounding).
+# test.sh runs it and finds the committed pictures unchanged.
 set -euo pipefail
 [[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
 (($# == 0)) || { echo "pictures.sh: takes no arguments, not \"$1\"" >&2; exit 2; }
@@ -92,5 +93,11 @@ looks flow16 250
 # The page in headless Chromium, flow32 held by Pause at frame 150.
 scripts/web.sh --build-only
 npm ci --prefix tests/web --no-audit --no-fund >/dev/null
-node tests/web/page_picture.mjs build-web/site docs/page.png
+node tests/web/page_picture.mjs build-web/site "$work/page.png"
+# Chromium's versions round a few of its pixels a level apart: a picture within one level of the
+# one in docs/ everywhere is that one, which stays.
+if [[ ! -f docs/page.png ||
+  $(compare -metric AE -fuzz 0.5% docs/page.png "$work/page.png" null: 2>&1) != 0 ]]; then
+  cp "$work/page.png" docs/page.png
+fi
 echo "docs/page.png: $(identify -format '%wx%h' docs/page.png)"
