@@ -14,6 +14,7 @@
 #include "platform/base/exit_codes.h"
 #include "platform/machine/backend_table.h"
 #include "platform/machine/pacer.h"
+#include "platform/machine/plan.h"
 #include "platform/machine/settled_picture.h"
 #include "platform/outputs/run_outputs.h"
 #include "platform/pc/board.h"
@@ -37,8 +38,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   void Name(const pc::Program& program);
   // What a back end opened for this machine raises its host's events to.
   backend::HostEvents& Events() { return *this; }
-  void Start(const pc::Program& program, const settings::Settings& settings,
-             std::unique_ptr<backend::Backend> backend);
+  void Start(const pc::Program& program, const Plan& plan, OpenedBackend backend);
   // Enters the started program, which ends through Exit; with FLOW_LOOP, enters it again on a
   // fresh PC whenever its picture has settled or its cycle has lasted FLOW_LOOP_BOUND.
   [[noreturn]] void Run(const pc::Program& program);
@@ -67,7 +67,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   void HostKey(const base::PcKey& key, base::KeyAction action) override;
   void KeysLost() override;
   void StopAsked() override;
-  void PictureShown() override;
+  void DrewWhileWaiting() override;
   std::string SnapshotAsked() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
   bool Holds(const base::PcKey& key) const;
@@ -95,7 +95,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   // What one run of the machine holds beside the PC, all given its value at load by one
   // assignment.
   struct RunState {
-    std::unique_ptr<backend::Backend> backend = OpenIdleBackend();
+    OpenedBackend host = OpenIdleBackend();  // the back end, and what it is
     settings::KeyScript script;
     std::size_t next_entry = 0;
     Pacer pacer{};

@@ -38,10 +38,6 @@ class WebBackend final : public backend::Backend {
              backend::LookWord(view.look).data());
   }
 
-  std::optional<double> DefaultSpeed() const override { return base::Mode13hRefreshHz; }
-  bool HasLiveKeys() const override { return true; }
-  bool ShowsPictures() const override { return true; }
-
   void Pump() override {
     std::array<char, MaxCodeBytes> code{};
     for (;;) {
@@ -60,7 +56,7 @@ class WebBackend final : public backend::Backend {
     }
   }
 
-  bool Show(const backend::ScreenState& state) override {
+  bool ShowIfDue(const backend::ScreenState& state) override {
     latest_.emplace(state);
     const bool drawn = DrawIfWanted(state);
     if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
