@@ -165,34 +165,47 @@ void CountInteriorCells(benchmark::State& state, int interior_cells) {
       interior_cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+namespace {
+
+// The headless run's settings, and only those: any other FLOW_ name in this environment would end
+// it.
+struct HeadlessRun {
+  explicit HeadlessRun(const char* path, uint64_t frames)
+      : keys("FLOW_KEYS=" + std::to_string(frames) + ":Esc"),
+        arguments{const_cast<char*>(path), nullptr} {}
+  std::string keys;
+  char* environment[4] = {const_cast<char*>("FLOW_VIDEO=headless"),
+                          const_cast<char*>("FLOW_SPEED=max"), keys.data(), nullptr};
+  char* arguments[2];
+};
+
+}  // namespace
+
+std::optional<double> TimeHeadlessRun(const char* path, uint64_t frames) {
+  HeadlessRun run(path, frames);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  if (posix_spawn(&child, path, nullptr, nullptr, run.arguments, run.environment) != 0)
+    return std::nullopt;
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void RunHeadless(benchmark::State& state, const char* path, int frames, int frame_steps) {
-  const std::string keys = "FLOW_KEYS=" + std::to_string(frames) + ":Esc";
-  // Only the settings of the run: any other FLOW_ name in this environment would end it.
-  char* environment[] = {const_cast<char*>("FLOW_VIDEO=headless"),
-                         const_cast<char*>("FLOW_SPEED=max"), const_cast<char*>(keys.c_str()),
-                         nullptr};
-  char* arguments[] = {const_cast<char*>(path), nullptr};
-  bool failed = false;
+  HeadlessRun run(path, frames);
+  char** const arguments = run.arguments;
+  char** const environment = run.environment;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, path, nullptr, nullptr, arguments, environment) != 0) {
-      state.SkipWithError("the program could not be started");
-      failed = true;
-      break;
+    const std::optional<double> seconds = TimeHeadlessRun(path, frames);
+    if (!seconds) {
+      state.SkipWithError("the program could not be run, or did not end with exit code 0");
+      return;
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the program did not end with exit code 0");
-      failed = true;
-      break;
-    }
+    state.SetIterationTime(*seconds);
   }
-  if (failed)
-    return;
   // Read in a run of its own, untimed, since reading it stops the program twice.
   const std::optional<uint64_t> peak_bytes = PeakResidentBytes(path, arguments, environment);
   if (!peak_bytes) {

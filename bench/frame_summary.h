@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace flowbench {
@@ -36,6 +38,11 @@ void PairStepWithWalk(benchmark::State& state, const std::function<void()>& step
 // that run makes. Reports the counters "frame_steps_per_second" and "peak_memory" (the resident
 // set of the program at its largest, read in one more run). Register with UseManualTime().
 void RunHeadless(benchmark::State& state, const char* path, int frames, int frame_steps);
+
+// The seconds a headless run of the program at `path` takes at FLOW_SPEED=max until its key
+// script presses Esc at frame `frames`, start-up and exit included; none when it did not end with
+// exit code 0.
+std::optional<double> TimeHeadlessRun(const char* path, uint64_t frames);
 
 // The median of the values; of an even count, the mean of the middle two.
 double Median(std::vector<double> values);

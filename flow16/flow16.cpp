@@ -4,6 +4,7 @@
 
 #include "flow16/division_tables.h"
 #include "flow16/frame_step.h"
+#include "flow16/inspection.h"
 #include "flow16/palette.h"
 #include "flow16/sparks.h"
 #include "flow16/state.h"
@@ -56,6 +57,7 @@ const pc::Program Flow16Program{
     .interrupts = pc::InterruptsAtEntry::Enabled,
     .entry = &Flow16Main,
     .state = pc::StateOf<state>(),
+    .inspect = &InspectPixel,
     .uses_dos_memory = true};
 
 }  // namespace flow16

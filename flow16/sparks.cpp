@@ -21,7 +21,6 @@ constexpr int16_t MinY = 300;
 constexpr int16_t MaxY = 9699;
 constexpr int16_t HundredthsPerCell = 100;
 
-constexpr int16_t FlickerCount = 10;
 constexpr int16_t FlickerFirstColumn = 80 - 25;
 constexpr uint16_t FlickerColumns = 50;
 constexpr int16_t FlickerFirstRow = 50 - 20;
@@ -29,8 +28,10 @@ constexpr uint16_t FlickerRows = 40;
 
 constexpr uint16_t White = 0xFFFF;  // 255 in both pixels
 
-void StampCell(uint8_t* screen, int16_t row, int16_t col) {
+// Returns the cell's index, kept for a person studying the frame.
+uint16_t StampCell(uint8_t* screen, int16_t row, int16_t col) {
   StoreCellWord(screen, static_cast<uint16_t>(row * ScreenBytesPerCellRow + 2 * col), White);
+  return static_cast<uint16_t>(row * GridColumns + col);
 }
 
 // One axis of a move: a step that would leave min..max is undone and the velocity reversed.
@@ -68,7 +69,8 @@ void MoveSparks() {
     const int16_t row = static_cast<int16_t>(state.SparkY[spark] / HundredthsPerCell);
     for (int16_t dc = 0; dc <= 1; ++dc) {
       for (int16_t dr = 0; dr <= 1; ++dr) {
-        StampCell(screen, static_cast<int16_t>(row + dr), static_cast<int16_t>(col + dc));
+        state.SparkCells[4 * spark + 2 * dc + dr] =
+            StampCell(screen, static_cast<int16_t>(row + dr), static_cast<int16_t>(col + dc));
       }
     }
   }
@@ -80,7 +82,7 @@ void StampFlickers() {
     const int16_t col =
         static_cast<int16_t>(FlickerFirstColumn + pc::runtime::Random(FlickerColumns));
     const int16_t row = static_cast<int16_t>(FlickerFirstRow + pc::runtime::Random(FlickerRows));
-    StampCell(screen, row, col);
+    state.FlickerCells[flicker] = StampCell(screen, row, col);
   }
 }
 

@@ -7,6 +7,7 @@
 namespace flow16 {
 
 inline constexpr int SparkCount = 11;
+inline constexpr int16_t FlickerCount = 10;
 
 // Places every spark on the centre cell with its speed (one Random draw each) and direction.
 void SetUpSparks();

@@ -45,6 +45,11 @@ struct State {
   std::array<int16_t, SparkCount> SparkVx{};
   std::array<int16_t, SparkCount> SparkVy{};
 
+  // The cells the last main-loop pass stamped, each spark's four first: for a person studying
+  // the frame, which the Screen alone cannot tell.
+  std::array<uint16_t, 4 * SparkCount> SparkCells{};
+  std::array<uint16_t, FlickerCount> FlickerCells{};
+
   int16_t WarmUpFrame = 0;  // the warm-up's frame counter, 1..50
 };
 

@@ -7,6 +7,7 @@
 #include "flow32/cell_lists.h"
 #include "flow32/division_tables.h"
 #include "flow32/frame.h"
+#include "flow32/inspection.h"
 #include "flow32/palette.h"
 #include "flow32/state.h"
 #include "flow32/terrain.h"
@@ -52,6 +53,7 @@ const pc::Program Flow32Program{
     .ending = "Esc ends it on release",
     .interrupts = pc::InterruptsAtEntry::Disabled,
     .entry = &Flow32Main,
-    .state = pc::StateOf<state>()};
+    .state = pc::StateOf<state>(),
+    .inspect = &InspectPixel};
 
 }  // namespace flow32

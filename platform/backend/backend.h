@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend/study.h"
 #include "platform/backend/view_options.h"
 #include "platform/base/clock.h"
 #include "platform/base/keys.h"
@@ -43,6 +44,8 @@ class HostEvents {
   // The host's display went away: the machine's one fatal path ends the run with this reason as
   // its one line, what it writes still written, and exit code 1. A back end never exits itself.
   [[noreturn]] virtual void HostLost(const std::string& reason) = 0;
+  // In study mode, what the pixel (x, y) of the frame held is made of; none outside it.
+  virtual std::optional<PixelInspection> InspectPixel(int x, int y) = 0;
 
  protected:
   ~HostEvents() = default;
@@ -56,7 +59,12 @@ struct ScreenState {
   uint8_t video_mode;
   uint64_t frame;
   bool paused;  // Pause holds the program: the picture stands still until a key
+  const StudyStatus* study = nullptr;  // in study mode, the frame held and how it moves on
 };
+
+// What holds the program, for a title or a status line: "paused", or study mode's frame as
+// "frame 150 (study)"; empty while it runs.
+std::string HeldNote(const ScreenState& state);
 
 class Backend {
  public:

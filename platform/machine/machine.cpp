@@ -38,6 +38,7 @@ void Machine::Start(const pc::Program& program, const Plan& plan, OpenedBackend 
   const settings::Settings& settings = plan.settings;
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
+  program_ = &program;
   run_.loop = settings.loop;
   if (settings.loop_bound_seconds)
     run_.loop_bound_frames = *settings.loop_bound_seconds * PollsPerSecond;
@@ -45,6 +46,9 @@ void Machine::Start(const pc::Program& program, const Plan& plan, OpenedBackend 
   run_.host = std::move(backend);
   run_.script = settings.keys;
   run_.keys_name = settings.NameOf("FLOW_KEYS");
+  run_.keeps_snapshots = run_.host.is->live_keys && program.state.data != nullptr;
+  if (settings.study_frame && run_.keeps_snapshots)
+    run_.study.Begin(*settings.study_frame);
   try {
     run_.outputs =
         outputs::RunOutputs(settings, plan.outputs, program.name, run_.host.is->ShowsPictures());
@@ -78,7 +82,9 @@ void Machine::Run(const pc::Program& program) {
 const char* Machine::StartAgainRule() const {
   // A key the program has not yet read, or one held down, would be lost to the fresh PC, which
   // would then never see it released.
-  if (!run_.held_keys.empty() || run_.key_since_poll || run_.stop_keys_due != 0)
+  // Study mode runs the program as a headless run would, which no key reaches.
+  if (!run_.study.active() &&
+      (!run_.held_keys.empty() || run_.key_since_poll || run_.stop_keys_due != 0))
     return nullptr;
   if (run_.settled.Settled())
     return "settled";
@@ -95,6 +101,7 @@ bool Machine::Holds(const base::PcKey& key) const {
 
 void Machine::Key(const base::PcKey& key, base::KeyAction action) {
   run_.key_since_poll = true;
+  run_.snapshots.KeyReached();
   // Pause sends its whole sequence at the press, and nothing when it is let go.
   const bool can_be_held = key.sequence == nullptr || !key.sequence->release.empty();
   if (action == base::KeyAction::Release)
@@ -105,6 +112,12 @@ void Machine::Key(const base::PcKey& key, base::KeyAction action) {
 }
 
 void Machine::HostKey(const base::PcKey& key, base::KeyAction action) {
+  run_.exploring.interrupted = true;  // a key while study mode runs ahead ends the run ahead
+  if ((run_.keeps_snapshots || run_.study.active()) && run_.study.Key(key, action)) {
+    if (run_.study.AskedToBegin())
+      devices_.bios.EndHold();  // study mode begins at the end of the poll that Pause holds
+    return;
+  }
   // A release the PC never saw pressed (the focus came back with the key down) is not passed on.
   if (action == base::KeyAction::Release && !Holds(key))
     return;
@@ -112,11 +125,15 @@ void Machine::HostKey(const base::PcKey& key, base::KeyAction action) {
 }
 
 void Machine::KeysLost() {
+  run_.study.LetGo();
+  if (run_.study.active())
+    return;  // released when study mode is left
   while (!run_.held_keys.empty())
     Key(*run_.held_keys.back(), base::KeyAction::Release);
 }
 
 void Machine::StopAsked() {
+  run_.exploring.interrupted = true;
   run_.pacer.Stop();
   devices_.bios.EndHold();  // so that the Esc press reaches the program
   if (run_.stop_keys_due == 0) {
@@ -137,10 +154,14 @@ void Machine::DeliverStopKey() {
 }
 
 void Machine::DrewWhileWaiting() {
+  if (run_.study.active())
+    return;  // the outputs hold the run, not what a person studies
   run_.outputs.PictureShown(devices_.video.screen(), devices_.dac.palette());
 }
 
 std::string Machine::SnapshotAsked() {
+  if (run_.exploring.active)
+    StopExploring();  // back to the frame held, which the capture is of
   return run_.outputs.Snapshot(run_.frames, devices_.video.screen(), devices_.dac.palette());
 }
 
@@ -169,6 +190,12 @@ void Machine::PumpHost() {
 }
 
 void Machine::ServicePoint() {
+  if (run_.study.active()) {
+    // Study mode hears the host only at a poll, holding a frame (F12 names the frame held).
+    if (TakeStopSignal())
+      StopAsked();
+    return;
+  }
   PumpHost();
   DeliverDueEntries();
   if (devices_.bios.Held())
@@ -208,19 +235,32 @@ void Machine::KeyboardPoll() {
       throw StartAgain{rule};
   }
   ++run_.frames;
-  if (!AwaitPoll())
-    ServicePoint();
-  DeliverStopKey();
-  EndIfNoKeysLeft();
-  const bool shown = run_.host.backend->ShowIfDue(CurrentScreen());
-  try {
-    run_.outputs.Poll(run_.frames, shown, devices_.video.screen(), devices_.dac.palette());
-  } catch (const std::runtime_error& error) {
-    Fatal(base::ExitOutputFailed, error.what());
+  if (run_.study.active()) {
+    ServicePoint();  // study mode paces, shows and hears the host itself
+  } else {
+    if (!AwaitPoll())
+      ServicePoint();
+    DeliverStopKey();
+    EndIfNoKeysLeft();
+    const bool shown = run_.host.backend->ShowIfDue(CurrentScreen());
+    // A frame run again after study mode was left is not given to the outputs a second time.
+    if (run_.frames > run_.frames_to_outputs) {
+      run_.frames_to_outputs = run_.frames;
+      try {
+        run_.outputs.Poll(run_.frames, shown, devices_.video.screen(), devices_.dac.palette());
+      } catch (const std::runtime_error& error) {
+        Fatal(base::ExitOutputFailed, error.what());
+      }
+    }
   }
   if (run_.loop)
     run_.settled.Poll(devices_.video.screen(), devices_.dac.palette());
   run_.key_since_poll = false;
+  KeepSnapshot();
+  if (run_.study.AskedToBegin())
+    run_.study.Begin(run_.frames);
+  if (run_.study.active())
+    Studied();
 }
 
 void Machine::EndIfNoKeysLeft() {
@@ -275,7 +315,8 @@ backend::ScreenState Machine::CurrentScreen() const {
           devices_.dac.generation(),
           devices_.video.mode(),
           run_.frames,
-          devices_.bios.Held()};
+          devices_.bios.Held() && !run_.study.active(),
+          run_.study.active() ? &run_.study.status() : nullptr};
 }
 
 // The one place the process ends, but for a second stop signal's end at once.

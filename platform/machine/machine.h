@@ -1,6 +1,7 @@
 // The stand-in PC: its devices, the session with the host at its service points (pacing, the key
-// script, stop keys, Pause, the one record of the keys held), and the one way the process ends,
-// whether the program exits or the run fails. What the run writes is its RunOutputs'.
+// script, stop keys, Pause, study mode, the one record of the keys held), and the one way the
+// process ends, whether the program exits or the run fails. What the run writes is its
+// RunOutputs'.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "platform/machine/pacer.h"
 #include "platform/machine/plan.h"
 #include "platform/machine/settled_picture.h"
+#include "platform/machine/snapshots.h"
+#include "platform/machine/study.h"
 #include "platform/outputs/run_outputs.h"
 #include "platform/pc/board.h"
 #include "platform/pc/devices.h"
@@ -36,6 +39,8 @@ class Machine final : public pc::Board, private backend::HostEvents {
   void Reset(std::size_t dos_memory_bytes);
   // The program that runs, as every line the machine says names it; before it starts.
   void Name(const pc::Program& program);
+  // What study mode keeps of the run, for its benchmark.
+  const Snapshots& snapshots() const { return run_.snapshots; }
   // What a back end opened for this machine raises its host's events to.
   backend::HostEvents& Events() { return *this; }
   void Start(const pc::Program& program, const Plan& plan, OpenedBackend backend);
@@ -70,6 +75,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   void DrewWhileWaiting() override;
   std::string SnapshotAsked() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
+  std::optional<backend::PixelInspection> InspectPixel(int x, int y) override;
   bool Holds(const base::PcKey& key) const;
   void DeliverStopKey();
   // Until the poll just counted is due, handling the host as it goes. True when it waited, and so
@@ -91,6 +97,22 @@ class Machine final : public pc::Board, private backend::HostEvents {
   // Headless, a whole poll gone by with no keys left to give: nothing can end the program now.
   void EndIfNoKeysLeft();
   [[noreturn]] void Finish(int code);
+
+  // Study mode (machine_study.cpp). Running on, unseen, to the frame study mode is to hold.
+  bool Unseen() const;
+  // At the end of a poll: keeps the run's snapshot when one is due.
+  void KeepSnapshot();
+  // At the end of a poll in study mode: holds the frame asked for, shown, until study mode asks
+  // for another (and returns to run on to it, from a snapshot before it when it lies behind) or
+  // is left.
+  void Studied();
+  std::unique_ptr<const Snapshot> Capture() const;
+  void Restore(const Snapshot& snapshot);
+  // Holding a frame, still and with nothing asked: whether to run ahead meanwhile.
+  bool ShouldExplore() const;
+  void StartExploring();
+  void StopExploring();
+  void LeaveStudy();
 
   // What one run of the machine holds beside the PC, all given its value at load by one
   // assignment.
@@ -116,10 +138,28 @@ class Machine final : public pc::Board, private backend::HostEvents {
     // Headless: the poll by which the key script and the stop's keys were all delivered.
     std::optional<uint64_t> keys_spent_at;
     std::vector<outputs::Restart> restarts;
+
+    // Kept where a person can study the run: a back end with live keys, a program with a state.
+    bool keeps_snapshots = false;
+    Snapshots snapshots;
+    Study study;
+    // While study mode holds a frame and waits, it runs ahead, unseen, to StudyHorizon, keeping
+    // spread snapshots, so that a seek to any frame up to it is quick: in turns of
+    // ExploringTurn, going back to the frame held between them, so that the display is tended.
+    struct {
+      bool active = false;
+      bool interrupted = false;  // by a key or a stop: back at once
+      base::Clock::time_point turn_ends;
+      uint64_t reached = 0;                   // the furthest frame run to
+      std::unique_ptr<const Snapshot> held;   // the frame held, to go back to
+      std::unique_ptr<const Snapshot> front;  // where the last turn stopped, to go on from
+    } exploring;
+    uint64_t frames_to_outputs = 0;  // the outputs see each frame once, the first time it is run
   };
 
   pc::Devices devices_;
   std::string program_name_ = "pc";
+  const pc::Program* program_ = nullptr;
   RunState run_;
 };
 

@@ -16,4 +16,11 @@ std::optional<base::Clock::time_point> Pacer::DueTime(uint64_t frame) {
   return start_ + std::chrono::duration_cast<base::Clock::duration>(since_start);
 }
 
+void Pacer::ResumeAfter(uint64_t frame) {
+  if (!frames_per_second_)
+    return;
+  const std::chrono::duration<double> since_start((frame - 1) / *frames_per_second_);
+  start_ = base::Now() - std::chrono::duration_cast<base::Clock::duration>(since_start);
+}
+
 }  // namespace host::machine

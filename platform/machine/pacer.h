@@ -20,6 +20,8 @@ class Pacer {
   void Stop() { frames_per_second_.reset(); }
   // The machine was held (Pause) this long: the polls after it come that much later.
   void Hold(base::Clock::duration held) { start_ += held; }
+  // Study mode left the program at poll `frame`: the polls after it are paced from now.
+  void ResumeAfter(uint64_t frame);
 
  private:
   std::optional<double> frames_per_second_;

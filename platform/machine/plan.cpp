@@ -143,6 +143,15 @@ void RefuseWhatDoesNothing(const Settings& settings, const BackendRow* backend) 
                        " bounds a cycle of --loop, which is off; give --loop or FLOW_LOOP=yes "
                        "too, or leave it out");
   }
+  if (const settings::NamedValue* study = settings.Given("FLOW_STUDY");
+      study &&
+      (settings.view.IntoOtherWindow() || (backend != nullptr && !backend->is.live_keys))) {
+    throw SettingError(
+        study->name + " holds the program for a person to step through with keys, which " +
+        (settings.view.IntoOtherWindow() ? std::string("a screensaver")
+                                         : "a " + std::string(backend->name) + " run") +
+        " does not read; leave it out, or study in a window or the terminal");
+  }
   if (backend != nullptr && !backend->is.live_keys && settings.keys.empty()) {
     throw SettingError("a " + std::string(backend->name) +
                        " run has no keys but a key script's, so with none it could never end; "

@@ -2,11 +2,20 @@
 
 namespace host::machine {
 
-void SettledPicture::Poll(const uint8_t* screen, const base::DacPalette& palette) {
-  // Colours, not indices: a palette change alone changes the picture.
+namespace {
+
+// Colours, not indices: a palette change alone changes the picture.
+std::array<uint32_t, base::DacEntries> ColoursOf(const base::DacPalette& palette) {
   std::array<uint32_t, base::DacEntries> colour_of;
   for (int i = 0; i < base::DacEntries; ++i)
     colour_of[i] = palette[i].red << 16 | palette[i].green << 8 | palette[i].blue;
+  return colour_of;
+}
+
+}  // namespace
+
+void SettledPicture::Poll(const uint8_t* screen, const base::DacPalette& palette) {
+  const std::array<uint32_t, base::DacEntries> colour_of = ColoursOf(palette);
   // Only a run that may start again polls, so only such a run keeps a copy.
   const bool first = colours_.empty();
   if (first)
@@ -17,20 +26,30 @@ void SettledPicture::Poll(const uint8_t* screen, const base::DacPalette& palette
     changed += colour != colours_[i];
     colours_[i] = colour;
   }
-  ++polls_;
+  ++counts_.polls;
   if (first)
     return;  // nothing to compare with yet
-  uint32_t& slot = changed_[polls_ % PollsPerSecond];
-  changed_in_second_ += changed;
-  changed_in_second_ -= slot;
+  uint32_t& slot = counts_.changed[counts_.polls % PollsPerSecond];
+  counts_.changed_in_second += changed;
+  counts_.changed_in_second -= slot;
   slot = changed;
 }
 
 void SettledPicture::Forget() {
   colours_.clear();
-  changed_.fill(0);
-  changed_in_second_ = 0;
-  polls_ = 0;
+  counts_ = Counts{};
+}
+
+void SettledPicture::Resume(const Counts& counts, const uint8_t* screen,
+                            const base::DacPalette& palette) {
+  counts_ = counts;
+  colours_.clear();
+  if (counts_.polls == 0)
+    return;
+  const std::array<uint32_t, base::DacEntries> colour_of = ColoursOf(palette);
+  colours_.resize(base::ScreenBytes);
+  for (int i = 0; i < base::ScreenBytes; ++i)
+    colours_[i] = colour_of[screen[i]];
 }
 
 }  // namespace host::machine

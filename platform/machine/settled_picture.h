@@ -25,17 +25,26 @@ class SettledPicture {
   void Poll(const uint8_t* screen, const base::DacPalette& palette);
   // A whole second has been watched and it settled.
   bool Settled() const {
-    return polls_ > PollsPerSecond &&
-           changed_in_second_ * SettledShare < PollsPerSecond * base::ScreenBytes;
+    return counts_.polls > PollsPerSecond &&
+           counts_.changed_in_second * SettledShare < PollsPerSecond * base::ScreenBytes;
   }
   // A fresh PC: watched again from its first poll.
   void Forget();
 
+  // The watch as a poll left it but for the colours, which that poll's Screen and palette give.
+  struct Counts {
+    std::array<uint32_t, PollsPerSecond> changed{};  // pixels changed at each of the last polls
+    uint64_t changed_in_second = 0;                  // their sum
+    uint64_t polls = 0;
+    bool operator==(const Counts&) const = default;
+  };
+  const Counts& counts() const { return counts_; }
+  // Watching again from a poll whose counts, Screen and palette these are.
+  void Resume(const Counts& counts, const uint8_t* screen, const base::DacPalette& palette);
+
  private:
-  std::vector<uint32_t> colours_;                   // each pixel's colour as the last poll left it
-  std::array<uint32_t, PollsPerSecond> changed_{};  // pixels changed at each of the last polls
-  uint64_t changed_in_second_ = 0;                  // their sum
-  uint64_t polls_ = 0;
+  std::vector<uint32_t> colours_;  // each pixel's colour as the last poll left it
+  Counts counts_;
 };
 
 }  // namespace host::machine

@@ -9,6 +9,7 @@
 #include "platform/base/exit_codes.h"
 #include "platform/base/text.h"
 #include "platform/machine/backend_table.h"
+#include "platform/machine/study.h"
 #include "platform/outputs/library_versions.h"
 #include "platform/outputs/recording_formats.h"
 #include "platform/pc/runtime.h"
@@ -127,8 +128,13 @@ std::string UsageText(const pc::Program& program) {
   text += "\nKeys: " + std::string(program.ending) +
           ". In a window, Alt+Enter or F11 switch full screen\n"
           "and F12 saves a capture. Closing the window, or Ctrl+C, sends Esc; a second\n"
-          "Ctrl+C ends the run at once.\n"
-          "\nExit status:\n";
+          "Ctrl+C ends the run at once.\n";
+  text +=
+      "\nStudy mode (F2 or --study, in a window or the terminal) holds the program at a\n"
+      "frame, which F12's capture is named by; no key reaches the program there:\n";
+  for (const StudyKeyHelp& key : StudyKeys)
+    text += "  " + std::string(key.keys) + "\n" + Wrapped(key.does);
+  text += "\nExit status:\n";
   for (const ExitCode& exit : ExitCodes()) {
     if (!exit.dos_memory_only || program.uses_dos_memory)
       text += ExitCodeRow(exit);

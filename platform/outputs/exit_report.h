@@ -13,6 +13,7 @@ namespace host::outputs {
 struct Restart {
   uint64_t after_frame = 0;
   std::string rule;
+  bool operator==(const Restart&) const = default;
 };
 
 struct ExitReport {

@@ -30,6 +30,7 @@ class BiosKeyboard {
   std::vector<uint16_t> Keystrokes() const;  // oldest first
 
   uint16_t DataWord(uint16_t offset) const;  // the word at 0040:offset
+  bool operator==(const BiosKeyboard&) const = default;
 
  private:
   void Append(uint16_t keystroke);
@@ -40,6 +41,7 @@ class BiosKeyboard {
   struct Lock {
     bool on = false;
     bool down = false;
+    bool operator==(const Lock&) const = default;
     void Key(bool pressed) {
       if (pressed && !down)
         on = !on;

@@ -17,6 +17,7 @@ class Dac {
   const base::DacPalette& palette() const { return palette_; }
   // Counts the writes that changed an entry, so a viewer can tell when to rebuild its colours.
   uint64_t generation() const { return generation_; }
+  bool operator==(const Dac&) const = default;
 
  private:
   base::DacPalette palette_{};

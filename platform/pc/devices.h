@@ -21,6 +21,7 @@ struct Devices {
   void Reset(std::size_t dos_memory_bytes);
   // A key pressed or released: the bytes the keyboard sends for it, to its controller.
   void KeyEvent(const base::PcKey& key, base::KeyAction action);
+  bool operator==(const Devices&) const = default;
 
   Video video;
   Dac dac;

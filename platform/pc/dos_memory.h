@@ -23,6 +23,8 @@ class DosMemory {
   // when too little is left.
   void* Allocate(std::size_t bytes);
   std::size_t free_bytes() const { return size_ - blocks_.size(); }
+  std::size_t used_bytes() const { return blocks_.size(); }
+  bool operator==(const DosMemory&) const = default;
 
  private:
   // The whole grant is reserved at the first allocation, so that the blocks never move; only the

@@ -16,6 +16,7 @@ class KeyboardController {
   void SetInterruptsEnabled(bool enabled, BiosKeyboard& bios);
 
   uint8_t port60() const { return port60_; }
+  bool operator==(const KeyboardController&) const = default;
 
  private:
   void Deliver(uint8_t byte, BiosKeyboard& bios);

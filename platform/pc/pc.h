@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "platform/base/screen.h"
+#include "platform/pc/cell_inspection.h"
 
 namespace pc {
 
@@ -45,8 +47,11 @@ struct Program {
   const char* summary;  // what it is, for the usage
   const char* ending;   // how a person ends it, for the usage
   InterruptsAtEntry interrupts;
-  void (*entry)();  // ends through Exit
-  ProgramState state;
+  void (*entry)();          // ends through Exit
+  ProgramState state = {};  // none for a program that keeps no variables
+  // At a keyboard poll, why the Screen pixel (x, y) has its value this frame, from the state's
+  // own data; none where the pixel shows no cell. None for a program that cannot say.
+  std::optional<CellInspection> (*inspect)(int x, int y) = nullptr;
   // Takes memory from DOS (FLOW_MEMORY), and ends with run-time error 203 when it does not fit.
   bool uses_dos_memory = false;
 };

@@ -12,6 +12,7 @@ class RandomGenerator {
     state_ = state_ * Multiplier + 1;
     return static_cast<uint16_t>((static_cast<uint64_t>(state_) * range) >> 32);
   }
+  bool operator==(const RandomGenerator&) const = default;
 
  private:
   static constexpr uint32_t Multiplier = 0x08088405;

@@ -18,6 +18,7 @@ class Video {
   const uint8_t* screen() const { return screen_.data(); }
 
   void Reset();
+  bool operator==(const Video&) const = default;
 
  private:
   // Aligned so that a program's 16-bit stores land on whole words, as on the adapter.

@@ -12,6 +12,7 @@
 #include <span>
 #include <sstream>
 
+#include "platform/backend/study.h"
 #include "platform/base/quoted.h"
 #include "platform/base/screen.h"
 #include "platform/base/text.h"
@@ -195,6 +196,13 @@ void ReadLoopBound(Settings& s, std::string_view name, std::string_view value) {
     Reject(name, "a number of seconds " + FromTo<uint64_t>(1, MaxLoopBoundSeconds) + ", or none",
            value);
   s.loop_bound_seconds = *seconds;
+}
+
+void ReadStudy(Settings& s, std::string_view name, std::string_view value) {
+  const std::optional<uint64_t> frame = base::ParseCount(value);
+  if (!frame || *frame < 1 || *frame > backend::LastStudyFrame)
+    Reject(name, "a frame " + FromTo<uint64_t>(1, backend::LastStudyFrame), value);
+  s.study_frame = *frame;
 }
 
 constexpr Word<backend::Aspect> AspectWords[] = {{"4:3", backend::Aspect::FourThree},
@@ -602,6 +610,27 @@ waits for it to settle. The default is 180.)roff",
        .readme_values = "with `--loop`, the longest a cycle lasts in seconds of 70 frames, `1` to "
                         "`86400`, or `none` to wait for the picture to settle",
        .readme_default = "`180`"},
+      {.variable = "FLOW_STUDY",
+       .option = "--study",
+       .values = "[=FRAME]",
+       .meaning = "begin in study mode (F2 also begins it): the program held at FRAME, 1 to " +
+                  Number(backend::LastStudyFrame) +
+                  ", for the keys under Study mode; default no, --study alone holds frame 1",
+       .bare_value = "1",
+       .read = ReadStudy,
+       .manual = R"roff(.BR FLOW_STUDY =\fIframe\fR
+Begins in study mode (see
+.BR F2 ),
+the program held at
+.I frame
+(1 to 999999999), run to it unseen; a window or the terminal only.
+The default is no study mode;
+.B \-\-study
+alone means
+.BR \-\-study=1 .)roff",
+       .readme_values = "a frame, `1` to `999999999`; alone, `1`: begin in study mode held at "
+                        "that frame (window and terminal)",
+       .readme_default = "none"},
   };
   return settings;
 }

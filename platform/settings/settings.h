@@ -67,6 +67,7 @@ struct Settings {
   bool loop = false;  // start again from a fresh PC when the picture has settled
   // With loop, the longest a cycle lasts, in seconds of 70 polls; none: until it settles.
   std::optional<uint64_t> loop_bound_seconds = DefaultLoopBoundSeconds;
+  std::optional<uint64_t> study_frame;  // begin in study mode, held at this frame
   // Each setting that was given a value, by its variable: the name it was given by and the value.
   std::map<std::string, NamedValue, std::less<>> given;
 

@@ -56,8 +56,8 @@ class WindowBackend final : public backend::Backend {
   void SaveSnapshot();
   // What keeps time apart from the picture: the title, the pointer, the icon.
   void Tend(const backend::ScreenState& state);
-  // The program's name, whether Pause holds it, and F12's note while it lasts.
-  void ShowTitle(bool paused);
+  // The program's name, whether Pause or study mode holds it, and F12's note while it lasts.
+  void ShowTitle(std::string status);
   [[noreturn]] static void DisplayLost();
 
   std::string program_name_;
@@ -70,8 +70,8 @@ class WindowBackend final : public backend::Backend {
   bool just_pumped_ = false;   // the last call was a wait that handled the events after it
   std::string note_;
   std::optional<base::Clock::time_point> note_until_;
-  bool paused_ = false;
-  std::string title_;  // as the window shows it
+  std::string status_;  // " (paused)", or study mode's frame
+  std::string title_;   // as the window shows it
   base::Clock::time_point last_motion_ = base::Now();
   bool pointer_shown_ = true;
   bool icon_set_ = false;
@@ -160,7 +160,8 @@ void WindowBackend::Tend(const backend::ScreenState& state) {
     note_.clear();
     note_until_.reset();
   }
-  ShowTitle(state.paused);
+  const std::string held = backend::HeldNote(state);
+  ShowTitle(held.empty() ? "" : state.study != nullptr ? " - " + held : " (" + held + ")");
   const bool pointer_wanted = !view_->Fullscreen() && now - last_motion_ < PointerTime;
   if (pointer_wanted != pointer_shown_) {
     view_->ShowPointer(pointer_wanted);
@@ -305,14 +306,12 @@ void WindowBackend::SaveSnapshot() {
   }
   note_ = note;
   note_until_ = base::Now() + NoteTime;
-  ShowTitle(paused_);
+  ShowTitle(status_);
 }
 
-void WindowBackend::ShowTitle(bool paused) {
-  paused_ = paused;
-  std::string title = program_name_;
-  if (paused)
-    title += " (paused)";
+void WindowBackend::ShowTitle(std::string status) {
+  status_ = std::move(status);
+  std::string title = program_name_ + status_;
   if (!note_.empty())
     title += " - " + note_;
   if (title != title_) {

@@ -109,8 +109,7 @@ class MachinePacing : public ::testing::Test {
                             .summary = "",
                             .ending = "",
                             .interrupts = pc::InterruptsAtEntry::Enabled,
-                            .entry = nullptr,
-                            .state = {}};
+                            .entry = nullptr};
   base::Clock::time_point start;
 };
 

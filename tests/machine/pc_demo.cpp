@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
            .summary = "A test of the stand-in PC.",
            .ending = "Esc ends it on release",
            .interrupts = pc::InterruptsAtEntry::Disabled,
-           .entry = &DemoMain,
-           .state = {}},
+           .entry = &DemoMain},
           argc, argv);
 }

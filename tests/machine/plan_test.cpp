@@ -168,6 +168,11 @@ TEST(Plan, SettingsThatWouldDoNothingOrNeverEndAreRefused) {
        "--root draws into an X window, so it cannot go with --video=terminal"},
       {{"FLOW_LOOP=no"}, {"-root"}, "cannot go with FLOW_LOOP=no"},
       {{}, {"--loop-bound=60"}, "--loop-bound bounds a cycle of --loop, which is off; give"},
+      {{},
+       {"--study", "--video=headless", "--keys=9:Esc"},
+       "--study holds the program for a person to step through with keys, which a headless run "
+       "does not read"},
+      {{"FLOW_STUDY=5"}, {"-root"}, "FLOW_STUDY holds the program for a person to step through"},
   };
   for (const Case& c : cases) {
     const std::string line = RefusalOf(c.variables, c.arguments);

@@ -8,60 +8,33 @@
 
 #include "flow16/flow16.h"
 #include "flow32/flow32.h"
-#include "platform/pc/board.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/pc.h"
+#include "tests/machine/poll_board.h"
 
 namespace {
 
-struct LeaveProgram {};
-
-constexpr uint64_t PollsPerEntry = 5;
-
-// Enters a program on freshly reset devices, as the machine's loop does, keeps the Screen of its
-// first poll and leaves it at a later one.
-class FirstFrameBoard final : public pc::Board {
- public:
-  pc::Devices& devices() override { return devices_; }
-  void ServicePoint() override {}
-  void KeyboardPoll() override {
-    if (++polls_ == 1)
-      first_frame_.assign(pc::Screen(), pc::Screen() + base::ScreenBytes);
-    if (polls_ == PollsPerEntry)
-      throw LeaveProgram{};
-  }
-  uint16_t WaitForKeystroke() override { throw LeaveProgram{}; }
-  void TextModeSet() override {}
-  [[noreturn]] void Exit(int) override { throw LeaveProgram{}; }
-
-  std::vector<uint8_t> FirstFrame(const pc::Program& program) {
-    devices_.Reset(pc::DefaultDosMemoryBytes);
-    polls_ = 0;
-    first_frame_.clear();
-    try {
-      pc::EnterProgram(program);
-    } catch (const LeaveProgram&) {
-    }
-    return first_frame_;
-  }
-
- private:
-  pc::Devices devices_;
-  uint64_t polls_ = 0;
-  std::vector<uint8_t> first_frame_;
-};
+std::vector<uint8_t> ScreenNow() {
+  return std::vector<uint8_t>(pc::Screen(), pc::Screen() + base::ScreenBytes);
+}
 
 TEST(StartAgain, EveryByteOfTheStateChangedAndTheNextFrameIsFrameOneAgain) {
   for (const pc::Program* program : {&flow32::Flow32Program, &flow16::Flow16Program}) {
     SCOPED_TRACE(program->name);
-    FirstFrameBoard board;
-    pc::InstallBoard(board);
-    const std::vector<uint8_t> first = board.FirstFrame(*program);
-    ASSERT_EQ(first.size(), std::size_t{base::ScreenBytes});
+    flowtest::PollBoard board;
+    std::vector<uint8_t> first;
+    board.Run(*program, [&](uint64_t frame) {
+      if (frame == 1)
+        first = ScreenNow();
+      return frame < 5;
+    });
     auto* const bytes = static_cast<uint8_t*>(program->state.data);
     for (std::size_t i = 0; i < program->state.bytes; ++i)
       bytes[i] = static_cast<uint8_t>(~bytes[i]);
-    EXPECT_EQ(board.FirstFrame(*program), first);
+    std::vector<uint8_t> again;
+    board.Run(*program, [&](uint64_t) {
+      again = ScreenNow();
+      return false;
+    });
+    EXPECT_EQ(again, first);
   }
 }
 

@@ -226,8 +226,7 @@ TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends)
                             .summary = "",
                             .ending = "",
                             .interrupts = pc::InterruptsAtEntry::Enabled,
-                            .entry = nullptr,
-                            .state = {}};
+                            .entry = nullptr};
   for (const bool reads_the_bios : {false, true}) {
     // Keys that give no keystroke, so that the BIOS buffer holds only the stop's.
     for (const char* other : {"LAlt", "LShift"}) {

@@ -184,6 +184,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_LOOP_BOUND", "--loop-bound", "none", {"FLOW_LOOP=yes"}},
       {"FLOW_ROOT", "--root", "yes"},
       {"FLOW_WINDOW_ID", "--window-id", "0x1e00007"},
+      {"FLOW_STUDY", "--study", "150"},
   };
   ASSERT_EQ(std::size(cases),
             host::settings::AllSettings().size());  // --keys twice, --capture-frames below
@@ -271,6 +272,8 @@ TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
       {{}, {"--window-id=0x100000000"}, "--window-id must be an X window's number"},
       {{}, {"--loop", "--loop-bound=0"}, "--loop-bound must be a number of seconds from 1 to"},
       {{}, {"--loop", "--loop-bound=2m"}, "or none, not \"2m\""},
+      {{}, {"--study=0"}, "--study must be a frame from 1 to 999999999, not \"0\""},
+      {{"FLOW_STUDY=next"}, {}, "FLOW_STUDY must be a frame from 1 to"},
   };
   for (const Case& c : cases) {
     const std::string line = ErrorOf(c.variables, c.arguments);

@@ -125,6 +125,31 @@ TEST_P(WaylandTest, CaptureFullScreenPauseAndResizeWorkAndCloseEndsWithCode0) {
   EXPECT_EQ(program->Err(), "");
 }
 
+// Study mode on a Wayland desktop: its keys are the host's, and F12 captures the frame held,
+// which is the headless run's frame of that number.
+TEST_P(WaylandTest, StudyModeStepsBackAndCapturesTheFrameHeld) {
+  const std::string headless = flowtest::MakeTempDir();
+  ASSERT_EQ(flowtest::RunProgram(FLOW32_PATH, {{"FLOW_VIDEO", "headless"},
+                                               {"FLOW_CAPTURE", headless},
+                                               {"FLOW_CAPTURE_FRAMES", "149"},
+                                               {"FLOW_KEYS", "150:Esc"}})
+                .exit_code,
+            0);
+  const auto program = Start(FLOW32_PATH, {{"FLOW_STUDY", "150"}, {"FLOW_CAPTURE", dir}});
+  ASSERT_TRUE(sway->WaitForWindow("flow32 - frame 150 (study)", WindowTimeout)) << program->Err();
+  ASSERT_TRUE(sway->PressKey("Left", ThroughXwayland()));
+  ASSERT_TRUE(sway->WaitForWindow("flow32 - frame 149 (study)", WindowTimeout)) << program->Err();
+  ASSERT_TRUE(sway->PressKey("F12", ThroughXwayland()));
+  ASSERT_TRUE(flowtest::WaitForFile(dir + "/flow32-149.png")) << program->Err();
+  EXPECT_EQ(flowtest::ReadIndexedPng(dir + "/flow32-149.png").pixels,
+            flowtest::ReadIndexedPng(headless + "/flow32-149.png").pixels);
+  ASSERT_TRUE(sway->PressKey("Escape", ThroughXwayland()));  // leaves study mode
+  ASSERT_TRUE(sway->WaitForWindow("flow32", WindowTimeout));
+  ASSERT_TRUE(sway->PressKey("Escape", ThroughXwayland()));  // ends the program
+  EXPECT_EQ(program->WaitForExit(ExitTimeout), 0) << program->Err();
+  EXPECT_EQ(program->Err(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(WaylandOrXwayland, WaylandTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Xwayland" : "Wayland";

@@ -585,3 +585,99 @@ TEST_P(NoDisplayTest, EndsWithOneLineAndCode1AndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(WindowAndAuto, NoDisplayTest, ::testing::Values("window", "auto"));
 
 }  // namespace
+
+// Study mode: each frame reached by a key, forward, back, by number and home, where flow32's run
+// has come to repeat itself, and across a --loop start again, is the headless run's frame of that
+// number, in F12's capture and in the window, and no key reaches the program.
+struct StudyCase {
+  const char* path;
+  const char* program;
+  std::vector<std::pair<std::string, std::string>> settings;  // --study among them
+  std::vector<std::pair<std::string, uint64_t>> steps;        // keys typed, frame then held
+  const char* ending_key;                                     // once study mode is left
+};
+
+TEST_F(WindowRunTest, StudyModeHoldsExactlyTheFrameItNames) {
+  const StudyCase cases[] = {
+      {FLOW32_PATH,
+       "flow32",
+       {{"FLOW_STUDY", "150"}},
+       {{"", 150},
+        {"Left", 149},
+        {"g 6 3 3 Return", 633},
+        {"Home", 1},
+        {"shift+Right", 11},
+        {"g 5 0 0 0 Return", 5000}},
+       "Escape"},
+      {FLOW16_PATH,
+       "flow16",
+       {{"FLOW_STUDY", "2000"}},
+       {{"", 2000}, {"Left", 1999}, {"g 4 5 0 0 Return", 4500}},
+       "a"},
+      // flow32's picture settles and the program starts again after frames 352 and 704.
+      {FLOW32_PATH,
+       "flow32",
+       {{"FLOW_STUDY", "400"}, {"FLOW_LOOP", "yes"}},
+       {{"", 400}, {"Page_Up", 330}, {"g 7 1 0 Return", 710}},
+       "Escape"},
+  };
+  for (const StudyCase& c : cases) {
+    SCOPED_TRACE(c.program + std::string(" ") + c.settings.front().second);
+    // The frames as a headless run captures them.
+    std::string frames;
+    uint64_t last = 0;
+    for (const auto& step : c.steps) {
+      frames += (frames.empty() ? "" : ",") + std::to_string(step.second);
+      last = std::max(last, step.second);
+    }
+    const std::string headless = flowtest::MakeTempDir();
+    flowtest::SettingList headless_settings = {{"FLOW_VIDEO", "headless"},
+                                               {"FLOW_CAPTURE", headless},
+                                               {"FLOW_CAPTURE_FRAMES", frames},
+                                               {"FLOW_KEYS", std::to_string(last + 1) + ":Esc"}};
+    for (const auto& setting : c.settings) {
+      if (setting.first != "FLOW_STUDY")
+        headless_settings.push_back(setting);
+    }
+    ASSERT_EQ(flowtest::RunProgram(c.path, headless_settings).exit_code, 0);
+
+    const std::string studied = flowtest::MakeTempDir();
+    flowtest::SettingList window_settings = {{"FLOW_SCALE", "3"},
+                                             {"FLOW_ASPECT", "square"},
+                                             {"FLOW_LOOK", "pixels"},
+                                             {"FLOW_CAPTURE", studied},
+                                             {"FLOW_REPORT", report}};
+    window_settings.insert(window_settings.end(), c.settings.begin(), c.settings.end());
+    BackgroundProgram program(c.path, display.name(), window_settings);
+    const auto held_title = [&](uint64_t frame) {
+      return c.program + std::string(" - frame ") + std::to_string(frame) + " (study)";
+    };
+    const unsigned long window =
+        display.WaitForWindow(held_title(c.steps.front().second), WindowTimeout);
+    ASSERT_NE(window, 0u) << program.Err();
+    for (const auto& [keys, frame] : c.steps) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      ASSERT_TRUE(keys.empty() || Type(window, keys));
+      ASSERT_EQ(display.WaitForWindow(held_title(frame), WindowTimeout), window) << program.Err();
+      ASSERT_TRUE(Type(window, "F12"));
+      const std::string name = "/" + std::string(c.program) + "-" + std::to_string(frame) + ".png";
+      ASSERT_TRUE(flowtest::WaitForFile(studied + name)) << program.Err();
+      const flowtest::IndexedImage capture = flowtest::ReadIndexedPng(studied + name);
+      const flowtest::IndexedImage expected = flowtest::ReadIndexedPng(headless + name);
+      EXPECT_EQ(capture.pixels, expected.pixels);
+      EXPECT_EQ(capture.palette, expected.palette);
+      EXPECT_EQ(WrongPixelsAtThreeTimes(WaitForScreen(window, expected), expected), 0);
+    }
+    // Esc leaves study mode, and the program, which no key reached, runs on to its own key.
+    ASSERT_TRUE(Type(window, "Escape"));
+    ASSERT_NE(display.WaitForWindow(c.program, WindowTimeout), 0u);
+    ASSERT_TRUE(Type(window, c.ending_key));
+    ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+    EXPECT_EQ(program.Err(), "");
+    const nlohmann::json r = flowtest::ReadJson(report);
+    EXPECT_GT(r["frames"], c.steps.back().second);
+    if (std::string(c.program) == "flow16") {
+      EXPECT_EQ(r["keyboard_buffer"], std::vector<int>{0x1E61});  // the 'a' alone
+    }
+  }
+}

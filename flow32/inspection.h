@@ -1,0 +1,14 @@
+// What a person studying a frame is told of a pixel, read from the program's own state.
+#pragma once
+
+#include <optional>
+
+#include "platform/pc/cell_inspection.h"
+
+namespace flow32 {
+
+// At a keyboard poll: the cell of pixel (x, y), the list it is on (its slope code), the values
+// the frame just run read from its source array, the bias and the division table's entry.
+std::optional<pc::CellInspection> InspectPixel(int x, int y);
+
+}  // namespace flow32
