@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Usage: scripts/bench.sh [REPETITIONS [PART...]]   (default 40, every part)
+# The parts: frames window terminal recording video page start-up.
 # Builds the programs and their benchmarks, then measures on this machine, for each program:
 #  - its frame step beside the direct formulation (a), the list-walk bound (b, the two timed in
 #    turns) and the floor of the bytes it touches (c), and its keyboard poll;
@@ -14,8 +16,9 @@
 #    (bench/terminal_cost.sh); in kitty and foot, with their own TERM and with one without
 #    images: the pictures a second and the program's and the emulator's shares of a core
 #    (bench/emulator_cost.sh);
-#  - recording headless at full speed into each format: the frame rate beside the run without a
-#    recording, and the file's size (bench/recording_speed.sh);
+#  - recording headless at full speed into each format at each --record-size: the frame rate
+#    beside the run without a recording, the file's size and the peak memory
+#    (bench/recording_speed.sh);
 #  - each video's size and PSNR against the Screen beside the ffmpeg command line with the
 #    encoder's preset at the same PSNR (bench/video_quality.sh);
 #  - its page in Chromium and in Firefox ESR: the load time to the first frame, and the frame rate
@@ -24,11 +27,10 @@
 #  - the start-up of a one-frame headless run and its peak memory beside its peer, the same
 #    program's code on the PC's devices with a board that does nothing else and links only the
 #    C++ library (bench/start_up_bench.cpp), medians of REPETITIONS.
-# Usage: scripts/bench.sh [REPETITIONS [PART...]]   (default 40, every part)
-# The parts: frames window terminal recording video page start-up.
 # The first line names the run (its time, the commit and the command), the last says how long it
 # took and the load average at its end.
 set -euo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 changed=
 git diff --quiet HEAD -- || changed=" with changes not committed"
