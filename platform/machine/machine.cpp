@@ -45,6 +45,7 @@ void Machine::Start(const pc::Program& program, const Plan& plan, OpenedBackend 
   run_.pacer = Pacer(settings.speed_given ? settings.speed : backend.is->default_speed);
   run_.host = std::move(backend);
   run_.script = settings.keys;
+  run_.keys_name = settings.NameOf("FLOW_KEYS");
   run_.keeps_snapshots = run_.host.is->live_keys && program.state.data != nullptr;
   if (settings.study_frame && run_.keeps_snapshots)
     run_.study.Begin(*settings.study_frame);
@@ -204,12 +205,13 @@ void Machine::ServicePoint() {
 void Machine::Hold() {
   const base::Clock::time_point held_since = base::Now();
   WaitFor([this] { return !devices_.bios.Held(); },
-          "is held by Pause but FLOW_KEYS has no more; follow \"Pause\" in the key script with a "
-          "key press such as \"Enter\"");
+          "is held by Pause but " + run_.keys_name +
+              " has no more; follow \"Pause\" in the key script with a key press such as "
+              "\"Enter\"");
   run_.pacer.Hold(base::Now() - held_since);
 }
 
-void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
+void Machine::WaitFor(const std::function<bool()>& done, const std::string& waiting) {
   while (!done()) {
     if (run_.next_entry < run_.script.size()) {
       DeliverEntry(run_.script[run_.next_entry++]);
@@ -294,8 +296,8 @@ uint16_t Machine::WaitForKeystroke() {
   ServicePoint();
   DeliverStopKey();
   WaitFor([this] { return !devices_.bios.Empty(); },
-          "waits for a key (BIOS keyboard service) but FLOW_KEYS has no more; end the key "
-          "script with a key press such as \"Enter\"");
+          "waits for a key (BIOS keyboard service) but " + run_.keys_name +
+              " has no more; end the key script with a key press such as \"Enter\"");
   return devices_.bios.RemoveOldest();
 }
 

@@ -91,7 +91,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   // Until `done`: the key script's next entry at once (no poll counts frames while the program
   // waits), else the host's keys as they come; with neither, the run ends with code 3 and the
   // program "`waiting`" said.
-  void WaitFor(const std::function<bool()>& done, const char* waiting);
+  void WaitFor(const std::function<bool()>& done, const std::string& waiting);
   backend::ScreenState CurrentScreen() const;
   // FLOW_LOOP: the rule that starts the program again now, if one does and no key is in flight.
   const char* StartAgainRule() const;
@@ -120,6 +120,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   struct RunState {
     OpenedBackend host = OpenIdleBackend();  // the back end, and what it is
     settings::KeyScript script;
+    std::string keys_name = "FLOW_KEYS";  // as the script was given, for the messages that name it
     std::size_t next_entry = 0;
     Pacer pacer{};
     outputs::RunOutputs outputs;

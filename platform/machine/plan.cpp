@@ -46,6 +46,26 @@ std::string VideoAsGiven(const Settings& settings) {
   return video == nullptr ? "FLOW_VIDEO=auto" : video->name + "=" + video->value;
 }
 
+// The screensaver's setting as it was given (--root), which draws into another program's window.
+std::string_view ScreensaverName(const Settings& settings) {
+  return settings.NameOf(settings.view.root ? "FLOW_ROOT" : "FLOW_WINDOW_ID");
+}
+
+// What `row` shows in this run: drawing into another program's window, no window of its own.
+Shown ShownInRun(const BackendRow& row, const Settings& settings) {
+  if (!settings.view.IntoOtherWindow())
+    return row.is.shows;
+  return static_cast<Shown>(static_cast<unsigned>(row.is.shows) &
+                            ~static_cast<unsigned>(Shown::OwnWindow));
+}
+
+// Where the run shows its picture, as a refusal names it: the screensaver's setting, else
+// FLOW_VIDEO's.
+std::string ShownAsGiven(const Settings& settings) {
+  return settings.view.IntoOtherWindow() ? std::string(ScreensaverName(settings))
+                                         : VideoAsGiven(settings);
+}
+
 const BackendRow* ChosenBackend(const Settings& settings, std::span<const BackendRow> backends) {
   if (!settings.video)
     return nullptr;
@@ -63,8 +83,7 @@ void PlanScreensaver(Settings& settings, const BackendRow*& backend,
                      std::span<const BackendRow> backends) {
   if (!settings.view.IntoOtherWindow())
     return;
-  const std::string_view named =
-      settings.NameOf(settings.view.root ? "FLOW_ROOT" : "FLOW_WINDOW_ID");
+  const std::string_view named = ScreensaverName(settings);
   if (backend != nullptr && !backend->is.into_other_window) {
     throw SettingError(std::string(named) + " draws into an X window, so it cannot go with " +
                        VideoAsGiven(settings) + "; leave that out or make it window");
@@ -101,11 +120,11 @@ void RefuseWhatCannotAct(const Settings& settings, const pc::Program& program,
     // With auto, whichever back end opens: it acts if one of those tried can show what it needs.
     const bool shown = std::any_of(backends.begin(), backends.end(), [&](const BackendRow& row) {
       return (backend != nullptr ? &row == backend : row.is.automatic) &&
-             settings::Includes(row.is.shows, setting.needs);
+             settings::Includes(ShownInRun(row, settings), setting.needs);
     });
     if (!shown) {
       throw SettingError(name + " acts on " + std::string(ShownWords(setting.needs)) + ", which " +
-                         VideoAsGiven(settings) + " does not show; leave it out");
+                         ShownAsGiven(settings) + " does not show; leave it out");
     }
   }
 }

@@ -47,7 +47,9 @@ std::string NearestKeyHint(std::string_view name) {
   if (name.size() > LongestGuessed)
     return "";
   const base::PcKey* nearest = nullptr;
-  std::size_t best = std::max<std::size_t>(1, name.size() / 3) + 1;
+  // Nearer than a third of the name, and keeping some of it: one character in place of another
+  // is no slip.
+  std::size_t best = std::min(name.size(), std::max<std::size_t>(1, name.size() / 3) + 1);
   for (const base::PcKey& key : base::AllKeys()) {
     const std::size_t distance = NameDistance(name, key.name);
     if (distance < best) {

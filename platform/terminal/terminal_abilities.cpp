@@ -65,18 +65,22 @@ TerminalAbilities DetectTerminal(char** environment, const backend::ViewOptions&
   TermInfoPtr info(chafa_term_db_detect(chafa_term_db_get_default(), environment));
   const std::string_view colorterm = Variable(environment, "COLORTERM");
   const bool says_true_colour = colorterm == "truecolor" || colorterm == "24bit";
+  const bool has_256 = chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_SET_COLOR_FGBG_256);
 
   ChafaCanvasMode colours = CHAFA_CANVAS_MODE_INDEXED_16;
-  if (says_true_colour &&
-      chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
-    colours = CHAFA_CANVAS_MODE_TRUECOLOR;
-  else if (chafa_term_info_have_seq(info.get(), CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
+  if (has_256)
     colours = CHAFA_CANVAS_MODE_INDEXED_240;  // the first 16 follow the user's colour theme
 
-  if (asked != backend::TerminalColours::Auto) {
-    colours = asked == backend::TerminalColours::TrueColour   ? CHAFA_CANVAS_MODE_TRUECOLOR
-              : asked == backend::TerminalColours::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                              : CHAFA_CANVAS_MODE_INDEXED_16;
+  // COLORTERM is the terminal's own word on true colour, taken as --colors=truecolor is: chafa's
+  // description of a terminal may leave it out (tmux-256color with COLORTERM=24bit). A terminal
+  // without even 256 colours (the Linux console, COLORTERM come over ssh) keeps its own.
+  backend::TerminalColours wanted = asked;
+  if (asked == backend::TerminalColours::Auto && says_true_colour && has_256)
+    wanted = backend::TerminalColours::TrueColour;
+  if (wanted != backend::TerminalColours::Auto) {
+    colours = wanted == backend::TerminalColours::TrueColour   ? CHAFA_CANVAS_MODE_TRUECOLOR
+              : wanted == backend::TerminalColours::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                               : CHAFA_CANVAS_MODE_INDEXED_16;
     TermInfoPtr fallback(chafa_term_db_get_fallback_info(chafa_term_db_get_default()));
     chafa_term_info_supplement(info.get(), fallback.get());
   }

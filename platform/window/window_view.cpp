@@ -258,14 +258,15 @@ WindowView::~WindowView() {
 
 void WindowView::FailToOpen(const CapturedStderr& library_messages,
                             const std::string& untold_reason) {
+  // Each part bounded on its own, so that a long first one leaves the library's line its room.
   const std::string library_reason = library_messages.FirstLine();
   std::string sdl_reason = SDL_GetError();
   if (sdl_reason.empty())
     sdl_reason = untold_reason;
   const std::string reason =
-      NoDisplayNamed()
-          ? "no display: DISPLAY and WAYLAND_DISPLAY are not set"
-          : base::Escaped(sdl_reason + (library_reason.empty() ? "" : ": " + library_reason));
+      NoDisplayNamed() ? "no display: DISPLAY and WAYLAND_DISPLAY are not set"
+                       : base::Escaped(sdl_reason) +
+                             (library_reason.empty() ? "" : ": " + base::Escaped(library_reason));
   Release();
   throw backend::BackendUnavailable("no window could be opened (" + reason +
                                     "); --video=terminal shows it in a terminal, "

@@ -54,11 +54,20 @@ TEST_F(PcDemoTest, KeysPressedDuringStartUpArriveOnceInterruptsAreEnabled) {
   EXPECT_TRUE(r["keyboard_buffer"].empty());
 }
 
-TEST_F(PcDemoTest, AWaitForAKeyTheScriptCannotGiveEndsWithCode3) {
-  const auto result = RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", "2:-Esc"}, {"FLOW_REPORT", report}});
-  EXPECT_EQ(result.exit_code, 3);
-  EXPECT_NE(result.err.find("FLOW_KEYS has no more"), std::string::npos) << result.err;
-  EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 3);
+TEST_F(PcDemoTest, AWaitForAKeyTheScriptCannotGiveEndsWithCode3NamingTheScriptAsGiven) {
+  // A wait for a keystroke, and Pause, which waits for a press.
+  for (const char* keys : {"2:-Esc", "2:Pause"}) {
+    const auto by_variable =
+        RunProgram(PC_DEMO_PATH, {{"FLOW_KEYS", keys}, {"FLOW_REPORT", report}});
+    EXPECT_EQ(by_variable.exit_code, 3) << keys;
+    EXPECT_NE(by_variable.err.find("but FLOW_KEYS has no more"), std::string::npos)
+        << by_variable.err;
+    EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 3);
+    const auto by_option =
+        RunProgram(PC_DEMO_PATH, {}, std::chrono::seconds(60), {}, {std::string("--keys=") + keys});
+    EXPECT_EQ(by_option.exit_code, 3) << keys;
+    EXPECT_NE(by_option.err.find("but --keys has no more"), std::string::npos) << by_option.err;
+  }
 }
 
 TEST_F(PcDemoTest, AScriptSpentWhileTheProgramRunsOnEndsWithCode3AtTheNextPoll) {

@@ -111,6 +111,21 @@ TEST(Plan, EachSettingIsRefusedWhereItCannotActByTheNameItWasGiven) {
        {},
        Flow32,
        "FLOW_MEMORY cannot act in flow32, which takes no memory from DOS; leave it out"},
+      // A screensaver draws into a window another program made and sized.
+      {{},
+       {"--root", "--scale=2"},
+       Flow32,
+       "--scale acts on a window of its own, which --root does not show; leave it out"},
+      {{"FLOW_FULLSCREEN=yes"},
+       {"-window-id", "0x1e00007"},
+       Flow16,
+       "FLOW_FULLSCREEN acts on a window of its own, which --window-id does not show; leave it "
+       "out"},
+      {{"FLOW_ROOT=yes", "FLOW_COLORS=16"},
+       {"--video=window"},
+       Flow16,
+       "FLOW_COLORS acts on character cells in the terminal's colours, which FLOW_ROOT does not "
+       "show; leave it out"},
       {{}, {"--video="}, Flow16, "--video must be auto, window, terminal or headless, not \"\""},
       {{"FLOW_VIDEO=tv"},
        {},
@@ -129,6 +144,7 @@ TEST(Plan, ASettingActsWhereTheBackEndShowsWhatItNeeds) {
       // Auto: whichever back end opens, one of those it tries shows it.
       {"FLOW_LOOK=crt", "FLOW_COLORS=16", "FLOW_SCALE=2"},
       {"FLOW_MEMORY=1000"},
+      {"FLOW_ROOT=yes", "FLOW_LOOK=crt", "FLOW_ASPECT=square", "FLOW_SCALING=integer"},
   };
   for (const std::vector<std::string>& variables : accepted)
     EXPECT_EQ(RefusalOf(variables, {}), "accepted") << variables.front();

@@ -60,4 +60,28 @@ TEST(KeyScript, RejectsABadEntryWithAMessageNamingIt) {
   }
 }
 
+// A slip of the finger is answered with the key it was near; a name that keeps nothing of any key
+// ("#", one character in place of another) with no guess.
+TEST(KeyScript, AnUnknownKeyIsNamedWithTheNearestOnlyWhereOneIsNear) {
+  const struct {
+    const char* script;
+    const char* hint;  // empty: none
+  } cases[] = {{"5:Escape", "; the nearest key name is \"Esc\""},
+               {"5:Entr", "; the nearest key name is \"Enter\""},
+               {"5:#", ""},
+               {"5:+%", ""}};
+  for (const auto& c : cases) {
+    try {
+      host::settings::ParseKeyScript(c.script);
+      ADD_FAILURE() << c.script << " was taken";
+    } catch (const std::invalid_argument& error) {
+      const std::string message = error.what();
+      if (*c.hint == '\0')
+        EXPECT_EQ(message.find("nearest"), std::string::npos) << c.script << ": " << message;
+      else
+        EXPECT_TRUE(message.ends_with(c.hint)) << c.script << ": " << message;
+    }
+  }
+}
+
 }  // namespace

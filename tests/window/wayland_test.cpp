@@ -311,6 +311,26 @@ TEST(WaylandWindow, ADisplayThatCannotBeReachedIsOneLineThatNamesIt) {
             "--video=headless --keys=100:Esc runs without showing it\n");
 }
 
+// A display named relative to XDG_RUNTIME_DIR, which is not set as a path (as over ssh): the line
+// keeps the library's word on it whole after its own, which once left no room for it.
+TEST(WaylandWindow, ADisplayWithoutItsRuntimeFolderIsOneLineThatSaysSo) {
+  for (const char* runtime_dir : {"", "run/user/1000"}) {
+    BackgroundProgram program(FLOW32_PATH, "",
+                              {{"XDG_RUNTIME_DIR", runtime_dir},
+                               {"WAYLAND_DISPLAY", "wayland-9"},
+                               {"SDL_VIDEODRIVER", "wayland"}});
+    EXPECT_EQ(program.WaitForExit(ExitTimeout), 1);
+    const std::string err = program.Err();
+    EXPECT_TRUE(
+        err.starts_with("flow32: no window could be opened (cannot connect to the "
+                        "Wayland display \"wayland-9\": "))
+        << err;
+    EXPECT_NE(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+    EXPECT_EQ(err.find("..."), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
 // XScreenSaver and its windows are X11's: a Wayland session without an X display says so.
 TEST(WaylandScreensaver, WithoutAnXDisplayIsOneLineThatSaysSo) {
   BackgroundProgram program(FLOW32_PATH, "",
