@@ -131,7 +131,12 @@ constexpr int IconSize = base::ScreenHeight / IconStep;
 
 WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
                        DisplayLostHandler lost)
-    : aspect_(settings.aspect), scaling_(settings.scaling), lost_(lost), picture_(settings.look) {
+    : aspect_(settings.aspect),
+      scaling_(settings.scaling),
+      lost_(lost),
+      picture_(settings.look),
+      look_(settings.look),
+      program_name_(title) {
   CatchX11Errors(lost);
   std::optional<CapturedStderr> library_messages(std::in_place);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
@@ -224,6 +229,28 @@ bool WindowView::Draw(const backend::ScreenState& state, bool whole) {
   return picture_.Draw(state, *surface_);
 }
 
+bool WindowView::DrawStudy(const backend::ScreenState& state, const StudyScene& scene) {
+  const std::optional<picture::PixelSize> size = OutputSize();
+  if (!size)
+    return false;
+  if (*size != output_size_ && !Reshape(*size))
+    return false;
+  picture_.Forget();
+  if (!study_)
+    study_ = std::make_unique<StudyView>(look_, program_name_.c_str());
+  if (presenter_)
+    return study_->Draw(state, scene, picture_rect_, *presenter_);
+  return study_->Draw(state, scene, picture_rect_, *surface_);
+}
+
+picture::PixelSize WindowView::PixelAt(int x, int y) const {
+  int points_wide = 0, points_high = 0;
+  SDL_GetWindowSize(window_, &points_wide, &points_high);
+  if (points_wide <= 0 || points_high <= 0)
+    return {x, y};
+  return {x * output_size_.width / points_wide, y * output_size_.height / points_high};
+}
+
 std::optional<picture::PixelSize> WindowView::OutputSize() {
   if (presenter_) {
     picture::PixelSize size{};
@@ -247,7 +274,8 @@ bool WindowView::Reshape(picture::PixelSize size) {
     size = *surface_size;
   }
   output_size_ = size;
-  picture_.Place(PictureRect(aspect_, scaling_, size));
+  picture_rect_ = PictureRect(aspect_, scaling_, size);
+  picture_.Place(picture_rect_);
   if (surface_)
     surface_->Reshape();
   return true;
