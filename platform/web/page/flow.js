@@ -112,7 +112,7 @@ const host = {
     this.look?.draw(rgba, glow);
     this.frame = frame;
     canvas.dataset.frame = String(frame);
-    study.drew(rgba, overlay);
+    study.drew(rgba, overlay, frame);
     const now = performance.now();
     if (study.status.studying) {
       statusLine.textContent = study.statusText();
@@ -402,6 +402,7 @@ function startProgram(search) {
   };
   worker.onerror = (event) => show(`the program failed: ${event.message}`);
   worker.postMessage({ start: { program: host.program, query: programSearch(search), hashes } });
+  study.sendView();  // the overlay the address names
 }
 
 function start() {

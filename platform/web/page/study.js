@@ -86,6 +86,7 @@ function openStudy(options) {
     colours: [],  // the legend's, as the program's picture has them
     inspection: null,
     screen: null,  // the last picture's RGBA, for the split view without an overlay
+    frame: 0,  // and its frame
 
     begin(program, search, say) {
       this.program = program;
@@ -260,12 +261,14 @@ function openStudy(options) {
     },
 
     // A picture came: the overlay's (or, in the split view without one, the Screen's) is drawn.
-    drew(rgba, overlay) {
+    drew(rgba, overlay, frame) {
       this.screen = rgba;
+      this.frame = frame;
       const source = overlay ?? (this.split !== null && this.overlay === '' ? rgba : null);
       if (this.status.studying && source) {
         overlayImage.data.set(source);
         overlayContext.putImageData(overlayImage, 0, 0);
+        overlayCanvas.dataset.frame = String(frame);
       }
       this.place();
     },
@@ -317,7 +320,7 @@ function openStudy(options) {
       this.split = split === null ? null : Math.min(Math.max(split, 0), 100);
       splitBox.checked = this.split !== null;
       options.setSetting('split', this.split === null ? '' : String(Math.round(this.split)));
-      if (this.screen) this.drew(this.screen, null);
+      if (this.screen) this.drew(this.screen, null, this.frame);
       this.show();
     },
 
