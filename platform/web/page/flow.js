@@ -114,9 +114,9 @@ const host = {
     canvas.dataset.frame = String(frame);
     study.drew(rgba, overlay, frame);
     const now = performance.now();
-    if (study.status.studying) {
-      statusLine.textContent = study.statusText();
-    } else if (paused !== this.statusPaused || now - this.statusTime >= StatusIntervalMs) {
+    // Studying, study.js writes the status.
+    if (!study.status.studying &&
+        (paused !== this.statusPaused || now - this.statusTime >= StatusIntervalMs)) {
       statusLine.textContent = `${paused ? 'paused' : 'running'}, frame ${frame}`;
       this.statusTime = now;
       this.statusPaused = paused;
@@ -148,11 +148,11 @@ const study = openStudy({
     studyButton.disabled = false;
     document.getElementById('help').hidden = studying;
     document.getElementById('app').classList.toggle('studying', studying);
-    statusLine.textContent = studying ? study.statusText() : statusLine.textContent;
+    host.statusTime = -Infinity;  // the next picture says how the program runs
     layOut();
   },
+  statusLine,
   shownCanvas: () => (canvas.classList.contains('hidden') ? picture : canvas),
-  say: show,
 });
 
 const phone = window.matchMedia('(pointer: coarse)');

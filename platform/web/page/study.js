@@ -46,7 +46,7 @@ function pageSettings(search, say) {
 // The search without the page's own settings, for the program.
 function programSearch(search) {
   const left = search.replace(/^\?/, '').split('&')
-    .filter((pair) => pair !== '' && !PageOnlySettings.includes(decodeURIComponent(pair.split('=')[0])));
+    .filter((pair) => pair !== '' && !PageOnlySettings.includes(decoded(pair.split('=')[0])));
   return left.join('&');
 }
 
@@ -56,7 +56,8 @@ function speedText(eighths) {
 
 // `options`: sendKeys(codes) sends study keys (each "A" pressed and let go, "Shift+A" with Shift
 // held), sendView({x, y, overlay}), setSetting(name, value) writes the address, onChange(status)
-// when studying begins or ends, shownCanvas() the canvas the picture is in, say(line).
+// when studying begins or ends, statusLine the page's status (written while studying),
+// shownCanvas() the canvas the picture is in.
 function openStudy(options) {
   const panel = element('study');
   const stateLine = element('study-state');
@@ -138,6 +139,7 @@ function openStudy(options) {
         return;
       }
       stateLine.textContent = this.statusText();
+      options.statusLine.textContent = stateLine.textContent;
       if (document.activeElement !== frameField) frameField.value = String(frame);
       timeline.max = String(Math.max(TimelineFrames, 2 * frame, Number(timeline.max)));
       if (this.asked === null) timeline.value = String(frame);
