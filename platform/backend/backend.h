@@ -68,9 +68,9 @@ struct ScreenState {
   const StudyStatus* study = nullptr;  // in study mode, the frame held and how it moves on
 };
 
-// What holds the program, for a title or a status line: " (paused)", or study mode's frame as
-// " - frame 150 (study)"; empty while it runs.
-std::string HeldStatus(const ScreenState& state);
+// What holds the program, for a title or a status line: "paused", or study mode's frame as
+// "frame 150 (study)"; empty while it runs.
+std::string HeldNote(const ScreenState& state);
 
 class Backend {
  public:

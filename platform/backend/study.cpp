@@ -84,11 +84,11 @@ std::vector<std::string> InspectionLines(const PixelInspection& pixel) {
   return lines;
 }
 
-std::string HeldStatus(const ScreenState& state) {
+std::string HeldNote(const ScreenState& state) {
   if (state.study == nullptr)
-    return state.paused ? " (paused)" : "";
+    return state.paused ? "paused" : "";
   const StudyStatus& study = *state.study;
-  std::string status = " - frame " + std::to_string(study.frame) + " (study";
+  std::string status = "frame " + std::to_string(study.frame) + " (study";
   if (study.playing)
     status += ", playing at " + SpeedText(study.speed_eighths);
   status += ")";

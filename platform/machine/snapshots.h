@@ -20,9 +20,9 @@ namespace host::machine {
 struct Snapshot {
   uint64_t frame = 0;
   std::vector<std::byte> program;  // the bytes of the program's state struct
-  pc::Devices devices;
-  SettledPicture::Counts settled;
-  std::vector<outputs::Restart> restarts;
+  pc::Devices devices = {};
+  SettledPicture::Counts settled = {};
+  std::vector<outputs::Restart> restarts = {};
 
   std::size_t bytes() const;
   // The same run from here on, whatever the frames' numbers: what they show and all that follows.

@@ -35,10 +35,6 @@ constexpr TerminalSize SizeWhenUntold{80, 24, 0, 0};
 // terminal that has stopped reading (a stopped ssh, a frozen pane) must not hold up the exit.
 constexpr std::chrono::milliseconds GiveBackWait{250};
 
-// On the last line while Pause holds the program, so that a paused run is not taken for a stuck
-// one.
-constexpr std::string_view PausedNote = "paused";
-
 constexpr std::string_view EnterAlternateScreen = "\x1b[?1049h";
 constexpr std::string_view LeaveAlternateScreen = "\x1b[?1049l";
 
@@ -167,7 +163,9 @@ bool TerminalBackend::Show(const backend::ScreenState& state) {
   if (!record_.Take(state).Any())
     return false;
   const base::Clock::duration processor_before = ThreadProcessorTime();
-  queued_ = picture_->Draw(state.screen, state.palette, state.paused ? PausedNote : "");
+  // On the last line while Pause or study mode holds the program, so that a held run is not
+  // taken for a stuck one.
+  queued_ = picture_->Draw(state.screen, state.palette, backend::HeldNote(state));
   // Counted from when this picture was due rather than from now: pictures are drawn at the
   // program's frames, so counting from now would wait for every third frame of 70 a second (23
   // pictures a second) where 30 are allowed. A picture long overdue (nothing changed for a

@@ -246,7 +246,8 @@ void WindowBackend::Tend(const backend::ScreenState& state) {
     note_.clear();
     note_until_.reset();
   }
-  ShowTitle(backend::HeldStatus(state));
+  const std::string held = backend::HeldNote(state);
+  ShowTitle(held.empty() ? "" : state.study != nullptr ? " - " + held : " (" + held + ")");
   // Study mode points at pixels.
   const bool pointer_wanted =
       state.study != nullptr || (!view_->Fullscreen() && now - last_motion_ < PointerTime);
