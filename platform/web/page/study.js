@@ -118,6 +118,7 @@ function openStudy(options) {
       if (was !== status.studying) {
         this.pointer = null;
         this.inspection = null;
+        this.sendView();
         options.onChange(status);
       }
       this.show();
@@ -343,6 +344,8 @@ function openStudy(options) {
     },
 
     async copyLink() {
+      // The frame shown, also while playing, when the address is not kept up with it.
+      options.setSetting('study', String(this.status.frame));
       const link = window.location.href;
       linkField.value = link;
       linkField.hidden = false;
