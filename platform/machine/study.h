@@ -42,6 +42,11 @@ inline constexpr StudyKeyHelp StudyKeys[] = {
     {"Space", "plays on, holds again"},
     {"[, ]", "while playing: half, double the speed, 1/8 to 8 times 70 frames a second"},
     {"F2, Esc", "leave study mode: the program runs on from the frame shown"},
+    {"the pointer (window)", "over a pixel: why it has its value"},
+    {"O (window)",
+     "the next overlay: heights, neighbour count, changed cells, sparks (flow16), none"},
+    {"V (window)", "split view on, off: a divider the mouse drags"},
+    {"L (window)", "the look right of the divider"},
 };
 
 class Study {

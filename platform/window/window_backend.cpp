@@ -114,6 +114,13 @@ constexpr pc::Overlay OverlayCycle[] = {pc::Overlay::Heights, pc::Overlay::Neigh
 // How near the divider a press grabs it, in the picture's width.
 constexpr double DividerGrab = 0.02;
 
+// The overlay after `overlay`, as O cycles them.
+std::optional<pc::Overlay> NextOverlay(std::optional<pc::Overlay> overlay) {
+  const auto* next =
+      overlay ? std::ranges::find(OverlayCycle, *overlay) + 1 : std::begin(OverlayCycle);
+  return next != std::end(OverlayCycle) ? std::optional(*next) : std::nullopt;
+}
+
 // The look after `look`, as L cycles them.
 backend::Look NextLook(backend::Look look) {
   const auto* found = std::ranges::find(backend::LookNames, look, &backend::LookName::look);
@@ -181,6 +188,8 @@ bool WindowBackend::Show(const backend::ScreenState& state) {
     studying_ = false;
     study_shown_.reset();
     redraw_asked_ = true;
+    dragging_ = false;
+    view_->PointAtDivider(false);
   }
   const base::Clock::time_point now = base::Now();
   // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
@@ -217,19 +226,21 @@ bool WindowBackend::ShowStudy(const backend::ScreenState& state) {
   scene.pointer = pointer_.value_or(picture::PixelSize{});
   const std::optional<picture::PixelSize> pixel =
       pointer_ ? ScreenPixelAt(*pointer_, rect) : std::nullopt;
-  const Shown shown{.frame = state.study->frame,
-                    .palette_generation = state.palette_generation,
-                    .pixel = pixel,
-                    .overlay = overlay_,
-                    .divider_x = divider_ ? DividerX(*divider_, rect) : -1,
-                    .other_look = other_look_,
-                    .rect = rect};
+  Shown shown{.frame = state.study->frame,
+              .palette_generation = state.palette_generation,
+              .pixel = pixel,
+              .overlay = overlay_,
+              .divider_x = divider_ ? DividerX(*divider_, rect) : -1,
+              .other_look = other_look_,
+              .rect = rect};
   if (study_shown_ == shown && !redraw_asked_)
     return false;
   if (pixel)
     scene.inspection = events_.InspectPixel(pixel->width, pixel->height);
-  if (overlay_)
-    scene.overlay = events_.InspectOverlay(*overlay_);
+  // An overlay the program does not have is passed over; the frame held has all it has.
+  while (overlay_ && !(scene.overlay = events_.InspectOverlay(*overlay_)))
+    overlay_ = NextOverlay(overlay_);
+  shown.overlay = overlay_;
   redraw_asked_ = false;
   if (!view_->DrawStudy(state, scene))
     return false;
@@ -380,15 +391,11 @@ bool WindowBackend::HandleStudyKey(const SDL_KeyboardEvent& event) {
   if (event.type != SDL_KEYDOWN || event.repeat != 0)
     return true;
   if (scancode == SDL_SCANCODE_O) {
-    // The next overlay the program has, then none.
-    const auto* next =
-        overlay_ ? std::ranges::find(OverlayCycle, *overlay_) + 1 : std::begin(OverlayCycle);
-    while (next != std::end(OverlayCycle) && !events_.InspectOverlay(*next))
-      ++next;
-    overlay_ = next != std::end(OverlayCycle) ? std::optional(*next) : std::nullopt;
+    overlay_ = NextOverlay(overlay_);
   } else if (scancode == SDL_SCANCODE_V) {
     divider_ = divider_ ? std::nullopt : std::optional(0.5);
     dragging_ = false;
+    view_->PointAtDivider(false);
   } else {
     other_look_ = NextLook(other_look_);
   }
@@ -400,17 +407,20 @@ void WindowBackend::HandleMouse(const SDL_Event& event) {
   if (!studying_)
     return;
   const picture::PixelRect rect = view_->PictureRectNow();
+  const auto near_divider = [&](picture::PixelSize at) {
+    return divider_ && std::abs(at.width - DividerX(*divider_, rect)) <=
+                           std::max(4, static_cast<int>(DividerGrab * rect.width));
+  };
   if (event.type == SDL_MOUSEMOTION) {
     pointer_ = view_->PixelAt(event.motion.x, event.motion.y);
     if (dragging_ && divider_ && rect.width > 0) {
       divider_ = std::clamp(static_cast<double>(pointer_->width - rect.x) / rect.width, 0.0, 1.0);
     }
   } else if (event.button.button == SDL_BUTTON_LEFT) {
-    const picture::PixelSize at = view_->PixelAt(event.button.x, event.button.y);
-    dragging_ = event.type == SDL_MOUSEBUTTONDOWN && divider_ &&
-                std::abs(at.width - DividerX(*divider_, rect)) <=
-                    std::max(4, static_cast<int>(DividerGrab * rect.width));
+    dragging_ = event.type == SDL_MOUSEBUTTONDOWN &&
+                near_divider(view_->PixelAt(event.button.x, event.button.y));
   }
+  view_->PointAtDivider(dragging_ || (pointer_ && near_divider(*pointer_)));
   StudySceneChanged();
 }
 
@@ -425,7 +435,8 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_LEAVE:
       pointer_.reset();
-      StudySceneChanged();
+      if (studying_)
+        StudySceneChanged();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -211,6 +211,8 @@ void WindowView::Release() {
     return;
   presenter_.reset();
   surface_.reset();
+  if (divider_cursor_ != nullptr)
+    SDL_FreeCursor(divider_cursor_);
   if (window_ != nullptr)
     SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -241,6 +243,17 @@ bool WindowView::DrawStudy(const backend::ScreenState& state, const StudyScene& 
   if (presenter_)
     return study_->Draw(state, scene, picture_rect_, *presenter_);
   return study_->Draw(state, scene, picture_rect_, *surface_);
+}
+
+void WindowView::PointAtDivider(bool over) {
+  if (over == at_divider_)
+    return;
+  if (over && divider_cursor_ == nullptr)
+    divider_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEWE);
+  if (divider_cursor_ == nullptr)
+    return;
+  SDL_SetCursor(over ? divider_cursor_ : SDL_GetDefaultCursor());
+  at_divider_ = over;
 }
 
 picture::PixelSize WindowView::PixelAt(int x, int y) const {

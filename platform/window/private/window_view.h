@@ -17,6 +17,7 @@
 #include "platform/window/study_view.h"
 
 struct SDL_Window;
+struct SDL_Cursor;
 union SDL_Event;
 
 namespace host::window {
@@ -44,6 +45,8 @@ class WindowView {
   picture::PixelRect PictureRectNow() const { return picture_rect_; }
   // The window's pixel under the window point (x, y) of a mouse event.
   picture::PixelSize PixelAt(int x, int y) const;
+  // The pointer as a sideways arrow, over a divider that it can drag; else as usual.
+  void PointAtDivider(bool over);
   // Pictures are shown at the display's vertical blanks, and the server says when it has shown
   // one; otherwise they are shown as soon as they are drawn.
   bool InStepWithDisplay() const { return presenter_ != nullptr; }
@@ -93,6 +96,8 @@ class WindowView {
   backend::Look look_;
   std::string program_name_;
   std::unique_ptr<StudyView> study_;  // made when study mode is first shown
+  SDL_Cursor* divider_cursor_ = nullptr;
+  bool at_divider_ = false;
   bool abandoned_ = false;
 };
 
