@@ -53,14 +53,11 @@ class SeekingHost final : public host::backend::Backend {
   SeekingHost(const char* path, std::vector<Seek> seeks, std::vector<Timing>& timings)
       : path_(path), seeks_(std::move(seeks)), timings_(timings) {}
 
-  std::optional<double> DefaultSpeed() const override { return std::nullopt; }
-  bool HasLiveKeys() const override { return true; }
-  bool ShowsPictures() const override { return true; }
   void Pump() override {
     if (next_ == 0)
       PressNext();
   }
-  bool Show(const host::backend::ScreenState& state) override {
+  bool ShowIfDue(const host::backend::ScreenState& state) override {
     if (pressed_at_ && state.study != nullptr && state.frame == seeks_[next_ - 1].frame) {
       shown_at_ = Clock::now();
       timings_.push_back(
@@ -119,6 +116,13 @@ class SeekingHost final : public host::backend::Backend {
   std::optional<double> headless_;
 };
 
+// A person at a display, at the host's own pace.
+constexpr host::machine::BackendTraits SeekingHostIs{.automatic = false,
+                                                     .live_keys = true,
+                                                     .into_other_window = false,
+                                                     .shows = host::settings::Shown::Picture,
+                                                     .default_speed = std::nullopt};
+
 struct Session {
   std::vector<Timing> timings;  // in the seeks' order
   double run_ahead_seconds = 0;
@@ -126,11 +130,11 @@ struct Session {
 
 Session Study(const pc::Program& program, const char* path, std::vector<Seek> seeks) {
   Session session;
-  host::settings::Settings settings;
-  settings.study_frame = 1;
+  host::machine::Plan plan;
+  plan.settings.study_frame = 1;
   auto host = std::make_unique<SeekingHost>(path, std::move(seeks), session.timings);
   const SeekingHost& seeking = *host;
-  host::machine::TheMachine().Start(program, settings, std::move(host));
+  host::machine::TheMachine().Start(program, plan, {std::move(host), &SeekingHostIs});
   try {
     pc::EnterProgram(program);
   } catch (const Finished&) {

@@ -92,30 +92,15 @@ while IFS=: read -r file _ included; do
 done < <(git ls-files '*.cpp' '*.h' | xargs grep -Hn '#include "platform/[a-z_]*/private/')
 # And a public header includes none of its own folder's either: whoever includes it would get the
 # private one too. (A private header reached by a chain of includes is then always included
-# directly by the public header that starts it, so the direct includes are the whole check.) The
-# headers listed here still do, until what they share moves out of private/: named, not failed.
-still_leaking=(
-  platform/outputs/captures.h platform/outputs/gif_recorder.h platform/outputs/png_image.h
-  platform/outputs/recording.h platform/outputs/recording_formats.h platform/outputs/run_outputs.h
-  platform/outputs/video_recorder.h platform/outputs/webp_recorder.h
-)
-leaking=$(git ls-files 'platform/*.h' ':!:platform/*/private/*' |
-  xargs grep -Hn '#include "platform/[a-z_]*/private/' || true)
+# directly by the public header that starts it, so the direct includes are the whole check.)
 while IFS=: read -r file _ included; do
-  [[ -z $file || " ${still_leaking[*]} " == *" $file "* ]] && continue
+  [[ -z $file ]] && continue
   [[ $included == *'"platform/'$(cut -d/ -f2 <<<"$file")/private/* ]] || continue  # told above
   echo "$file is a public header and includes a private one, ${included#*#include }; move what" \
     "it shares into a public header" >&2
   failed=1
-done <<<"$leaking"
-pending=()
-for file in "${still_leaking[@]}"; do
-  grep -q "^$file:" <<<"$leaking" && pending+=("$file") && continue
-  echo "note: $file is gone or includes no private header any more;" \
-    "take it off check-layers.sh's list of those that still do" >&2
-done
-((${#pending[@]} == 0)) || echo "note: ${#pending[@]} public headers still include private ones," \
-  "listed in check-layers.sh: ${pending[*]}" >&2
+done < <(git ls-files 'platform/*.h' ':!:platform/*/private/*' |
+  xargs grep -Hn '#include "platform/[a-z_]*/private/' || true)
 # Each layer has a namespace of its own (the outermost a file opens): pc and base by name, every
 # other layer host::LAYER.
 while IFS=: read -r file _ opened; do

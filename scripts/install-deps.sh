@@ -10,6 +10,7 @@ set -euo pipefail
 run_packages=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libxcb-present-dev libxcb-shm0-dev libxcb-xfixes0-dev
+  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev
   libpng-dev libgif-dev libwebp-dev nlohmann-json3-dev libchafa-dev libncurses-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 )
@@ -21,7 +22,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libglib2.0-dev
   xvfb xauth xdotool x11-apps tmux libx11-dev libxdamage-dev time openbox xscreensaver
   lintian desktop-file-utils appstream bash-completion man-db debootstrap
-  chromium firefox-esr ffmpeg
+  chromium firefox-esr ffmpeg strace
   sway xwayland grim wtype foot kitty xterm libgl1-mesa-dri libegl-mesa0 libglx-mesa0
 )
 # The page's tests run under Node with npm; a Node installed otherwise brings its own npm.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/backend/study.h"
 #include "platform/backend/view_options.h"
@@ -38,9 +39,9 @@ class HostEvents {
   virtual void KeysLost() = 0;
   // Closing the window or Ctrl+C: the program is asked to end through its own exit.
   virtual void StopAsked() = 0;
-  // The back end put a new picture of the Screen on the display while it waited (a picture Show
-  // puts there, its answer tells), so that a recording holds it.
-  virtual void PictureShown() = 0;
+  // The back end put a new picture of the Screen on the display while it waited (a picture
+  // ShowIfDue puts there, its answer tells), so that a recording holds it.
+  virtual void DrewWhileWaiting() = 0;
   // A person asked for a capture of the Screen (F12). Returns the file written; throws
   // std::runtime_error with the reason when it cannot be written.
   virtual std::string SnapshotAsked() = 0;
@@ -76,35 +77,33 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Pace when FLOW_SPEED is not given; none for as fast as the host runs.
-  virtual std::optional<double> DefaultSpeed() const = 0;
-  // True when a person can type keys, so a program waiting for one can wait.
-  virtual bool HasLiveKeys() const = 0;
-  // False when no picture is ever shown: a recording then holds every frame counted.
-  virtual bool ShowsPictures() const = 0;
+  // What a back end is (whether it has live keys, its default speed, whether it shows pictures)
+  // is said once, in its row of the machine's table; this is only what it does.
 
   // Host events since the last call, without waiting.
   virtual void Pump() = 0;
   // Called at every keyboard poll; shows the Screen when a new picture is due. True when this
   // call put a new picture on the host's display (so a recording can hold what was seen).
-  virtual bool Show(const ScreenState& state) = 0;
+  virtual bool ShowIfDue(const ScreenState& state) = 0;
   // Waits on the host until `deadline` (none: as long as nothing happens), handling its events
   // as they come and redrawing the picture when the host asks. Returns at the deadline or
   // earlier: when the host wake descriptor (host_wake.h) is readable, after host events, or
   // after a short while; the caller checks what it waits for and calls again. A picture drawn
-  // meanwhile is told (PictureShown).
+  // meanwhile is told (DrewWhileWaiting).
   virtual void WaitUntil(const ScreenState& state,
                          std::optional<base::Clock::time_point> deadline) = 0;
-  // How many pictures the back end has put on the display, from Show and from its waits alike;
-  // the report tells it, beside the frames a recording holds.
-  virtual uint64_t PicturesShown() const { return 0; }
+  // How many pictures the back end has put on the display, from ShowIfDue and from its waits
+  // alike; the report tells it, beside the frames a recording holds.
+  virtual uint64_t PicturesDrawn() const { return 0; }
   // Gives the host back what the back end took (the window, the terminal's modes).
   virtual void Close() = 0;
 };
 
 // What the machine gives a back end when it opens it.
 struct BackendOpening {
-  const ViewOptions& view;   // how the person asked to see the pc::Screen
+  const ViewOptions& view;  // how the person asked to see the pc::Screen
+  // What the back end was asked for by, for its messages to name: --video or FLOW_VIDEO.
+  std::string_view video_named_by;
   const char* program_name;  // for the window's title and the back end's messages
   HostEvents& events;        // where the back end raises the host's events until it is closed
 };

@@ -44,8 +44,6 @@ struct ViewOptions {
   std::optional<unsigned long> window_id;
   bool IntoOtherWindow() const { return root || window_id.has_value(); }
   TerminalColours colours = TerminalColours::Auto;
-  // What the back end was asked for by, for its messages to name: --video or FLOW_VIDEO.
-  std::string_view chosen_by = "FLOW_VIDEO";
   bool operator==(const ViewOptions&) const = default;
 };
 

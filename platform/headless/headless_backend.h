@@ -9,11 +9,8 @@ namespace host::headless {
 
 class HeadlessBackend final : public backend::Backend {
  public:
-  std::optional<double> DefaultSpeed() const override { return std::nullopt; }
-  bool HasLiveKeys() const override { return false; }
-  bool ShowsPictures() const override { return false; }
   void Pump() override {}
-  bool Show(const backend::ScreenState&) override { return false; }
+  bool ShowIfDue(const backend::ScreenState&) override { return false; }
   // Only a signal can end the wait early.
   void WaitUntil(const backend::ScreenState& state,
                  std::optional<base::Clock::time_point> deadline) override;

@@ -34,22 +34,23 @@ void Machine::Name(const pc::Program& program) {
   program_name_ = program.name;
 }
 
-void Machine::Start(const pc::Program& program, const settings::Settings& settings,
-                    std::unique_ptr<backend::Backend> backend) {
+void Machine::Start(const pc::Program& program, const Plan& plan, OpenedBackend backend) {
+  const settings::Settings& settings = plan.settings;
   Reset(settings.dos_memory_bytes);
   program_name_ = program.name;
   program_ = &program;
   run_.loop = settings.loop;
   if (settings.loop_bound_seconds)
     run_.loop_bound_frames = *settings.loop_bound_seconds * PollsPerSecond;
-  run_.pacer = Pacer(settings.speed_given ? settings.speed : backend->DefaultSpeed());
-  run_.backend = std::move(backend);
+  run_.pacer = Pacer(settings.speed_given ? settings.speed : backend.is->default_speed);
+  run_.host = std::move(backend);
   run_.script = settings.keys;
-  run_.keeps_snapshots = run_.backend->HasLiveKeys() && program.state.data != nullptr;
+  run_.keeps_snapshots = run_.host.is->live_keys && program.state.data != nullptr;
   if (settings.study_frame && run_.keeps_snapshots)
     run_.study.Begin(*settings.study_frame);
   try {
-    run_.outputs = outputs::RunOutputs(settings, program.name, run_.backend->ShowsPictures());
+    run_.outputs =
+        outputs::RunOutputs(settings, plan.outputs, program.name, run_.host.is->ShowsPictures());
   } catch (const std::runtime_error& error) {
     Fatal(base::ExitOutputFailed, error.what());
   }
@@ -70,7 +71,7 @@ void Machine::Run(const pc::Program& program) {
       EnterProgram(program);
     } catch (const StartAgain& again) {
       // The session goes on (the frames, the key script, the outputs); the PC is a fresh one.
-      run_.restarts.push_back({run_.frames, again.rule});
+      run_.restarts.push_back({.after_frame = run_.frames, .rule = again.rule});
       devices_.Reset(run_.dos_memory_bytes);
       run_.settled.Forget();
     }
@@ -160,7 +161,7 @@ void Machine::DeliverStopKey() {
   run_.last_stop_key_frame = run_.frames;
 }
 
-void Machine::PictureShown() {
+void Machine::DrewWhileWaiting() {
   if (run_.study.active())
     return;  // the outputs hold the run, not what a person studies
   run_.outputs.PictureShown(devices_.video.screen(), devices_.dac.palette());
@@ -191,7 +192,7 @@ void Machine::DeliverDueEntries() {
 
 void Machine::PumpHost() {
   backend::ClearHostWake();  // before the back end and the stop check look at the signals' flags
-  run_.backend->Pump();
+  run_.host.backend->Pump();
   if (TakeStopSignal())
     StopAsked();
 }
@@ -221,11 +222,11 @@ void Machine::WaitFor(const std::function<bool()>& done, const char* waiting) {
   while (!done()) {
     if (run_.next_entry < run_.script.size()) {
       DeliverEntry(run_.script[run_.next_entry++]);
-    } else if (run_.backend->HasLiveKeys()) {
+    } else if (run_.host.is->live_keys) {
       // The Screen as it stands, as a monitor shows video memory; drawn when a picture is due.
-      if (run_.backend->Show(CurrentScreen()))
-        PictureShown();
-      run_.backend->WaitUntil(CurrentScreen(), std::nullopt);
+      if (run_.host.backend->ShowIfDue(CurrentScreen()))
+        DrewWhileWaiting();
+      run_.host.backend->WaitUntil(CurrentScreen(), std::nullopt);
       PumpHost();
       DeliverStopKey();
     } else {
@@ -248,7 +249,7 @@ void Machine::KeyboardPoll() {
       ServicePoint();
     DeliverStopKey();
     EndIfNoKeysLeft();
-    const bool shown = run_.backend->Show(CurrentScreen());
+    const bool shown = run_.host.backend->ShowIfDue(CurrentScreen());
     // A frame run again after study mode was left is not given to the outputs a second time.
     if (run_.frames > run_.frames_to_outputs) {
       run_.frames_to_outputs = run_.frames;
@@ -271,7 +272,7 @@ void Machine::KeyboardPoll() {
 
 void Machine::EndIfNoKeysLeft() {
   // With no script at all the board is driven by code (a test, a benchmark), not by a run.
-  if (run_.script.empty() || run_.backend->HasLiveKeys() || run_.next_entry < run_.script.size() ||
+  if (run_.script.empty() || run_.host.is->live_keys || run_.next_entry < run_.script.size() ||
       run_.stop_keys_due != 0) {
     run_.keys_spent_at.reset();
     return;
@@ -291,7 +292,7 @@ bool Machine::AwaitPoll() {
   bool serviced = false;
   std::optional<base::Clock::time_point> due;
   while ((due = run_.pacer.DueTime(run_.frames)) && base::Now() < *due) {
-    run_.backend->WaitUntil(CurrentScreen(), *due);
+    run_.host.backend->WaitUntil(CurrentScreen(), *due);
     ServicePoint();
     serviced = true;
   }
@@ -336,11 +337,17 @@ void Machine::Finish(int code) {
     std::_Exit(code);
   }
   run_.finishing = true;
-  run_.backend->Close();  // so that what the outputs say is seen on the terminal given back
-  const int exit_code = run_.outputs.Finish(
-      devices_.video.screen(), {program_name_, code, run_.frames, run_.backend->PicturesShown(),
-                                devices_.video.mode(), devices_.keyboard.port60(),
-                                devices_.bios.Keystrokes(), devices_.dac.palette(), run_.restarts});
+  run_.host.backend->Close();  // so that what the outputs say is seen on the terminal given back
+  const int exit_code = run_.outputs.Finish(devices_.video.screen(),
+                                            {.program = program_name_,
+                                             .exit_code = code,
+                                             .frames = run_.frames,
+                                             .pictures_shown = run_.host.backend->PicturesDrawn(),
+                                             .video_mode = devices_.video.mode(),
+                                             .port60 = devices_.keyboard.port60(),
+                                             .keyboard_buffer = devices_.bios.Keystrokes(),
+                                             .palette = devices_.dac.palette(),
+                                             .restarts = run_.restarts});
   std::fflush(stdout);
   std::exit(exit_code);
 }

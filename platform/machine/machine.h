@@ -15,6 +15,7 @@
 #include "platform/base/exit_codes.h"
 #include "platform/machine/backend_table.h"
 #include "platform/machine/pacer.h"
+#include "platform/machine/plan.h"
 #include "platform/machine/settled_picture.h"
 #include "platform/machine/snapshots.h"
 #include "platform/machine/study.h"
@@ -42,8 +43,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   const Snapshots& snapshots() const { return run_.snapshots; }
   // What a back end opened for this machine raises its host's events to.
   backend::HostEvents& Events() { return *this; }
-  void Start(const pc::Program& program, const settings::Settings& settings,
-             std::unique_ptr<backend::Backend> backend);
+  void Start(const pc::Program& program, const Plan& plan, OpenedBackend backend);
   // Enters the started program, which ends through Exit; with FLOW_LOOP, enters it again on a
   // fresh PC whenever its picture has settled or its cycle has lasted FLOW_LOOP_BOUND.
   [[noreturn]] void Run(const pc::Program& program);
@@ -75,7 +75,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   bool KeyToStudy(const base::PcKey& key, base::KeyAction action);
   void KeysLost() override;
   void StopAsked() override;
-  void PictureShown() override;
+  void DrewWhileWaiting() override;
   std::string SnapshotAsked() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
   std::optional<backend::PixelInspection> InspectPixel(int x, int y) override;
@@ -121,7 +121,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   // What one run of the machine holds beside the PC, all given its value at load by one
   // assignment.
   struct RunState {
-    std::unique_ptr<backend::Backend> backend = OpenIdleBackend();
+    OpenedBackend host = OpenIdleBackend();  // the back end, and what it is
     settings::KeyScript script;
     std::size_t next_entry = 0;
     Pacer pacer{};

@@ -94,12 +94,12 @@ void Machine::Studied() {
     }
     run_.frames = target;
     study.Holding();
-    run_.backend->Show(CurrentScreen());
+    run_.host.backend->ShowIfDue(CurrentScreen());
     // The run ahead starts once the frame held has been shown a moment and nothing came.
     const bool explore = ShouldExplore();
     const std::optional<base::Clock::time_point> until =
         explore ? base::Now() + ExploringAfter : study.NextStepDue();
-    run_.backend->WaitUntil(CurrentScreen(), until);
+    run_.host.backend->WaitUntil(CurrentScreen(), until);
     run_.exploring.interrupted = false;
     PumpHost();
     study.StepIfDue(base::Now());

@@ -8,10 +8,10 @@
 
 #include "platform/machine/backend_table.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/plan.h"
 #include "platform/machine/private/stop_signals.h"
 #include "platform/machine/private/usage.h"
 #include "platform/modules/module.h"
-#include "platform/outputs/run_outputs.h"
 #include "platform/pc/pc.h"
 #include "platform/settings/command_line.h"
 #include "platform/settings/page_query.h"
@@ -59,16 +59,6 @@ constexpr const char* SeeHelp = "; see --help";
 
 #endif
 
-// The name the setting of `variable` was last given a value by, so that a message names it.
-std::string_view GivenName(const std::vector<settings::NamedValue>& values,
-                           std::string_view variable) {
-  for (auto value = values.rbegin(); value != values.rend(); ++value) {
-    if (!value->value.empty() && settings::SettingNamed(value->name).variable == variable)
-      return value->name;
-  }
-  return variable;
-}
-
 [[noreturn]] void RunProgram(const pc::Program& program, int argc, const char* const* argv) {
   // A closed pipe or a file size limit makes the write fail, which is said, rather than ending
   // the process with no word.
@@ -76,28 +66,24 @@ std::string_view GivenName(const std::vector<settings::NamedValue>& values,
   std::signal(SIGXFSZ, SIG_IGN);
   Machine& machine = TheMachine();
   machine.Name(program);
-  settings::Settings settings;
+  Plan plan;
   try {
-    const std::vector<settings::NamedValue> values = AllValues(program, argc, argv);
-    settings = settings::ReadSettings(values, BackendAbilitiesOfBuild());
-    outputs::RunOutputs::Check(settings, program.name,
-                               {GivenName(values, "FLOW_CAPTURE"), GivenName(values, "FLOW_RECORD"),
-                                GivenName(values, "FLOW_REPORT")});
+    plan = PlanRun(settings::ReadSettings(AllValues(program, argc, argv)), program, Backends());
   } catch (const settings::SettingError& error) {
     machine.Fatal(base::ExitBadSetting, error.what() + std::string(SeeHelp));
   } catch (const std::runtime_error& error) {
     machine.Fatal(base::ExitOutputFailed, error.what());
   }
   InstallStopSignals();  // before a back end takes the terminal, which they give back
-  std::unique_ptr<backend::Backend> backend;
+  OpenedBackend backend;
   try {
-    backend = OpenBackend(settings, program.name, machine.Events());
+    backend = OpenBackend(plan, program.name, machine.Events());
   } catch (const backend::BackendUnavailable& error) {
     machine.Fatal(base::ExitNoWindow, error.what());
   } catch (const modules::ModuleRefused& error) {
     machine.Fatal(base::ExitNoWindow, error.what());
   }
-  machine.Start(program, settings, std::move(backend));
+  machine.Start(program, plan, std::move(backend));
   machine.Run(program);
 }
 

@@ -1,8 +1,12 @@
 #include "platform/machine/private/usage.h"
 
 #include <algorithm>
+#include <csignal>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/base/exit_codes.h"
 #include "platform/base/text.h"
 #include "platform/machine/backend_table.h"
 #include "platform/machine/study.h"
@@ -41,21 +45,35 @@ std::string Wrapped(std::string_view text) {
 
 // Every exit code, the one table of them that --help lists.
 struct ExitCode {
-  std::string_view codes;
+  std::string codes;
   std::string_view meaning;
   bool dos_memory_only = false;  // only a program that takes memory from DOS ends with it
 };
-constexpr ExitCode ExitCodes[] = {
-    {"0", "the program ended"},
-    {"1", "no window could be opened, or the display went away"},
-    {"2", "an option or a setting is wrong"},
-    {"3",
-     "headless, the key script has no more and the program waits for a key, is held by Pause "
-     "or runs on"},
-    {"4", "a capture, the recording or the report could not be written"},
-    {"203", "its run-time ran out of DOS memory (--memory)", true},
-    {"129, 130, 143", "a second SIGHUP, Ctrl+C (SIGINT) or SIGTERM ended the run at once"},
-};
+
+// The code of a process that `signal_number` ended, as a shell gives it.
+std::string EndedBy(int signal_number) {
+  return std::to_string(128 + signal_number);
+}
+
+const std::vector<ExitCode>& ExitCodes() {
+  static const std::vector<ExitCode> codes = {
+      {.codes = "0", .meaning = "the program ended"},
+      {.codes = std::to_string(base::ExitNoWindow),
+       .meaning = "no window could be opened, or the display went away"},
+      {.codes = std::to_string(base::ExitBadSetting), .meaning = "an option or a setting is wrong"},
+      {.codes = std::to_string(base::ExitScriptOutOfKeys),
+       .meaning = "headless, the key script has no more and the program waits for a key, is held "
+                  "by Pause or runs on"},
+      {.codes = std::to_string(base::ExitOutputFailed),
+       .meaning = "a capture, the recording or the report could not be written"},
+      {.codes = "203",  // the run-time's own error number, which its program exits with
+       .meaning = "its run-time ran out of DOS memory (--memory)",
+       .dos_memory_only = true},
+      {.codes = EndedBy(SIGHUP) + ", " + EndedBy(SIGINT) + ", " + EndedBy(SIGTERM),
+       .meaning = "a second SIGHUP, Ctrl+C (SIGINT) or SIGTERM ended the run at once"},
+  };
+  return codes;
+}
 
 // One row of a table of the usage: its name, then what it is said to be beside it.
 std::string Listed(std::string_view name, std::string_view meaning) {
@@ -87,9 +105,9 @@ std::string UsageText(const pc::Program& program) {
   // FLOW_VIDEO's words are the table's names, which the settings are given only when they read.
   std::string video_values = "auto";
   for (const BackendRow& row : Backends())
-    video_values += "|" + std::string(row.is.name);
+    video_values += "|" + std::string(row.name);
   for (const settings::SettingInfo& setting : settings::AllSettings()) {
-    if (setting.variable == "FLOW_MEMORY" && !program.uses_dos_memory)
+    if (setting.dos_memory_only && !program.uses_dos_memory)
       continue;
     const std::string values =
         setting.variable == "FLOW_VIDEO" ? video_values : std::string(setting.values);
@@ -100,8 +118,7 @@ std::string UsageText(const pc::Program& program) {
   text += "  -V, --version\n      show the version, and the libraries', and exit\n";
   text += "\nBack ends (--video), and what each needs:\n";
   for (const BackendRow& row : Backends())
-    text +=
-        Listed(row.is.name, std::string(row.needs) + (row.is.automatic ? "; auto tries it" : ""));
+    text += Listed(row.name, std::string(row.needs) + (row.is.automatic ? "; auto tries it" : ""));
   if (!outputs::RecordingFormats().empty()) {
     text += "\nRecording formats (--record), by the file's ending:\n";
     for (const outputs::RecordingFormat& format : outputs::RecordingFormats())
@@ -117,7 +134,7 @@ std::string UsageText(const pc::Program& program) {
   for (const StudyKeyHelp& key : StudyKeys)
     text += "  " + std::string(key.keys) + "\n" + Wrapped(key.does);
   text += "\nExit status:\n";
-  for (const ExitCode& exit : ExitCodes) {
+  for (const ExitCode& exit : ExitCodes()) {
     if (!exit.dos_memory_only || program.uses_dos_memory)
       text += ExitCodeRow(exit);
   }

@@ -1,25 +1,23 @@
 #include "platform/outputs/captures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
 #include "platform/base/quoted.h"
+#include "platform/outputs/output_file.h"
 #include "platform/outputs/png_image.h"
 
 namespace host::outputs {
 
-Captures::Captures(std::string program, std::optional<std::string> folder,
-                   settings::CaptureFrames frames)
-    : program_(std::move(program)), folder_path_(std::move(folder)), frames_(std::move(frames)) {
-  if (!folder_path_)
-    return;
-  try {
-    folder_ = OpenOutputFolder(*folder_path_);
-  } catch (const OutputRefused& why) {
-    throw std::runtime_error("cannot write captures into " + base::Quoted(*folder_path_) + ": " +
-                             why.what());
-  }
-}
+Captures::Captures(std::string program, std::shared_ptr<const OutputFolder> folder,
+                   std::string folder_path, settings::CaptureFrames frames,
+                   std::vector<OutputPlace> others)
+    : program_(std::move(program)),
+      folder_(std::move(folder)),
+      folder_path_(std::move(folder_path)),
+      frames_(std::move(frames)),
+      others_(std::move(others)) {}
 
 std::string Captures::CaptureFrame(uint64_t frame, const uint8_t* screen,
                                    const base::DacPalette& palette) {
@@ -67,15 +65,36 @@ std::optional<std::string> Captures::MissedFramesWarning(uint64_t frames_counted
                         : "after " + std::to_string(frames_counted) + " frames");
 }
 
-std::string CapturePath(const std::string& folder, std::string_view program,
-                        const std::string& suffix) {
-  return folder + "/" + std::string(program) + "-" + suffix + ".png";
+std::string CaptureName(std::string_view program, const std::string& suffix) {
+  return std::string(program) + "-" + suffix + ".png";
+}
+
+bool IsCaptureName(std::string_view program, std::string_view name) {
+  const std::string prefix = std::string(program) + "-";
+  if (!name.starts_with(prefix) || !name.ends_with(".png"))
+    return false;
+  const std::string_view frame = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+  return frame == "last" || (!frame.empty() && std::all_of(frame.begin(), frame.end(), [](char c) {
+           return c >= '0' && c <= '9';
+         }));
 }
 
 std::string Captures::Write(const std::string& suffix, const uint8_t* screen,
                             const base::DacPalette& palette) {
-  std::string path = CapturePath(*folder_path_, program_, suffix);
-  OutputFile file(folder_, program_ + "-" + suffix + ".png", path);
+  const std::string name = CaptureName(program_, suffix);
+  std::string path = folder_path_ + "/" + name;
+  OutputPlace place;
+  try {
+    place = FindOutputPlace(name, path, folder_);
+  } catch (const OutputRefused& why) {
+    throw std::runtime_error(CannotWrite(path, why.what()));
+  }
+  for (const OutputPlace& other : others_) {
+    if (place.SameFileAs(other))
+      throw std::runtime_error(
+          CannotWrite(path, "it is the file " + base::Quoted(other.path) + " names"));
+  }
+  OutputFile file(std::move(place));
   WriteIndexedPng(file, screen, palette);
   return path;
 }

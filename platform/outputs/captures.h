@@ -6,23 +6,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/output_place.h"
 #include "platform/settings/settings.h"
 
 namespace host::outputs {
 
-// Where the capture of `program` named `suffix` (a frame number or "last") is written.
-std::string CapturePath(const std::string& folder, std::string_view program,
-                        const std::string& suffix);
+// The name of the capture of `program` named `suffix` (a frame number or "last") in its folder.
+std::string CaptureName(std::string_view program, const std::string& suffix);
+// Whether `name` is one that a capture of `program` could have, whatever its frame.
+bool IsCaptureName(std::string_view program, std::string_view name);
 
 class Captures {
  public:
   Captures() = default;
-  // Opens the folder, which every capture is then written in, whatever becomes of its path;
-  // throws std::runtime_error with the one line when it cannot.
-  Captures(std::string program, std::optional<std::string> folder, settings::CaptureFrames frames);
+  // Into `folder`, open, which `folder_path` names in messages; never into a file of `others`.
+  Captures(std::string program, std::shared_ptr<const OutputFolder> folder, std::string folder_path,
+           settings::CaptureFrames frames, std::vector<OutputPlace> others);
 
   bool WantsFrame(uint64_t frame) const { return folder_ && frames_.numbers.contains(frame); }
   // Returns the file written; throws std::runtime_error when it cannot be written.
@@ -37,9 +39,10 @@ class Captures {
                     const base::DacPalette& palette);
 
   std::string program_;
-  std::optional<std::string> folder_path_;
   std::shared_ptr<const OutputFolder> folder_;
+  std::string folder_path_;
   settings::CaptureFrames frames_;
+  std::vector<OutputPlace> others_;
   bool last_taken_ = false;
   // The frame whose capture failed, which ended the run, and why in a few words.
   std::optional<uint64_t> failed_frame_;

@@ -23,8 +23,8 @@ void WriteIndexedPng(OutputFile& file, const uint8_t*, const base::DacPalette&) 
   throw std::runtime_error(file.Error("this build has no PNG writer"));
 }
 
-void WriteReport(const std::string& path, const ExitReport&) {
-  Refuse(path, "JSON");
+void WriteReport(const OutputPlace& place, const ExitReport&) {
+  Refuse(place.path, "JSON");
 }
 
 void CloseRecordingAtSignal() {}

@@ -1,4 +1,4 @@
-#include "platform/outputs/private/frame_timeline.h"
+#include "platform/outputs/frame_timeline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@ FLOW_MODULE_NOTE("gif");
 
 extern "C" const void* flow_module() {
   static constexpr host::outputs::GifModule entry{
-      [](const std::string& path) -> std::unique_ptr<host::outputs::Recorder> {
-        return std::make_unique<host::outputs::GifRecorder>(path);
+      [](host::outputs::OutputPlace place) -> std::unique_ptr<host::outputs::Recorder> {
+        return std::make_unique<host::outputs::GifRecorder>(std::move(place));
       },
       [] {
         return "giflib " + std::to_string(GIFLIB_MAJOR) + "." + std::to_string(GIFLIB_MINOR) + "." +

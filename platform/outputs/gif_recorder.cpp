@@ -201,8 +201,8 @@ std::string Reason(int gif_error, int saved_errno) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::string path)
-    : file_(std::move(path)),
+GifRecorder::GifRecorder(OutputPlace place)
+    : file_(std::move(place)),
       pending_(base::ScreenBytes),
       entries_(base::ScreenBytes),
       written_(base::ScreenBytes) {

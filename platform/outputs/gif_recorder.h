@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/private/frame_timeline.h"
-#include "platform/outputs/private/output_file.h"
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/frame_timeline.h"
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/recorder.h"
 
 struct GifFileType;
 
@@ -28,7 +28,7 @@ class GifRecorder final : public Recorder {
  public:
   // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
   // and the reason when it cannot.
-  explicit GifRecorder(std::string path);
+  explicit GifRecorder(OutputPlace place);
   ~GifRecorder() override;
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;

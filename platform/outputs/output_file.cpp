@@ -1,4 +1,4 @@
-#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/output_file.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -39,11 +39,6 @@ const char* KindOf(mode_t mode) {
   if (S_ISSOCK(mode))
     return "a socket";
   return "a device";
-}
-
-std::vector<OutputPlace>& KeptPlaces() {
-  static std::vector<OutputPlace> places;
-  return places;
 }
 
 FileId IdOf(const struct stat& status) {
@@ -87,10 +82,10 @@ std::string Reason(int error) {
   return std::strerror(error);
 }
 
-std::string RenameError(int result) {
-  if (result == OutputNoLongerAFile)
+std::string PlacingError(const Placing& placing) {
+  if (placing.outcome == Placing::NoLongerAFile)
     return "what its name holds is no longer a regular file, and is left as it is";
-  return Reason(result);
+  return Reason(placing.error);
 }
 
 }  // namespace
@@ -106,8 +101,23 @@ OutputFolder::~OutputFolder() {
   close(fd_);
 }
 
+FileId OutputFolder::id() const {
+  struct stat status {};
+  fstat(fd_, &status);
+  return IdOf(status);
+}
+
+bool OutputFolder::CanBeWritten() const {
+  return faccessat(fd_, ".", W_OK | X_OK, 0) == 0;
+}
+
+bool OutputFolder::Holds(const std::string& name) const {
+  struct stat found {};
+  return fstatat(fd_, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
 bool OutputPlace::SameFileAs(const OutputPlace& other) const {
-  return (folder_id == other.folder_id && name == other.name) || (file && file == other.file);
+  return (folder->id() == other.folder->id() && name == other.name) || (file && file == other.file);
 }
 
 namespace {
@@ -139,17 +149,25 @@ std::string FollowedLink(const OutputFolder& folder, const std::string& name,
   return target;
 }
 
+// The folder `name` in `folder`, opened by the kernel as long as it is no link; none when it is
+// one.
 std::shared_ptr<const OutputFolder> OpenAt(int folder, const char* name) {
   const int fd = openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && (errno == EMFILE || errno == ENFILE))
+  if (fd >= 0)
+    return std::make_shared<const OutputFolder>(fd);
+  const int error = errno;
+  if (error == EMFILE || error == ENFILE)
     throw NoFileDescriptorLeft(TooManyOpenFiles());
-  if (fd < 0)
-    throw OutputRefused("its folder cannot be written: " + std::string(std::strerror(errno)));
-  return std::make_shared<const OutputFolder>(fd);
+  struct stat found {};
+  if ((error == ENOTDIR || error == ELOOP) &&
+      fstatat(folder, name, &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(found.st_mode)) {
+    return nullptr;
+  }
+  throw NoWritableFolder("its folder cannot be written: " + std::string(std::strerror(error)));
 }
 
 // The folder `path` names from `base`, walked one part at a time so that each link on the way is
-// looked at.
+// followed only as the protected_symlinks rule would (FollowedLink).
 std::shared_ptr<const OutputFolder> OpenFolder(const std::shared_ptr<const OutputFolder>& base,
                                                const std::string& path, int& links) {
   auto folder = path.starts_with('/') ? OpenAt(AT_FDCWD, "/") : base;
@@ -157,17 +175,17 @@ std::shared_ptr<const OutputFolder> OpenFolder(const std::shared_ptr<const Outpu
   while (!rest.empty()) {
     const std::string part = rest.front();
     rest.pop_front();
-    struct stat found {};
-    if (fstatat(folder->fd(), part.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(found.st_mode)) {
-      const std::string target = FollowedLink(*folder, part, found, links);
-      const std::deque<std::string> target_parts = PathParts(target);
-      rest.insert(rest.begin(), target_parts.begin(), target_parts.end());
-      if (target.starts_with('/'))
-        folder = OpenAt(AT_FDCWD, "/");
+    if (std::shared_ptr<const OutputFolder> next = OpenAt(folder->fd(), part.c_str())) {
+      folder = std::move(next);
       continue;
     }
-    folder = OpenAt(folder->fd(), part.c_str());
+    struct stat link {};
+    fstatat(folder->fd(), part.c_str(), &link, AT_SYMLINK_NOFOLLOW);
+    const std::string target = FollowedLink(*folder, part, link, links);
+    const std::deque<std::string> target_parts = PathParts(target);
+    rest.insert(rest.begin(), target_parts.begin(), target_parts.end());
+    if (target.starts_with('/'))
+      folder = OpenAt(AT_FDCWD, "/");
   }
   return folder;
 }
@@ -181,14 +199,12 @@ OutputPlace FindPlace(const std::shared_ptr<const OutputFolder>& base, const std
     const std::string folder_path = FolderPart(current);
     const std::string name = NamePart(current);
     if (name.empty() || name == "." || name == "..")
-      throw OutputRefused("a folder");
+      throw NoWritableFolder("a folder");
     if (name.size() > NAME_MAX)
       throw OutputRefused(std::strerror(ENAMETOOLONG));
     const std::shared_ptr<const OutputFolder> folder = OpenFolder(base, folder_path, links);
     const int fd = folder->fd();
-    struct stat folder_status {};
-    fstat(fd, &folder_status);
-    OutputPlace place{shown, folder, IdOf(folder_status), name, std::nullopt};
+    OutputPlace place{.path = shown, .folder = folder, .name = name, .file = std::nullopt};
     struct stat found {};
     if (fstatat(fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISLNK(found.st_mode)) {
@@ -196,6 +212,8 @@ OutputPlace FindPlace(const std::shared_ptr<const OutputFolder>& base, const std
         current = target.starts_with('/') ? target : folder_path + "/" + target;
         continue;
       }
+      if (S_ISDIR(found.st_mode))
+        throw NoWritableFolder(KindOf(found.st_mode));
       if (!S_ISREG(found.st_mode))
         throw OutputRefused(KindOf(found.st_mode));
       // A file made read-only is kept even from whoever could replace it.
@@ -206,8 +224,8 @@ OutputPlace FindPlace(const std::shared_ptr<const OutputFolder>& base, const std
     } else if (errno != ENOENT) {
       throw OutputRefused(std::strerror(errno));
     }
-    if (faccessat(fd, ".", W_OK | X_OK, 0) != 0)
-      throw OutputRefused("its folder cannot be written: " + std::string(std::strerror(errno)));
+    if (!folder->CanBeWritten())
+      throw NoWritableFolder("its folder cannot be written: " + std::string(std::strerror(errno)));
     return place;
   }
 }
@@ -218,121 +236,123 @@ std::shared_ptr<const OutputFolder> CurrentFolder() {
 
 }  // namespace
 
-OutputPlace FindOutputPlace(const std::string& path) {
-  return FindPlace(CurrentFolder(), path, path);
+OutputPlace FindOutputPlace(const std::string& path, const std::string& shown,
+                            const std::shared_ptr<const OutputFolder>& base) {
+  return FindPlace(base ? base : CurrentFolder(), path, shown);
 }
 
 std::shared_ptr<const OutputFolder> OpenOutputFolder(const std::string& path) {
+  if (path.empty())
+    throw NoWritableFolder("no folder is named");
   int links = 0;
   return OpenFolder(CurrentFolder(), path, links);
 }
 
-void KeepOutputPlace(OutputPlace place) {
-  KeptPlaces().push_back(std::move(place));
-}
-
 namespace {
+
+// How a swap of the new file with what its name holds ended.
+enum class Swap {
+  Done,           // the new file in place and the old one removed
+  NoLongerAFile,  // what came out was no regular file, and is swapped back
+  Gone,           // the name held nothing by the swap
+  Unsupported,    // the file system cannot swap
+  Refused,        // errno says why
+};
 
 // The new file swapped with the regular file at `name`, which is then removed; if what was
 // swapped out turns out to be anything else (it changed since the look), it is swapped back.
-// -2 where the file system cannot swap.
-int ExchangeIntoPlace(int folder, const char* temporary, const char* name) {
+Swap SwapIntoPlace(int folder, const char* temporary, const char* name) {
 #ifdef RENAME_EXCHANGE
   if (renameat2(folder, temporary, folder, name, RENAME_EXCHANGE) != 0)
-    return errno == EINVAL ? -2 : errno;
+    return errno == EINVAL ? Swap::Unsupported : errno == ENOENT ? Swap::Gone : Swap::Refused;
   struct stat swapped {};
   if (fstatat(folder, temporary, &swapped, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(swapped.st_mode)) {
     unlinkat(folder, temporary, 0);
-    return 0;
+    return Swap::Done;
   }
   renameat2(folder, temporary, folder, name, RENAME_EXCHANGE);
-  return OutputNoLongerAFile;
+  return Swap::NoLongerAFile;
 #else
   (void)folder, (void)temporary, (void)name;
-  return -2;
+  return Swap::Unsupported;
 #endif
 }
 
-}  // namespace
+Placing Refused() {
+  return {Placing::Refused, errno};
+}
 
-int RenameIntoPlace(int folder, const char* temporary, const char* name) {
+// Renames `temporary` over `name`, as PutIntoPlace says.
+Placing RenameIntoPlace(int folder, const char* temporary, const char* name) {
   // Twice at most: a name that was empty at the look may hold a file by the rename.
   for (int attempt = 0; attempt < 2; ++attempt) {
     struct stat there {};
     if (fstatat(folder, name, &there, AT_SYMLINK_NOFOLLOW) == 0) {
       if (!S_ISREG(there.st_mode))
-        return OutputNoLongerAFile;
+        return {Placing::NoLongerAFile};
       // Owner first: a change of owner may clear mode bits.
       (void)fchownat(folder, temporary, there.st_uid, there.st_gid, AT_SYMLINK_NOFOLLOW);
       fchmodat(folder, temporary, there.st_mode & 0777, 0);
-      const int exchanged = ExchangeIntoPlace(folder, temporary, name);
-      if (exchanged == ENOENT)
-        continue;  // gone since the look
-      if (exchanged != -2)
-        return exchanged;
-      return renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
+      switch (SwapIntoPlace(folder, temporary, name)) {
+        case Swap::Done:
+          return {Placing::Placed};
+        case Swap::NoLongerAFile:
+          return {Placing::NoLongerAFile};
+        case Swap::Gone:
+          continue;  // gone since the look
+        case Swap::Refused:
+          return Refused();
+        case Swap::Unsupported:
+          break;
+      }
+      return renameat(folder, temporary, folder, name) == 0 ? Placing{Placing::Placed} : Refused();
     }
     if (errno != ENOENT)
-      return errno;
+      return Refused();
 #ifdef RENAME_NOREPLACE
     if (renameat2(folder, temporary, folder, name, RENAME_NOREPLACE) == 0)
-      return 0;
-    if (errno != EINVAL && errno != EEXIST)
-      return errno;
+      return {Placing::Placed};
     if (errno == EEXIST)
       continue;
+    if (errno != EINVAL)
+      return Refused();
 #endif
     // A system or file system that cannot refuse to replace: the look just made is all there is.
-    return renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
+    return renameat(folder, temporary, folder, name) == 0 ? Placing{Placing::Placed} : Refused();
   }
-  return OutputNoLongerAFile;
+  return {Placing::NoLongerAFile};
 }
 
-namespace {
-
-std::string CannotWrite(const std::string& path, const std::string& reason) {
-  return "cannot write " + base::Quoted(path) + ": " + reason;
-}
-
-// The place of an output not kept, which must not be any output kept.
-OutputPlace NewPlace(const std::shared_ptr<const OutputFolder>& base, const std::string& path,
-                     const std::string& shown) {
-  OutputPlace place;
-  try {
-    place = FindPlace(base, path, shown);
-  } catch (const OutputRefused& why) {
-    throw std::runtime_error(CannotWrite(shown, why.what()));
-  }
-  for (const OutputPlace& other : KeptPlaces()) {
-    if (place.SameFileAs(other))
-      throw std::runtime_error(
-          CannotWrite(shown, "it is the file " + base::Quoted(other.path) + " names"));
-  }
-  return place;
-}
-
-OutputPlace PlaceOf(const std::string& path) {
-  const std::vector<OutputPlace>& kept = KeptPlaces();
-  const auto known = std::find_if(kept.begin(), kept.end(),
-                                  [&](const OutputPlace& place) { return place.path == path; });
-  if (known != kept.end())
-    return *known;
-  std::shared_ptr<const OutputFolder> current;
-  try {
-    current = CurrentFolder();
-  } catch (const OutputRefused& why) {
-    throw std::runtime_error(CannotWrite(path, why.what()));
-  }
-  return NewPlace(current, path, path);
+// The folder's entries on the disk: its new one included.
+Placing SyncFolder(int folder) {
+  // A folder open only as a path cannot be synced.
+  const int entries = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (entries < 0)
+    return Refused();
+  const bool synced = fsync(entries) == 0;
+  const Placing placing = synced ? Placing{Placing::Placed} : Refused();
+  close(entries);
+  return placing;
 }
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : OutputFile(PlaceOf(path)) {}
+Placing PutIntoPlace(int fd, int folder, const char* temporary, const char* name) {
+  // The data before the name, so that the name never stands for a file not yet on the disk.
+  if (fsync(fd) != 0) {
+    const Placing not_written{Placing::NotWritten, errno};
+    close(fd);
+    return not_written;
+  }
+  if (close(fd) != 0)
+    return {Placing::NotWritten, errno};
+  const Placing renamed = RenameIntoPlace(folder, temporary, name);
+  return renamed.outcome == Placing::Placed ? SyncFolder(folder) : renamed;
+}
 
-OutputFile::OutputFile(std::shared_ptr<const OutputFolder> folder, const std::string& name,
-                       const std::string& path)
-    : OutputFile(NewPlace(folder, name, path)) {}
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+  return "cannot write " + base::Quoted(path) + ": " + reason;
+}
 
 OutputFile::OutputFile(OutputPlace place) : place_(std::move(place)) {
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
@@ -376,11 +396,11 @@ bool OutputFile::Write(const void* bytes, std::size_t size) {
 void OutputFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0)
-    throw WriteFailed(errno);
-  const int renamed = RenameIntoPlace(folder_fd(), temporary_.c_str(), place_.name.c_str());
-  if (renamed != 0)
-    throw std::runtime_error(Error(RenameError(renamed)));
+  const Placing placing = PutIntoPlace(fd, folder_fd(), temporary_.c_str(), place_.name.c_str());
+  if (placing.outcome == Placing::NotWritten)
+    throw WriteFailed(placing.error);
+  if (placing.outcome != Placing::Placed)
+    throw std::runtime_error(Error(PlacingError(placing)));
   temporary_.clear();
 }
 

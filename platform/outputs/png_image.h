@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/output_file.h"
 
 namespace host::outputs {
 

@@ -6,7 +6,7 @@
 
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
-#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/output_file.h"
 #include "platform/outputs/private/output_modules.h"
 
 namespace host::outputs {

@@ -6,21 +6,9 @@
 
 namespace host::outputs {
 
-namespace {
-
-std::unique_ptr<Recorder> OpenRecorder(const std::string& path) {
-  const RecordingFormat* format = RecordingFormatOf(path);
-  if (format == nullptr) {
-    throw std::runtime_error("cannot record into " + path + ": it must end in " +
-                             RecordingEndings());
-  }
-  return format->open(path);
-}
-
-}  // namespace
-
-Recording::Recording(const std::string& path, std::optional<double> frames_per_second)
-    : recorder_(OpenRecorder(path)), frames_per_second_(frames_per_second) {}
+Recording::Recording(const RecordingFormat& format, OutputPlace place,
+                     std::optional<double> frames_per_second)
+    : recorder_(format.open(std::move(place))), frames_per_second_(frames_per_second) {}
 
 void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen,
                      const base::DacPalette& palette) {

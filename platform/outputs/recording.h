@@ -10,7 +10,9 @@
 #include "platform/base/clock.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/output_place.h"
+#include "platform/outputs/recorder.h"
+#include "platform/outputs/recording_formats.h"
 
 namespace host::outputs {
 
@@ -20,9 +22,10 @@ inline constexpr double HeadlessRecordingSpeed = base::Mode13hRefreshHz;
 // Which frames of a run a recording holds and when each was shown.
 class Recording {
  public:
-  // With `frames_per_second` every frame counted is recorded at that rate (headless); without,
-  // only the frames a display showed, timed by the wall clock.
-  Recording(const std::string& path, std::optional<double> frames_per_second);
+  // Into `place` in `format`. With `frames_per_second` every frame counted is recorded at that
+  // rate (headless); without, only the frames a display showed, timed by the wall clock.
+  Recording(const RecordingFormat& format, OutputPlace place,
+            std::optional<double> frames_per_second);
 
   // At every keyboard poll; `shown` when the back end put this frame on the display.
   void Poll(uint64_t frame, bool shown, const uint8_t* screen, const base::DacPalette& palette);

@@ -16,18 +16,25 @@ constexpr std::span<const RecordingFormat> Rows;
 #else
 // Each writer is a module, loaded when a run records in its format.
 constexpr RecordingFormat Rows[] = {
-    {".gif", "animated GIF, at most 50 pictures a second",
-     [](const std::string& path) { return modules::ModuleEntry<GifModule>("gif").open(path); }},
-    {".webp", "animated WebP, lossless, every frame",
-     [](const std::string& path) { return modules::ModuleEntry<WebpModule>("webp").open(path); }},
-    {".mp4", "H.264",
-     [](const std::string& path) {
-       return modules::ModuleEntry<VideoModule>("video").open(path, VideoFormat::Mp4);
-     }},
-    {".webm", "VP9",
-     [](const std::string& path) {
-       return modules::ModuleEntry<VideoModule>("video").open(path, VideoFormat::WebM);
-     }},
+    {.ending = ".gif",
+     .kind = "animated GIF, at most 50 pictures a second",
+     .open = [](OutputPlace place) { return modules::ModuleEntry<GifModule>("gif").open(place); }},
+    {.ending = ".webp",
+     .kind = "animated WebP, lossless, every frame",
+     .open =
+         [](OutputPlace place) { return modules::ModuleEntry<WebpModule>("webp").open(place); }},
+    {.ending = ".mp4",
+     .kind = "H.264",
+     .open =
+         [](OutputPlace place) {
+           return modules::ModuleEntry<VideoModule>("video").open(place, VideoFormat::Mp4);
+         }},
+    {.ending = ".webm",
+     .kind = "VP9",
+     .open =
+         [](OutputPlace place) {
+           return modules::ModuleEntry<VideoModule>("video").open(place, VideoFormat::WebM);
+         }},
 };
 #endif
 

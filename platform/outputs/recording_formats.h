@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/output_place.h"
+#include "platform/outputs/recorder.h"
 
 namespace host::outputs {
 
@@ -15,7 +16,7 @@ struct RecordingFormat {
   std::string_view ending;  // ".gif"
   std::string_view kind;    // what is written, for --help: "animated GIF"
   // Creates the file; throws std::runtime_error naming it and the reason when it cannot.
-  std::unique_ptr<Recorder> (*open)(const std::string& path);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place);
 };
 
 std::span<const RecordingFormat> RecordingFormats();

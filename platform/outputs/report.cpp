@@ -4,11 +4,11 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/output_file.h"
 
 namespace host::outputs {
 
-void WriteReport(const std::string& path, const ExitReport& report) {
+void WriteReport(const OutputPlace& place, const ExitReport& report) {
   nlohmann::json palette = nlohmann::json::array();
   for (const base::DacEntry& entry : report.palette) {
     palette.push_back({entry.red, entry.green, entry.blue});
@@ -33,7 +33,7 @@ void WriteReport(const std::string& path, const ExitReport& report) {
       {"restarted_by", restarted_by},
   };
   const std::string text = json.dump(2) + '\n';
-  OutputFile out(path);
+  OutputFile out(place);
   if (!out.Write(text.data(), text.size()))
     throw out.WriteFailed(errno);
   out.Commit();

@@ -6,33 +6,46 @@
 #include <stdexcept>
 
 #include "platform/base/exit_codes.h"
+#include "platform/outputs/private/report.h"
 #include "platform/outputs/private/signal_close.h"
 
 namespace host::outputs {
 
-RunOutputs::RunOutputs(const settings::Settings& settings, std::string program, bool shows_pictures)
+namespace {
+
+// The files that a capture must never be.
+std::vector<OutputPlace> FilesOf(const OutputPlaces& places) {
+  std::vector<OutputPlace> files;
+  for (const std::optional<OutputPlace>& file : {places.record, places.report}) {
+    if (file)
+      files.push_back(*file);
+  }
+  return files;
+}
+
+}  // namespace
+
+RunOutputs::RunOutputs(const settings::Settings& settings, const OutputPlaces& places,
+                       std::string program, bool shows_pictures)
     : program_(std::move(program)),
-      captures_(program_, settings.capture_folder, settings.capture_frames),
-      snapshots_(program_, settings.capture_folder.value_or("."), {}),
-      report_path_(settings.report_path),
+      captures_(program_, places.captures, settings.capture_folder.value_or(""),
+                settings.capture_frames, FilesOf(places)),
+      snapshots_(program_, places.snapshots, settings.capture_folder.value_or("."), {},
+                 FilesOf(places)),
+      report_(places.report),
       record_path_(settings.record_path) {
   if (!shows_pictures) {
     const std::optional<uint64_t> last_frame =
         settings.keys.empty() ? std::nullopt : std::optional(settings.keys.back().frame);
     progress_ = Progress(program_, last_frame, settings.record_path, STDERR_FILENO);
   }
-  if (settings.record_path) {
+  if (places.record) {
     // With no display, every frame counted is recorded; otherwise what was shown, when it was.
     const std::optional<double> frame_rate =
         shows_pictures ? std::nullopt
                        : std::optional(settings.speed.value_or(HeadlessRecordingSpeed));
-    recording_.emplace(*settings.record_path, frame_rate);
+    recording_.emplace(*places.record_format, *places.record, frame_rate);
   }
-}
-
-void RunOutputs::Check(const settings::Settings& settings, std::string_view program,
-                       const OutputNames& names) {
-  CheckOutputPaths(settings, program, names);
 }
 
 void RunOutputs::CloseAtSignal() {
@@ -82,10 +95,10 @@ int RunOutputs::Finish(const uint8_t* screen, ExitReport report) {
   recording_.reset();  // and with it what a recording that failed left
   if (const std::optional<std::string> warning = captures_.MissedFramesWarning(report.frames))
     Warn(*warning);
-  if (report_path_) {
+  if (report_) {
     try {
-      WriteReport(*report_path_, report);
-      written.push_back(*report_path_);
+      WriteReport(*report_, report);
+      written.push_back(report_->path);
     } catch (const std::runtime_error& error) {
       Warn(error.what());
       report.exit_code = base::ExitOutputFailed;

@@ -1,7 +1,7 @@
 // What a run leaves behind: the captures of chosen frames and of the switch to text mode, the
-// snapshots asked for by a key (F12), the recording and the report. Checked before the program
-// starts, fed at each poll and at the text mode, and closed at exit or, by a second stop signal,
-// at once.
+// snapshots asked for by a key (F12), the recording and the report. Written in the places the run's
+// plan found, fed at each poll and at the text mode, and closed at exit or, by a second stop
+// signal, at once.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,8 @@
 
 #include "platform/base/palette.h"
 #include "platform/outputs/captures.h"
-#include "platform/outputs/private/output_paths.h"
-#include "platform/outputs/private/report.h"
+#include "platform/outputs/exit_report.h"
+#include "platform/outputs/output_places.h"
 #include "platform/outputs/progress.h"
 #include "platform/outputs/recording.h"
 #include "platform/settings/settings.h"
@@ -24,14 +24,11 @@ class RunOutputs {
  public:
   // Outputs that write nothing (a machine that no program has started).
   RunOutputs() = default;
-  // Opens the recording; throws std::runtime_error with the one line when it cannot.
-  // `shows_pictures`: the back end shows pictures, and the recording holds those it showed.
-  RunOutputs(const settings::Settings& settings, std::string program, bool shows_pictures);
-
-  // Before anything runs: throws SettingError with the one line for an output that could not be
-  // written, or std::runtime_error for one that could not be looked at (output_paths.h).
-  static void Check(const settings::Settings& settings, std::string_view program,
-                    const OutputNames& names);
+  // The outputs the settings ask for, in `places`. Opens the recording; throws
+  // std::runtime_error with the one line when it cannot. `shows_pictures`: the back end shows
+  // pictures, and the recording holds those it showed.
+  RunOutputs(const settings::Settings& settings, const OutputPlaces& places, std::string program,
+             bool shows_pictures);
   // For the handler of a second stop signal: what can be kept of the recording is kept, at once,
   // and the progress line cleared. Async-signal-safe.
   static void CloseAtSignal();
@@ -59,7 +56,7 @@ class RunOutputs {
   Captures captures_;
   Captures snapshots_;  // into FLOW_CAPTURE or the current folder
   std::optional<Recording> recording_;
-  std::optional<std::string> report_path_;
+  std::optional<OutputPlace> report_;
   std::optional<std::string> record_path_;
   Progress progress_;
   std::vector<std::string> written_;  // the captures, for the line at the end

@@ -56,7 +56,8 @@ void CloseRecordingAtSignal() {
   const auto tail_bytes = static_cast<ssize_t>(signal_close.tail_bytes);
   if (complete > 0 && ftruncate(signal_close.fd, complete) == 0 &&
       pwrite(signal_close.fd, signal_close.tail, signal_close.tail_bytes, complete) == tail_bytes &&
-      RenameIntoPlace(signal_close.folder, signal_close.temporary, signal_close.name) == 0) {
+      PutIntoPlace(signal_close.fd, signal_close.folder, signal_close.temporary, signal_close.name)
+              .outcome == Placing::Placed) {
     return;
   }
   unlinkat(signal_close.folder, signal_close.temporary, 0);

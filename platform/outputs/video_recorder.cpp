@@ -47,56 +47,58 @@ Encoding EncodingOf(VideoFormat format) {
       // pixels; larger ones cost the encoder bits and time for no gain in the picture brought
       // back to 320x200. The studio range and matrix of standard definition, as the scaler
       // makes them from a palette.
-      return {"mp4",
-              "libx264",
-              2,
-              AV_PIX_FMT_YUV420P,
-              AVCOL_SPC_SMPTE170M,
-              AVCOL_RANGE_MPEG,
-              8,
-              {{{"profile", "high"},
-                {"preset", "medium"},
-                // Flat colours and hard edges: no psycho-visual shifting of detail.
-                {"tune", "psnr"},
-                {"crf", "23"},
-                // The palette's reds and yellows are mostly chroma: finer chroma steps cost
-                // fewer bits than the same error in RGB costs in luma.
-                {"chromaoffset", "-4"},
-                // Without the tree, frames before a key frame keep the others' quality.
-                {"mbtree", "0"},
-                {nullptr, nullptr},
-                {nullptr, nullptr},
-                {nullptr, nullptr}}},
+      return {.container = "mp4",
+              .encoder = "libx264",
+              .scale = 2,
+              .pixels = AV_PIX_FMT_YUV420P,
+              .colours = AVCOL_SPC_SMPTE170M,
+              .range = AVCOL_RANGE_MPEG,
+              .threads = 8,
+              .encoder_options =
+                  {{{"profile", "high"},
+                    {"preset", "medium"},
+                    // Flat colours and hard edges: no psycho-visual shifting of detail.
+                    {"tune", "psnr"},
+                    {"crf", "23"},
+                    // The palette's reds and yellows are mostly chroma: finer chroma steps cost
+                    // fewer bits than the same error in RGB costs in luma.
+                    {"chromaoffset", "-4"},
+                    // Without the tree, frames before a key frame keep the others' quality.
+                    {"mbtree", "0"},
+                    {nullptr, nullptr},
+                    {nullptr, nullptr},
+                    {nullptr, nullptr}}},
               // The index first, so that a page can play the file while it loads.
-              "+faststart"};
+              .movie_flags = "+faststart"};
     case VideoFormat::WebM:
       // The Screen as it is, in RGB (profile 1): no colour is shared between pixels, and 640x400
       // in 4:2:0 took half again the bytes for the same worst frame. The real-time mode at speed
       // 7: speed 8 is twice as fast but a sixth larger, 6 slower for the same size, and 5 or the
       // good-quality mode (whose rows share out to few threads at this size) fall below three
       // times real time.
-      return {"webm",
-              "libvpx-vp9",
-              1,
-              AV_PIX_FMT_GBRP,
-              AVCOL_SPC_RGB,
-              AVCOL_RANGE_JPEG,
-              3,
-              {{{"deadline", "realtime"},
-                {"cpu-used", "7"},
-                {"tune-content", "screen"},
-                // Constant quality, each frame's quantizer held within three steps of it: left
-                // free, the frames kept as references took a third more bytes of flow16 for a
-                // worst frame no better; held to one, flow32's still pictures lost the finer
-                // steps those frames leave them.
-                {"crf", "38"},
-                {"qmin", "35"},
-                {"qmax", "38"},
-                {"b", "0"},  // no bit rate to keep
-                {"row-mt", "1"},
-                // A key frame every ten seconds: each costs as much as dozens of others.
-                {"g", "700"}}},
-              nullptr};
+      return {.container = "webm",
+              .encoder = "libvpx-vp9",
+              .scale = 1,
+              .pixels = AV_PIX_FMT_GBRP,
+              .colours = AVCOL_SPC_RGB,
+              .range = AVCOL_RANGE_JPEG,
+              .threads = 3,
+              .encoder_options =
+                  {{{"deadline", "realtime"},
+                    {"cpu-used", "7"},
+                    {"tune-content", "screen"},
+                    // Constant quality, each frame's quantizer held within three steps of it: left
+                    // free, the frames kept as references took a third more bytes of flow16 for a
+                    // worst frame no better; held to one, flow32's still pictures lost the finer
+                    // steps those frames leave them.
+                    {"crf", "38"},
+                    {"qmin", "35"},
+                    {"qmax", "38"},
+                    {"b", "0"},  // no bit rate to keep
+                    {"row-mt", "1"},
+                    // A key frame every ten seconds: each costs as much as dozens of others.
+                    {"g", "700"}}},
+              .movie_flags = nullptr};
   }
   std::abort();
 }
@@ -113,7 +115,7 @@ std::string Reason(int error) {
 
 }  // namespace
 
-VideoRecorder::VideoRecorder(std::string path, VideoFormat format) : file_(std::move(path)) {
+VideoRecorder::VideoRecorder(OutputPlace place, VideoFormat format) : file_(std::move(place)) {
   // The libraries' progress notes would fill the run's standard error; what fails, Finish says.
   av_log_set_level(AV_LOG_QUIET);
   try {

@@ -7,9 +7,9 @@
 
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
-#include "platform/outputs/private/frame_timeline.h"
-#include "platform/outputs/private/output_file.h"
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/frame_timeline.h"
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/recorder.h"
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -34,7 +34,7 @@ class VideoRecorder final : public Recorder {
  public:
   // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
   // and the reason when it cannot.
-  VideoRecorder(std::string path, VideoFormat format);
+  VideoRecorder(OutputPlace place, VideoFormat format);
   ~VideoRecorder() override;
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;

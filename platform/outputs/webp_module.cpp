@@ -9,8 +9,8 @@ FLOW_MODULE_NOTE("webp");
 
 extern "C" const void* flow_module() {
   static constexpr host::outputs::WebpModule entry{
-      [](const std::string& path) -> std::unique_ptr<host::outputs::Recorder> {
-        return std::make_unique<host::outputs::WebpRecorder>(path);
+      [](host::outputs::OutputPlace place) -> std::unique_ptr<host::outputs::Recorder> {
+        return std::make_unique<host::outputs::WebpRecorder>(std::move(place));
       },
       [] {
         const int version = WebPGetEncoderVersion();  // 0xMMmmpp

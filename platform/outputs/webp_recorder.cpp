@@ -21,7 +21,7 @@ constexpr float LosslessEffort = 75;
 
 }  // namespace
 
-WebpRecorder::WebpRecorder(std::string path) : file_(std::move(path)) {
+WebpRecorder::WebpRecorder(OutputPlace place) : file_(std::move(place)) {
   WebPAnimEncoderOptions options;
   if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config_) ||
       !WebPPictureInit(&pending_)) {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/private/frame_timeline.h"
-#include "platform/outputs/private/output_file.h"
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/frame_timeline.h"
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/recorder.h"
 
 struct WebPAnimEncoder;
 
@@ -23,7 +23,7 @@ class WebpRecorder final : public Recorder {
  public:
   // Creates the file (under a temporary name until Finish); throws std::runtime_error naming it
   // and the reason when it cannot.
-  explicit WebpRecorder(std::string path);
+  explicit WebpRecorder(OutputPlace place);
   ~WebpRecorder() override;
   WebpRecorder(const WebpRecorder&) = delete;
   WebpRecorder& operator=(const WebpRecorder&) = delete;

@@ -7,17 +7,29 @@
 
 namespace host::settings {
 
+namespace {
+
+// XScreenSaver's spellings of two options, with one dash, as it writes each hack's line.
+bool IsXScreenSaverSpelling(std::string_view argument) {
+  return argument == "-root" || argument == "-window-id" || argument.starts_with("-window-id=");
+}
+
+// An argument the line reads as an option or a request, never as the value of the one before.
+bool IsOption(std::string_view argument) {
+  return argument.starts_with("--") || argument == "-h" || argument == "-V" ||
+         IsXScreenSaverSpelling(argument);
+}
+
+}  // namespace
+
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   for (int i = 1; i < argc; ++i) {
     const std::string_view given(argv[i]);
-    // XScreenSaver's spellings of two options, with one dash, as it writes each hack's line.
     // Appended to "-" rather than inserted: GCC 12 warns (-Wrestrict) of an overlap in that
     // insert that cannot happen.
-    const bool xscreensaver_spelling =
-        given == "-root" || given == "-window-id" || given.starts_with("-window-id=");
     const std::string spelled =
-        xscreensaver_spelling ? std::string("-").append(given) : std::string(given);
+        IsXScreenSaverSpelling(given) ? std::string("-").append(given) : std::string(given);
     const std::string_view argument(spelled);
     if (argument == "--help" || argument == "-h") {
       return {Request::Help, {}};
@@ -39,8 +51,8 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
     const auto equals = argument.find('=');
     const std::string_view option = argument.substr(0, equals);
     const SettingInfo* setting = &SettingNamed(option);
-    const bool next_is_value =
-        i + 1 < argc && (setting->bare_value.empty() || argv[i + 1][0] != '-');
+    const bool next_is_value = i + 1 < argc && !IsOption(argv[i + 1]) &&
+                               (setting->bare_value.empty() || argv[i + 1][0] != '-');
     if (equals != std::string_view::npos) {
       line.options.push_back({std::string(option), std::string(argument.substr(equals + 1))});
     } else if (next_is_value) {

@@ -45,9 +45,10 @@ Lacks LacksOf(const std::string& term) {
 
 }  // namespace
 
-TerminalAbilities DetectTerminal(char** environment, const backend::ViewOptions& view) {
+TerminalAbilities DetectTerminal(char** environment, const backend::ViewOptions& view,
+                                 std::string_view video_named_by) {
   const backend::TerminalColours asked = view.colours;
-  const std::string chosen_by(view.chosen_by);
+  const std::string chosen_by(video_named_by);
   const std::string term(Variable(environment, "TERM"));
   Lacks lacks = LacksOf(term);
   if (asked != backend::TerminalColours::Auto)

@@ -4,6 +4,7 @@
 #include <chafa.h>
 
 #include <memory>
+#include <string_view>
 
 #include "platform/backend/view_options.h"
 
@@ -25,8 +26,9 @@ struct TerminalAbilities {
 // than auto are taken as the person's word over the terminal's, with xterm's sequences for them
 // where its description has none. Throws
 // BackendUnavailable for a terminal that cannot show a picture: one with no cursor addressing
-// (TERM=dumb), or with no colours unless some are asked for; its line names the setting as the view
-// was chosen by.
-TerminalAbilities DetectTerminal(char** environment, const backend::ViewOptions& view);
+// (TERM=dumb), or with no colours unless some are asked for; its line names the back end's setting
+// by `video_named_by`, the name it was given by.
+TerminalAbilities DetectTerminal(char** environment, const backend::ViewOptions& view,
+                                 std::string_view video_named_by);
 
 }  // namespace host::terminal

@@ -116,10 +116,6 @@ TerminalBackend::~TerminalBackend() {
   Close();
 }
 
-std::optional<double> TerminalBackend::DefaultSpeed() const {
-  return base::Mode13hRefreshHz;  // one frame per refresh
-}
-
 void TerminalBackend::Pump() {
   if (suspend_pending.exchange(false))
     Suspend();
@@ -150,7 +146,7 @@ void TerminalBackend::Pump() {
   }
 }
 
-bool TerminalBackend::Show(const backend::ScreenState& state) {
+bool TerminalBackend::ShowIfDue(const backend::ScreenState& state) {
   if (closed_ || !SendQueued() || state.video_mode != base::GraphicsMode13h)
     return false;
   const base::Clock::time_point now = base::Now();
@@ -194,8 +190,8 @@ void TerminalBackend::WaitUntil(const backend::ScreenState& state,
   }};
   poll(waits.data(), waits.size(), static_cast<int>(std::max<int64_t>(timeout, 0)));
   Pump();
-  if (Show(state))
-    events_.PictureShown();
+  if (ShowIfDue(state))
+    events_.DrewWhileWaiting();
 }
 
 void TerminalBackend::Close() {
@@ -276,7 +272,7 @@ bool TerminalBackend::SendQueued() {
 std::unique_ptr<backend::Backend> OpenTerminalBackend(const backend::BackendOpening& opening) {
   const backend::ViewOptions& view = opening.view;
   const char* path = isatty(STDOUT_FILENO) ? ttyname(STDOUT_FILENO) : nullptr;
-  const std::string chosen_by(view.chosen_by);
+  const std::string chosen_by(opening.video_named_by);
   if (path == nullptr) {
     throw backend::BackendUnavailable(
         chosen_by +
@@ -294,8 +290,8 @@ std::unique_ptr<backend::Backend> OpenTerminalBackend(const backend::BackendOpen
                                       reason + "); " + chosen_by +
                                       "=headless runs without a display");
   }
-  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view), view.aspect,
-                                           opening.events);
+  return std::make_unique<TerminalBackend>(fd, modes, DetectTerminal(environ, view, chosen_by),
+                                           view.aspect, opening.events);
 }
 
 }  // namespace host::terminal

@@ -40,10 +40,6 @@ class WebBackend final : public backend::Backend {
              backend::LookWord(view.look).data());
   }
 
-  std::optional<double> DefaultSpeed() const override { return base::Mode13hRefreshHz; }
-  bool HasLiveKeys() const override { return true; }
-  bool ShowsPictures() const override { return true; }
-
   void Pump() override {
     // Study mode runs ahead without a picture, and hears the page only in turns given here.
     if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
@@ -72,7 +68,7 @@ class WebBackend final : public backend::Backend {
     }
   }
 
-  bool Show(const backend::ScreenState& state) override {
+  bool ShowIfDue(const backend::ScreenState& state) override {
     latest_.emplace(state);
     if (web_hashes_wanted() != 0)
       web_frame_screen(state.screen, static_cast<double>(state.frame));

@@ -51,15 +51,11 @@ class ForeignWindowBackend final : public backend::Backend {
   explicit ForeignWindowBackend(const backend::BackendOpening& opening);
   ~ForeignWindowBackend() override { Close(); }
 
-  std::optional<double> DefaultSpeed() const override { return base::Mode13hRefreshHz; }
-  // Nobody types here, but a program waiting for a key waits until the screensaver ends it.
-  bool HasLiveKeys() const override { return true; }
-  bool ShowsPictures() const override { return true; }
   void Pump() override;
-  bool Show(const backend::ScreenState& state) override;
+  bool ShowIfDue(const backend::ScreenState& state) override;
   void WaitUntil(const backend::ScreenState& state,
                  std::optional<base::Clock::time_point> deadline) override;
-  uint64_t PicturesShown() const override { return pictures_shown_; }
+  uint64_t PicturesDrawn() const override { return pictures_shown_; }
   void Close() override;
 
  private:
@@ -188,7 +184,7 @@ void ForeignWindowBackend::HandleEvents() {
   }
 }
 
-bool ForeignWindowBackend::Show(const backend::ScreenState& state) {
+bool ForeignWindowBackend::ShowIfDue(const backend::ScreenState& state) {
   if (presenter_->Showing()) {
     picture_due_ = true;
     return false;
@@ -259,8 +255,8 @@ void ForeignWindowBackend::WaitUntil(const backend::ScreenState& state,
     HandleEvents();
   }
   // The picture left for the last one to be shown is shown now, and recorded as shown.
-  if ((picture_due_ || whole_) && !presenter_->Showing() && Show(state))
-    events_.PictureShown();
+  if ((picture_due_ || whole_) && !presenter_->Showing() && ShowIfDue(state))
+    events_.DrewWhileWaiting();
 }
 
 }  // namespace

@@ -36,14 +36,11 @@ class WindowBackend final : public backend::Backend {
  public:
   explicit WindowBackend(const backend::BackendOpening& opening);
 
-  std::optional<double> DefaultSpeed() const override { return base::Mode13hRefreshHz; }
-  bool HasLiveKeys() const override { return true; }
-  bool ShowsPictures() const override { return true; }
   void Pump() override;
-  bool Show(const backend::ScreenState& state) override;
+  bool ShowIfDue(const backend::ScreenState& state) override;
   void WaitUntil(const backend::ScreenState& state,
                  std::optional<base::Clock::time_point> deadline) override;
-  uint64_t PicturesShown() const override { return pictures_shown_; }
+  uint64_t PicturesDrawn() const override { return pictures_shown_; }
   void Close() override { view_.reset(); }
 
  private:
@@ -149,9 +146,10 @@ WindowBackend::WindowBackend(const backend::BackendOpening& opening)
 }
 
 void WindowBackend::DisplayLost() {
-  const char* name = std::getenv("DISPLAY");
   WindowBackend& backend = *shown_backend;
-  if (backend.view_)  // not while the window is still opening
+  // While the window is still opening, the X display's.
+  const char* name = std::getenv(backend.view_ ? backend.view_->DisplayVariable() : "DISPLAY");
+  if (backend.view_)
     backend.view_->Abandon();
   backend.events_.HostLost("the display " + base::Escaped(name != nullptr ? name : "") +
                            " went away");
@@ -169,6 +167,8 @@ void WindowBackend::Pump() {
 }
 
 bool WindowBackend::HandleQueued() {
+  if (view_)
+    view_->Pump();
   bool any = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
@@ -178,7 +178,7 @@ bool WindowBackend::HandleQueued() {
   return any;
 }
 
-bool WindowBackend::Show(const backend::ScreenState& state) {
+bool WindowBackend::ShowIfDue(const backend::ScreenState& state) {
   just_pumped_ = false;
   Tend(state);
   if (state.study != nullptr)
@@ -263,7 +263,7 @@ void WindowBackend::Tend(const backend::ScreenState& state) {
   const bool pointer_wanted =
       state.study != nullptr || (!view_->Fullscreen() && now - last_motion_ < PointerTime);
   if (pointer_wanted != pointer_shown_) {
-    SDL_ShowCursor(pointer_wanted ? SDL_ENABLE : SDL_DISABLE);
+    view_->ShowPointer(pointer_wanted);
     pointer_shown_ = pointer_wanted;
   }
   if (!icon_set_ && state.frame >= IconFrame && state.video_mode == base::GraphicsMode13h) {
@@ -295,8 +295,8 @@ void WindowBackend::WaitUntil(const backend::ScreenState& state,
   just_pumped_ = true;
   Tend(state);
   // The last picture before a long wait is not left out; Show's drawing may bring events.
-  if ((picture_due_ || redraw_asked_) && ReadyToDraw(base::Now()) && Show(state))
-    events_.PictureShown();
+  if ((picture_due_ || redraw_asked_) && ReadyToDraw(base::Now()) && ShowIfDue(state))
+    events_.DrewWhileWaiting();
 }
 
 bool WindowBackend::ReadyToDraw(base::Clock::time_point now) {

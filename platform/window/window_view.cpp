@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -99,12 +100,32 @@ picture::PixelSize StartSize(const backend::ViewOptions& settings,
   return size;
 }
 
+// Whether the window is one of its own on a Wayland display: where SDL_VIDEODRIVER names Wayland
+// first (asked for), or, that unset, wherever a Wayland display is named, X11's too (preferred:
+// through Xwayland the compositor would scale the picture up on a scaled output, and lose its
+// detail).
+enum class OwnWayland { No, Preferred, Asked };
+
+OwnWayland OwnWaylandWindow() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr && *driver != '\0') {
+    const std::string_view drivers = driver;
+    return drivers.substr(0, drivers.find(',')) == "wayland" ? OwnWayland::Asked : OwnWayland::No;
+  }
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  return wayland_display != nullptr && *wayland_display != '\0' ? OwnWayland::Preferred
+                                                                : OwnWayland::No;
+}
+
+bool XDisplayNamed() {
+  const char* x_display = std::getenv("DISPLAY");
+  return x_display != nullptr && *x_display != '\0';
+}
+
 // Neither an X nor a Wayland display is named, so no window can be opened at all.
 bool NoDisplayNamed() {
-  const char* x_display = std::getenv("DISPLAY");
   const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-  return (x_display == nullptr || *x_display == '\0') &&
-         (wayland_display == nullptr || *wayland_display == '\0');
+  return !XDisplayNamed() && (wayland_display == nullptr || *wayland_display == '\0');
 }
 
 // The window's X display and X window, when SDL opened it under X11.
@@ -141,6 +162,17 @@ WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
   std::optional<CapturedStderr> library_messages(std::in_place);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  std::string scale_note;
+  // A Wayland display that was only preferred, and cannot be had, leaves the X display to SDL.
+  const OwnWayland wayland = OwnWaylandWindow();
+  if (wayland != OwnWayland::No &&
+      OpenOnWayland(settings, title, *library_messages, scale_note,
+                    wayland == OwnWayland::Preferred && XDisplayNamed())) {
+    library_messages.reset();
+    if (!scale_note.empty())
+      std::fprintf(stderr, "%s\n", scale_note.c_str());
+    return;
+  }
   // SDL_VIDEODRIVER, when set, still wins over this.
   SDL_SetHint(SDL_HINT_VIDEODRIVER, VisibleDrivers().c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
@@ -165,7 +197,6 @@ WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
     x11_descriptor_ = ConnectionNumber(x11->info.x11.display);
     x11_window_ = x11->info.x11.window;
   }
-  std::string scale_note;
   const picture::PixelSize size = StartSize(settings, WindowRoom(x11), title, scale_note);
   SDL_SetWindowSize(window_, size.width, size.height);
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
@@ -184,6 +215,41 @@ WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
   library_messages.reset();
   if (!scale_note.empty())
     std::fprintf(stderr, "%s\n", scale_note.c_str());
+}
+
+bool WindowView::OpenOnWayland(const backend::ViewOptions& settings, const char* title,
+                               const CapturedStderr& library_messages, std::string& scale_note,
+                               bool may_fall_back) {
+  if (SDL_Init(SDL_INIT_EVENTS) != 0)
+    FailToOpen(library_messages);
+  SDL_ClearError();
+  try {
+    wayland_ = std::make_unique<WaylandWindow>();
+    // Its panels and its frame are the compositor's secret.
+    std::optional<picture::PixelSize> room = wayland_->OutputRoom();
+    if (room)
+      room->height -= UntoldPanelsAndFrame;
+    picture::PixelSize size = StartSize(settings, room, title, scale_note);
+    // The same picture at the output's device pixels may round a pixel wider than the window's
+    // logical width times its scale: the window is made as wide as that picture.
+    const int scale = wayland_->Scale();
+    const int device_rows = size.height * scale / WaylandWindow::ScaleUnit;
+    if (device_rows * WaylandWindow::ScaleUnit == size.height * scale &&
+        device_rows % base::ScreenHeight == 0) {
+      const int device_width = PictureSize(settings.aspect, device_rows / base::ScreenHeight).width;
+      size.width =
+          std::max(size.width, (device_width * WaylandWindow::ScaleUnit + scale - 1) / scale);
+    }
+    wayland_->Show(title, size, settings.fullscreen);
+    return true;
+  } catch (const std::runtime_error& error) {
+    if (!may_fall_back)
+      FailToOpen(library_messages, error.what());
+  }
+  wayland_.reset();
+  SDL_Quit();
+  scale_note.clear();
+  return false;
 }
 
 WindowView::~WindowView() {
@@ -209,6 +275,7 @@ void WindowView::FailToOpen(const CapturedStderr& library_messages,
 void WindowView::Release() {
   if (abandoned_)
     return;
+  wayland_.reset();
   presenter_.reset();
   surface_.reset();
   if (divider_cursor_ != nullptr)
@@ -226,6 +293,8 @@ bool WindowView::Draw(const backend::ScreenState& state, bool whole) {
     return false;
   if (whole)
     picture_.Forget();
+  if (wayland_)
+    return picture_.Draw(state, *wayland_);
   if (presenter_)
     return picture_.Draw(state, *presenter_);
   return picture_.Draw(state, *surface_);
@@ -265,6 +334,8 @@ picture::PixelSize WindowView::PixelAt(int x, int y) const {
 }
 
 std::optional<picture::PixelSize> WindowView::OutputSize() {
+  if (wayland_)
+    return wayland_->DeviceSize();
   if (presenter_) {
     picture::PixelSize size{};
     SDL_GetWindowSizeInPixels(window_, &size.width, &size.height);
@@ -277,6 +348,8 @@ std::optional<picture::PixelSize> WindowView::OutputSize() {
 }
 
 bool WindowView::Reshape(picture::PixelSize size) {
+  if (wayland_ && !wayland_->Resize(size))
+    return false;
   if (presenter_ && !presenter_->Resize(size)) {
     // The server would not share pixels this large: they go through the window's surface.
     presenter_.reset();
@@ -294,7 +367,16 @@ bool WindowView::Reshape(picture::PixelSize size) {
   return true;
 }
 
+void WindowView::Pump() {
+  if (wayland_ && !wayland_->Dispatch())
+    lost_();
+}
+
 bool WindowView::StillShowing() {
+  if (wayland_) {
+    Pump();
+    return wayland_->Showing();
+  }
   if (!presenter_)
     return false;
   if (presenter_->Lost())
@@ -307,6 +389,8 @@ int WindowView::PresentDescriptor() const {
 }
 
 bool WindowView::Fullscreen() const {
+  if (wayland_)
+    return wayland_->Fullscreen();
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
@@ -319,14 +403,29 @@ bool WindowView::DestroyedBy(const SDL_Event& event) const {
 }
 
 int WindowView::EventDescriptor() const {
+  if (wayland_)
+    return wayland_->Descriptor();
   return x11_descriptor_;
 }
 
 void WindowView::SetTitle(const std::string& title) {
-  SDL_SetWindowTitle(window_, title.c_str());
+  if (wayland_)
+    wayland_->SetTitle(title);
+  else
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void WindowView::ShowPointer(bool shown) {
+  if (wayland_)
+    wayland_->ShowPointer(shown);
+  else
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void WindowView::SetIcon(const backend::ScreenState& state) {
+  // Wayland's windows take their icon from the desktop file that their app id names.
+  if (wayland_)
+    return;
   const base::ArgbPalette colours = base::ArgbColours(state.palette);
   std::array<uint32_t, IconSize * IconSize> pixels{};
   const int left = (base::ScreenWidth - base::ScreenHeight) / 2;
@@ -344,10 +443,16 @@ void WindowView::SetIcon(const backend::ScreenState& state) {
 }
 
 void WindowView::ToggleFullscreen() {
+  if (wayland_) {
+    wayland_->ToggleFullscreen();
+    return;
+  }
   SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 std::chrono::steady_clock::duration WindowView::RefreshInterval() const {
+  if (wayland_)
+    return wayland_->RefreshInterval();
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window_);
   int hz = UnknownRefreshHz;

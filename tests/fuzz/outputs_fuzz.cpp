@@ -67,7 +67,7 @@ std::vector<Frame> FramesOf(const uint8_t* data, std::size_t size) {
 
 void RoundTripPng(const std::string& path, const Frame& frame) {
   {
-    host::outputs::OutputFile file(path);
+    host::outputs::OutputFile file(host::outputs::FindOutputPlace(path, path));
     host::outputs::WriteIndexedPng(file, frame.screen.data(), frame.palette);
   }
   const flowtest::IndexedImage image = flowtest::ReadIndexedPng(path);
@@ -80,7 +80,7 @@ void RoundTripPng(const std::string& path, const Frame& frame) {
 
 void RoundTripGif(const std::string& path, const std::vector<Frame>& frames) {
   {
-    host::outputs::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(host::outputs::FindOutputPlace(path, path));
     for (std::size_t k = 0; k < frames.size(); ++k)
       gif.AddFrame(frames[k].screen.data(), frames[k].palette, host::outputs::Seconds(k / 10.0));
     gif.Finish(host::outputs::Seconds(frames.size() / 10.0));

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/backend_table.h"
 #include "platform/settings/command_line.h"
 #include "platform/settings/settings.h"
 
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<host::settings::NamedValue> values =
         host::settings::EnvironmentValues(environment.data());
     values.insert(values.end(), command_line.options.begin(), command_line.options.end());
-    host::settings::ReadSettings(values, host::machine::BackendAbilitiesOfBuild());
+    host::settings::ReadSettings(values);
   } catch (const host::settings::SettingError&) {
   }
   return 0;

@@ -49,16 +49,13 @@ class ClockedHost final : public host::backend::Backend {
   ClockedHost(ManualClock& clock, base::Clock::duration hold)
       : events_(host::machine::TheMachine().Events()), clock_(clock), hold_(hold) {}
 
-  std::optional<double> DefaultSpeed() const override { return 70.0; }
-  bool HasLiveKeys() const override { return true; }
-  bool ShowsPictures() const override { return false; }
   void Pump() override {
     if (stop_asked) {
       stop_asked = false;
       events_.StopAsked();
     }
   }
-  bool Show(const host::backend::ScreenState&) override { return false; }
+  bool ShowIfDue(const host::backend::ScreenState&) override { return false; }
   void WaitUntil(const host::backend::ScreenState&,
                  std::optional<base::Clock::time_point> deadline) override {
     if (deadline) {
@@ -78,18 +75,25 @@ class ClockedHost final : public host::backend::Backend {
   const base::Clock::duration hold_;
 };
 
+// A back end with live keys, paced at 70 frames a second when no speed is given.
+constexpr host::machine::BackendTraits ClockedHostIs{.automatic = false,
+                                                     .live_keys = true,
+                                                     .into_other_window = false,
+                                                     .shows = host::settings::Shown::Anything,
+                                                     .default_speed = 70.0};
+
 class MachinePacing : public ::testing::Test {
  protected:
   void SetUp() override { host::machine::testing::ResetMachine(); }
 
   // Starts a run at `speed` (none: the host's own), the first poll done.
   ClockedHost& Start(std::optional<double> speed) {
-    host::settings::Settings settings;
-    settings.speed = speed;
-    settings.speed_given = speed.has_value();
+    host::machine::Plan plan;
+    plan.settings.speed = speed;
+    plan.settings.speed_given = speed.has_value();
     auto host = std::make_unique<ClockedHost>(clock, 3s);
     ClockedHost& started = *host;
-    host::machine::TheMachine().Start(program, settings, std::move(host));
+    host::machine::TheMachine().Start(program, plan, {std::move(host), &ClockedHostIs});
     Poll();
     start = clock.Now();
     return started;

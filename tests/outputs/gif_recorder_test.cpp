@@ -10,6 +10,7 @@
 #include "file_size_limit.h"
 #include "gif_reading.h"
 #include "manual_clock.h"
+#include "output_place_of.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 #include "platform/outputs/recording.h"
@@ -84,7 +85,7 @@ TEST_F(GifRecorderTest, AfterTheFirstFrameEachStoresOnlyTheRectangleThatChanged)
   const ScreenBytes top_left = WithPixel(bottom_right, 0, 0, 4);
   const std::vector<ScreenBytes> screens = {first, two_corners, bottom_right, top_left};
   {
-    host::outputs::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(flowtest::PlaceOf(path));
     for (std::size_t i = 0; i < screens.size(); ++i) {
       gif.AddFrame(screens[i].data(), palette, Seconds(0.1 * i));
     }
@@ -113,7 +114,7 @@ TEST_F(GifRecorderTest, SeventyFramesASecondBecomeTheFrameShownAtEachTwoHundredt
   constexpr int Frames = 700;  // ten seconds at 70 frames per second
   std::vector<ScreenBytes> screens;
   {
-    host::outputs::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(flowtest::PlaceOf(path));
     ScreenBytes screen = Gradient();
     for (int k = 0; k < Frames; ++k) {
       screen[k] ^= 0xFF;  // every frame differs from the one before
@@ -136,7 +137,7 @@ TEST_F(GifRecorderTest, TheSamePictureAgainLengthensTheFrameShown) {
   const ScreenBytes a = Gradient();
   const ScreenBytes b = WithPixel(a, 5, 5, 99);
   {
-    host::outputs::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(flowtest::PlaceOf(path));
     gif.AddFrame(a.data(), palette, Seconds(0));
     gif.AddFrame(a.data(), palette, Seconds(0.25));
     gif.AddFrame(b.data(), palette, Seconds(0.5));
@@ -154,7 +155,7 @@ TEST_F(GifRecorderTest, AFrameThatWouldLastNoTimeGivesWayToTheNext) {
   const ScreenBytes b = WithPixel(a, 1, 1, 200);
   const ScreenBytes c = WithPixel(a, 2, 2, 201);
   {
-    host::outputs::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(flowtest::PlaceOf(path));
     gif.AddFrame(a.data(), palette, Seconds(0));
     gif.AddFrame(b.data(), palette, Seconds(0.005));  // before the tick at 0.02 s: never seen
     gif.AddFrame(c.data(), palette, Seconds(0.015));
@@ -189,7 +190,7 @@ TEST_F(GifRecorderTest, ADacChangeTravelsAsALocalTableWithTheWholeScreen) {
       {c, palette, {0, 0, 320, 200}, false},  // back to the first frame's colours
   };
   {
-    host::outputs::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(flowtest::PlaceOf(path));
     for (std::size_t i = 0; i < steps.size(); ++i) {
       gif.AddFrame(steps[i].screen.data(), steps[i].palette, Seconds(0.05 * i));
     }
@@ -216,7 +217,7 @@ TEST_F(GifRecorderTest, ADacColourHeldInSeveralEntriesIsOneEntryOfTheTable) {
   const ScreenBytes a = Gradient();
   const ScreenBytes b = WithPixel(WithPixel(a, 50, 60, 1), 250, 160, 2);
   {
-    host::outputs::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(flowtest::PlaceOf(path));
     gif.AddFrame(a.data(), four_colours, Seconds(0));
     gif.AddFrame(b.data(), four_colours, Seconds(0.1));
     gif.Finish(Seconds(0.2));
@@ -238,7 +239,7 @@ TEST_F(GifRecorderTest, AFrameThatTakesEveryEntryStoresItsPixelsAsTheyAre) {
     pixel = static_cast<uint8_t>(pixel + 1);  // every pixel changes, to every one of 256 colours
   b[base::ScreenBytes - 1] = a[base::ScreenBytes - 1];
   {
-    host::outputs::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(flowtest::PlaceOf(path));
     gif.AddFrame(a.data(), palette, Seconds(0));
     gif.AddFrame(b.data(), palette, Seconds(0.1));
     gif.Finish(Seconds(0.2));
@@ -253,7 +254,7 @@ TEST_F(GifRecorderTest, ADelayTooLongForOneImageGoesOnInImagesThatChangeNothing)
   const ScreenBytes a = Gradient();
   const ScreenBytes b = WithPixel(a, 9, 9, 9);
   {
-    host::outputs::GifRecorder gif(path);
+    host::outputs::GifRecorder gif(flowtest::PlaceOf(path));
     gif.AddFrame(a.data(), palette, Seconds(0));
     gif.AddFrame(b.data(), palette, Seconds(1000));  // FLOW_SPEED=0.001
     gif.Finish(Seconds(1000.5));
@@ -267,13 +268,13 @@ TEST_F(GifRecorderTest, ADelayTooLongForOneImageGoesOnInImagesThatChangeNothing)
 }
 
 TEST(GifRecorderErrors, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
+  host::outputs::OutputPlace place = flowtest::PlaceInRemovedFolder("run.gif");
+  const std::string path = place.path;
   try {
-    host::outputs::GifRecorder gif("/no/such/folder/run.gif");
+    host::outputs::GifRecorder gif(std::move(place));
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
-    EXPECT_STREQ(error.what(),
-                 "cannot write \"/no/such/folder/run.gif\": its folder cannot be written: No such "
-                 "file or directory");
+    EXPECT_EQ(error.what(), "cannot write \"" + path + "\": No such file or directory");
   }
 }
 
@@ -291,7 +292,7 @@ TEST(GifRecorderErrors, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
   const flowtest::FileSizeLimit full_disk(1000);
   for (const Case& c : cases) {
     {
-      host::outputs::GifRecorder gif(path);
+      host::outputs::GifRecorder gif(flowtest::PlaceOf(path));
       ScreenBytes screen = c.screen;
       for (int k = 0; k < c.frames; ++k) {
         screen[k * 1000] ^= 0xFF;
@@ -308,6 +309,10 @@ TEST(GifRecorderErrors, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
   }
 }
 
+const host::outputs::RecordingFormat& Gif() {
+  return *host::outputs::RecordingFormatOf(".gif");
+}
+
 TEST(Recording, WithoutAFrameRateItHoldsOnlyTheFramesShownTimedByTheClock) {
   flowtest::ManualClock clock;
   const std::string path = flowtest::MakeTempDir() + "/shown.gif";
@@ -317,7 +322,7 @@ TEST(Recording, WithoutAFrameRateItHoldsOnlyTheFramesShownTimedByTheClock) {
   const ScreenBytes d = WithPixel(a, 5, 5, 5);
   const base::DacPalette palette = Ramp(0);
   {
-    host::outputs::Recording recording(path, std::nullopt);
+    host::outputs::Recording recording(Gif(), flowtest::PlaceOf(path), std::nullopt);
     recording.Poll(1, false, a.data(), palette);
     recording.Poll(2, true, b.data(), palette);
     clock.Advance(std::chrono::milliseconds(50));
@@ -340,7 +345,8 @@ TEST(Recording, ARunThatRecordedNoFrameHoldsTheScreenItEndedWith) {
   const ScreenBytes screen = Gradient();
   for (const std::optional<double> frame_rate :
        {std::optional<double>(70), std::optional<double>()}) {
-    host::outputs::Recording(path, frame_rate).Finish(0, screen.data(), Ramp(0));
+    host::outputs::Recording(Gif(), flowtest::PlaceOf(path), frame_rate)
+        .Finish(0, screen.data(), Ramp(0));
     const flowtest::DecodedGif decoded = flowtest::ReadGif(path);
     ASSERT_EQ(decoded.frames.size(), 1u);
     EXPECT_EQ(decoded.frames[0].picture, Shown(screen));

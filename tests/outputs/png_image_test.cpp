@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "images.h"
+#include "output_place_of.h"
 #include "platform/base/palette.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/testing.h"
@@ -27,7 +28,7 @@ TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
 
   const std::string path = flowtest::MakeTempDir() + "/screen.png";
   {
-    host::outputs::OutputFile file(path);
+    host::outputs::OutputFile file(flowtest::PlaceOf(path));
     host::outputs::WriteIndexedPng(file, machine.devices().video.screen(),
                                    machine.devices().dac.palette());
   }
@@ -49,11 +50,13 @@ TEST(PngImage, ACaptureReadsBackToTheScreenBytesAndTheDacInEightBitLevels) {
 }
 
 TEST(PngImage, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
+  host::outputs::OutputPlace place = flowtest::PlaceInRemovedFolder("x.png");
+  const std::string path = place.path;
   try {
-    host::outputs::OutputFile file("/no/such/folder/x.png");
+    host::outputs::OutputFile file(std::move(place));
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
-    EXPECT_TRUE(std::string(error.what()).starts_with("cannot write \"/no/such/folder/x.png\": "))
+    EXPECT_TRUE(std::string(error.what()).starts_with("cannot write \"" + path + "\": "))
         << error.what();
   }
 }
@@ -64,7 +67,7 @@ TEST(PngImage, ACaptureNeverReplacesWhatIsNotARegularFile) {
   const std::string dir = flowtest::MakeTempDir();
   ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
   std::filesystem::create_symlink("pipe", dir + "/flow32-7.png");
-  host::outputs::Captures snapshots("flow32", dir, {});
+  host::outputs::Captures snapshots("flow32", host::outputs::OpenOutputFolder(dir), dir, {}, {});
   try {
     snapshots.CaptureFrame(7, machine.devices().video.screen(), machine.devices().dac.palette());
     FAIL() << "written";

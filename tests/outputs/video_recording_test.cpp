@@ -10,6 +10,7 @@
 #include "file_size_limit.h"
 #include "gif_reading.h"
 #include "images.h"
+#include "output_place_of.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 #include "platform/outputs/video_recorder.h"
@@ -70,7 +71,7 @@ TEST_P(VideoRecorderTest, FramesShownByTheClockBecomeSeventyASecond) {
   const std::vector<uint8_t> red(base::ScreenBytes, 1), green(base::ScreenBytes, 2),
       blue(base::ScreenBytes, 3);
   {
-    host::outputs::VideoRecorder video(path, GetParam().format);
+    host::outputs::VideoRecorder video(flowtest::PlaceOf(path), GetParam().format);
     video.AddFrame(red.data(), palette, host::outputs::Seconds(0));
     video.AddFrame(green.data(), palette,
                    host::outputs::Seconds(0.004));  // the same 1/70 s: red is not seen
@@ -86,13 +87,14 @@ TEST_P(VideoRecorderTest, FramesShownByTheClockBecomeSeventyASecond) {
 }
 
 TEST_P(VideoRecorderTest, AFileThatCannotBeWrittenIsAnErrorNamingIt) {
+  host::outputs::OutputPlace place =
+      flowtest::PlaceInRemovedFolder("run" + std::string(GetParam().ending));
+  const std::string path = place.path;
   try {
-    host::outputs::VideoRecorder video("/no/such/folder/run" + std::string(GetParam().ending),
-                                       GetParam().format);
+    host::outputs::VideoRecorder video(std::move(place), GetParam().format);
     FAIL() << "opened";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(error.what(), "cannot write \"/no/such/folder/run" + std::string(GetParam().ending) +
-                                "\": its folder cannot be written: No such file or directory");
+    EXPECT_EQ(error.what(), "cannot write \"" + path + "\": No such file or directory");
   }
 }
 

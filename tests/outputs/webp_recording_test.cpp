@@ -9,6 +9,7 @@
 #include "file_size_limit.h"
 #include "gif_reading.h"
 #include "images.h"
+#include "output_place_of.h"
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
 #include "platform/outputs/webp_recorder.h"
@@ -58,7 +59,7 @@ TEST(WebpRecorder, EachFrameIsExactAndLastsWholeMillisecondsFromItsOwnTime) {
   ScreenBytes c = b;
   c[7] = 7;  // one pixel changed
   {
-    host::outputs::WebpRecorder webp(path);
+    host::outputs::WebpRecorder webp(flowtest::PlaceOf(path));
     webp.AddFrame(a.data(), palette, Seconds(0));
     webp.AddFrame(b.data(), palette, Seconds(1 / 70.0));
     webp.AddFrame(b.data(), palette, Seconds(2 / 70.0));  // the same again: b stays longer
@@ -82,7 +83,7 @@ TEST(WebpRecorder, AWriteThatFailsIsReportedByFinishAndLeavesNoFile) {
   const std::string path = dir + "/run.webp";
   {
     const flowtest::FileSizeLimit full_disk(1000);
-    host::outputs::WebpRecorder webp(path);
+    host::outputs::WebpRecorder webp(flowtest::PlaceOf(path));
     for (int k = 0; k < 5; ++k)
       webp.AddFrame(Pattern(k).data(), EveryLevel(), Seconds(k / 70.0));
     try {

@@ -33,15 +33,17 @@ for program in flow32 flow16; do
   grep -q "<screensaver name=\"$program\"" "$hack" && grep -q '<command arg="--root"/>' "$hack" ||
     { echo "$hack does not describe $program --root"; exit 1; }
   "$work/root/usr/bin/$program" --video=headless --keys=3:Esc
-  # Each argument its Settings dialog can add runs, with the --loop that --root turns on.
+  # Each argument its Settings dialog can add runs, with the --loop that --root turns on, in a
+  # window: a look or a scaling acts on a picture, which a headless run refuses.
   arguments=$(python3 "$(dirname "$0")/hack_arguments.py" "$hack")
   grep -q -- '--look crt' <<<"$arguments" && grep -q -- '--scaling' <<<"$arguments" ||
     { echo "$hack offers no look or no scaling"; exit 1; }
-  while read -r argument; do
-    # shellcheck disable=SC2086 # split into option and value, as XScreenSaver's command line is
-    "$work/root/usr/bin/$program" --video=headless --keys=3:Esc --loop $argument ||
-      { echo "$program $argument from $hack fails"; exit 1; }
-  done <<<"$arguments"
+  # shellcheck disable=SC2016 # expanded by the shell under the display
+  xvfb-run -a bash -c 'while read -r argument; do
+    # shellcheck disable=SC2086 # split into option and value, as XScreenSaver'"'"'s line is
+    "$0" --video=window --keys=3:Esc --loop $argument ||
+      { echo "$0 $argument from $1 fails"; exit 1; }
+  done' "$work/root/usr/bin/$program" "$hack" <<<"$arguments"
 done
 # The modules beside the programs: a window, the terminal, a capture and each recording.
 bin=$work/root/usr/bin
@@ -52,7 +54,8 @@ for ending in gif webp mp4 webm; do
   [[ -s $work/run.$ending && -s $work/flow16-last.png ]] || { echo "no $ending or capture"; exit 1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libsdl2 libpng16 libgif7 libwebpmux3 libchafa0 libavcodec libavformat; do
+for library in libsdl2 libwayland-client0 libdecor-0-0 libxkbcommon0 libpng16 libgif7 libwebpmux3 \
+  libchafa0 libavcodec libavformat; do
   [[ $depends == *"$library"* ]] || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 echo "$(basename "$deb"): no lintian error or warning, valid desktop entries and metadata, Depends: $depends"

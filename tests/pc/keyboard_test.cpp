@@ -195,9 +195,6 @@ class StoppingHost final : public host::backend::Backend {
   StoppingHost(uint64_t stop_at, const char* other_key)
       : events_(host::machine::TheMachine().Events()), stop_at_(stop_at), other_(other_key) {}
 
-  std::optional<double> DefaultSpeed() const override { return std::nullopt; }
-  bool HasLiveKeys() const override { return true; }
-  bool ShowsPictures() const override { return false; }
   void Pump() override {
     if (++pumps_ == stop_at_)
       events_.StopAsked();
@@ -205,7 +202,7 @@ class StoppingHost final : public host::backend::Backend {
     events_.HostKey(*base::FindKey(other_), base::KeyAction::Press);
     events_.HostKey(*base::FindKey(other_), base::KeyAction::Release);
   }
-  bool Show(const host::backend::ScreenState&) override { return false; }
+  bool ShowIfDue(const host::backend::ScreenState&) override { return false; }
   void WaitUntil(const host::backend::ScreenState&,
                  std::optional<base::Clock::time_point>) override {}
   void Close() override {}
@@ -217,6 +214,13 @@ class StoppingHost final : public host::backend::Backend {
   const char* other_;
 };
 
+// A back end with live keys, at the host's own pace.
+constexpr host::machine::BackendTraits StoppingHostIs{.automatic = false,
+                                                      .live_keys = true,
+                                                      .into_other_window = false,
+                                                      .shows = host::settings::Shown::Anything,
+                                                      .default_speed = std::nullopt};
+
 TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends) {
   const pc::Program program{.name = "test",
                             .summary = "",
@@ -227,8 +231,9 @@ TEST_F(KeyboardTest, TheStopsEscReleaseIsWhatAPollReadsWhateverElseTheHostSends)
     // Keys that give no keystroke, so that the BIOS buffer holds only the stop's.
     for (const char* other : {"LAlt", "LShift"}) {
       SCOPED_TRACE(std::string(other) + (reads_the_bios ? ", the Esc taken from the BIOS" : ""));
-      host::machine::TheMachine().Start(program, host::settings::Settings{},
-                                        std::make_unique<StoppingHost>(3, other));
+      host::machine::TheMachine().Start(
+          program, host::machine::Plan{},
+          {std::make_unique<StoppingHost>(3, other), &StoppingHostIs});
       std::vector<uint8_t> reads;
       for (int poll = 0; poll < 6; ++poll) {
         reads.push_back(pc::InPort(pc::KeyboardDataPort));

@@ -111,6 +111,15 @@ TEST_P(CommandLineTest, AWrongOptionOrAUselessSettingEndsBeforeAnythingRunsWithC
        {"--keys=5:Esc", "--report", dir + "/x.gif"},
        ": --report must name a file of its own, not \"" + dir +
            "/x.gif\", which FLOW_RECORD writes"},
+      // Settings that cannot act here, named as they were given.
+      {{}, {"--keys=5:Esc", "--video="}, ": --video must be auto, window, terminal or headless"},
+      {{{"FLOW_KEYS", "5:Esc"}, {"FLOW_LOOK", "crt"}, {"FLOW_COLORS", "16"}},
+       {},
+       ": FLOW_LOOK acts on a picture scaled to the host's pixels, which FLOW_VIDEO=headless does "
+       "not show; leave it out"},
+      {{{"FLOW_KEYS", "5:Esc"}},
+       {"-window-id", "--look", "crt"},
+       ": --window-id needs a value: --window-id=ID"},
   };
   for (const Case& c : cases) {
     flowtest::SettingList settings = c.settings;
@@ -122,6 +131,15 @@ TEST_P(CommandLineTest, AWrongOptionOrAUselessSettingEndsBeforeAnythingRunsWithC
     EXPECT_TRUE(result.err.ends_with("; see --help\n")) << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line: " << result.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << "something was written";
+  }
+  // Only flow16 takes memory from DOS.
+  const flowtest::RunResult memory = Run({{"FLOW_KEYS", "5:Esc"}}, {"--memory=300000"});
+  if (Name() == "flow16") {
+    EXPECT_EQ(memory.exit_code, 0) << memory.err;
+  } else {
+    EXPECT_EQ(memory.exit_code, 2);
+    EXPECT_EQ(memory.err, Name() + ": --memory cannot act in " + Name() +
+                              ", which takes no memory from DOS; leave it out; see --help\n");
   }
 }
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "test_backends.h"
-
 namespace {
 
 TEST(PageQuery, TakesThePagesSettingsNamedAsTheAddressWritesThem) {
@@ -15,7 +13,7 @@ TEST(PageQuery, TakesThePagesSettingsNamedAsTheAddressWritesThem) {
   ASSERT_EQ(values.size(), 5u);
   EXPECT_EQ(values[0].name, "speed");
   EXPECT_EQ(values[1].value, "5:+A");  // a "+" stays a "+"
-  const host::settings::Settings settings = host::settings::ReadSettings(values, TestBackends);
+  const host::settings::Settings settings = host::settings::ReadSettings(values);
   EXPECT_FALSE(settings.speed);
   EXPECT_EQ(settings.view.look, host::backend::Look::Crt);
   EXPECT_EQ(settings.view.aspect, host::backend::Aspect::Square);
@@ -47,8 +45,7 @@ TEST(PageQuery, RefusesInOneEscapedLine) {
 
 TEST(PageQuery, MessagesOfValuesNameTheParameter) {
   try {
-    host::settings::ReadSettings(host::settings::PageQueryValues("speed=fast", "flow32"),
-                                 TestBackends);
+    host::settings::ReadSettings(host::settings::PageQueryValues("speed=fast", "flow32"));
     ADD_FAILURE() << "speed=fast was taken";
   } catch (const host::settings::SettingError& error) {
     EXPECT_TRUE(std::string(error.what()).starts_with("speed must be ")) << error.what();

@@ -10,7 +10,6 @@
 
 #include "platform/settings/command_line.h"
 #include "run_program.h"
-#include "test_backends.h"
 
 namespace {
 
@@ -19,12 +18,12 @@ host::settings::Settings Read(std::vector<std::string> variables) {
   for (const std::string& variable : variables)
     environment.push_back(variable.c_str());
   environment.push_back(nullptr);
-  return host::settings::ReadSettings(environment.data(), TestBackends);
+  return host::settings::ReadSettings(environment.data());
 }
 
 TEST(Settings, DefaultsWhenNothingIsSet) {
   const host::settings::Settings s = Read({"HOME=/root", "PATH=/bin"});
-  EXPECT_EQ(s.video, "");
+  EXPECT_FALSE(s.video);
   EXPECT_FALSE(s.speed_given);
   EXPECT_TRUE(s.keys.empty());
   EXPECT_FALSE(s.capture_folder);
@@ -69,7 +68,6 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
     const char* got;
   };
   const Case cases[] = {
-      {"FLOW_VIDEO=tv", "auto, window, terminal or headless", "\"tv\""},
       {"FLOW_SPEED=0", "frames per second", "\"0\""},
       {"FLOW_SPEED=-5", "frames per second", "\"-5\""},
       {"FLOW_SPEED=abc", "frames per second", "\"abc\""},
@@ -77,14 +75,10 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
       {"FLOW_KEYS=5:Nokey", "FRAME:KEYS", "\"Nokey\""},
       {"FLOW_KEYS=5 Esc", "FRAME:KEYS", "no colon"},
       {"FLOW_KEYS=5:A,2:B", "FRAME:KEYS", "\"2:B\""},
-      {"FLOW_CAPTURE=/no/such/folder", "existing folder", "\"/no/such/folder\""},
-      {"FLOW_CAPTURE=/proc/self/status", "existing folder", "\"/proc/self/status\""},
       {"FLOW_CAPTURE_FRAMES=0", "from 1 to", "\"0\""},
       {"FLOW_CAPTURE_FRAMES=-3", "from 1 to", "\"-3\""},
       {"FLOW_CAPTURE_FRAMES=9223372036854775808", "from 1 to", "\"9223372036854775808\""},
       {"FLOW_CAPTURE_FRAMES=1,,2", "from 1 to", "\"1,,2\""},
-      {"FLOW_REPORT=/no/such/folder/r.json", "existing folder", "\"/no/such/folder/r.json\""},
-      {"FLOW_REPORT=/tmp", "file path", "\"/tmp\""},
       {"FLOW_MEMORY=700000", "from 0 to 655360", "\"700000\""},
       {"FLOW_MEMORY=lots", "from 0 to 655360", "\"lots\""},
       {"FLOW_SCALE=0", "from 1 to 16", "\"0\""},
@@ -141,7 +135,7 @@ host::settings::Settings ReadBoth(const std::vector<std::string>& variables,
     values.push_back({variable.substr(0, equals), variable.substr(equals + 1)});
   }
   values.insert(values.end(), line.options.begin(), line.options.end());
-  return host::settings::ReadSettings(values, TestBackends);
+  return host::settings::ReadSettings(values);
 }
 
 std::string ErrorOf(const std::vector<std::string>& variables,
@@ -154,9 +148,9 @@ std::string ErrorOf(const std::vector<std::string>& variables,
   return "accepted";
 }
 
-// The settings, the name the messages give the chosen back end aside.
+// The settings, the names they were given by aside.
 host::settings::Settings Effect(host::settings::Settings settings) {
-  settings.view.chosen_by = {};
+  settings.given.clear();
   return settings;
 }
 
@@ -201,34 +195,32 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
     EXPECT_EQ(Effect(ReadBoth(c.with, {std::string(c.option) + "=" + c.value})), by_variable);
     EXPECT_EQ(Effect(ReadBoth(c.with, {c.option, c.value})), by_variable);
   }
-  EXPECT_EQ(ReadBoth({}, {"--video=terminal"}).view.chosen_by, "--video");
-  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=terminal"}, {}).view.chosen_by, "FLOW_VIDEO");
-  EXPECT_EQ(ReadBoth({}, {"--keys=@" + script}), ReadBoth({}, {"--keys", cases[2].value}));
+  EXPECT_EQ(ReadBoth({}, {"--video=terminal"}).NameOf("FLOW_VIDEO"), "--video");
+  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=terminal"}, {}).NameOf("FLOW_VIDEO"), "FLOW_VIDEO");
+  EXPECT_EQ(ReadBoth({"FLOW_VIDEO=terminal"}, {"--video=window"}).NameOf("FLOW_VIDEO"), "--video");
+  EXPECT_EQ(ReadBoth({}, {}).NameOf("FLOW_VIDEO"), "FLOW_VIDEO");
+  EXPECT_EQ(ReadBoth({}, {"--keys=@" + script}).keys_file, script);  // read by the plan
   const host::settings::Settings frames =
       ReadBoth({"FLOW_CAPTURE=/tmp", "FLOW_CAPTURE_FRAMES=4,2"}, {});
-  EXPECT_EQ(ReadBoth({}, {"--capture=/tmp", "--capture-frames", "4,2"}), frames);
+  EXPECT_EQ(Effect(ReadBoth({}, {"--capture=/tmp", "--capture-frames", "4,2"})), Effect(frames));
   EXPECT_EQ(frames.capture_frames.numbers, (std::set<uint64_t>{2, 4}));
   EXPECT_TRUE(ReadBoth({}, {"--fullscreen"}).view.fullscreen);
   EXPECT_TRUE(ReadBoth({}, {"--fullscreen", "--scale=2"}).view.fullscreen);
   EXPECT_FALSE(ReadBoth({"FLOW_FULLSCREEN=yes"}, {"--fullscreen=no"}).view.fullscreen);
 }
 
-TEST(CommandLine, AsAScreensaverItTakesXScreenSaversSpellingsAndLoops) {
+TEST(CommandLine, AsAScreensaverItTakesXScreenSaversSpellings) {
   const host::settings::Settings root = ReadBoth({}, {"-root"});
   EXPECT_TRUE(root.view.root);
-  EXPECT_TRUE(root.loop);
-  EXPECT_EQ(root.video, "window");
-  // The screen filled, unless whole rows are asked for.
-  EXPECT_EQ(root.view.scaling, host::backend::Scaling::Fit);
-  EXPECT_EQ(ReadBoth({}, {"-root", "--scaling", "integer"}).view.scaling,
-            host::backend::Scaling::Integer);
+  EXPECT_EQ(root.NameOf("FLOW_ROOT"), "--root");
   EXPECT_EQ(ReadBoth({}, {"-window-id", "31457287"}).view.window_id, 0x1e00007u);
   EXPECT_EQ(ReadBoth({}, {"-window-id=0X1E00007"}).view.window_id, 0x1e00007u);
-  EXPECT_TRUE(ReadBoth({}, {"--window-id=7", "--video=window"}).loop);
   EXPECT_EQ(root.loop_bound_seconds, host::settings::DefaultLoopBoundSeconds);
   EXPECT_EQ(ReadBoth({}, {"-root", "--loop-bound=120"}).loop_bound_seconds, 120u);
   // XScreenSaver's settings run their preview so.
   EXPECT_EQ(ReadBoth({}, {"-root", "-window-id", "0x203153"}).view.window_id, 0x203153u);
+  // An option that follows is never taken as the value of one before it.
+  EXPECT_EQ(ReadBoth({}, {"-window-id", "7", "--look", "crt"}).view.look, host::backend::Look::Crt);
 }
 
 TEST(CommandLine, AnOptionBeatsItsVariableEvenABadOne) {
@@ -265,34 +257,21 @@ TEST(CommandLine, AWrongOptionOrValueIsOneLineNamingItAndWhatWouldBeRight) {
       {{}, {"file.txt"}, "\"file.txt\" is not an option"},
       {{}, {"--speed"}, "--speed needs a value: --speed=FPS|max"},
       {{}, {"--speed=fast"}, "--speed must be a number of frames per second"},
-      {{}, {"--speed", "--video=window"}, "--speed must be"},
+      {{}, {"--speed", "--video=window"}, "--speed needs a value: --speed=FPS|max"},
+      {{}, {"-window-id", "--look", "crt"}, "--window-id needs a value: --window-id=ID"},
+      {{}, {"--keys", "-root"}, "--keys needs a value"},
       {{}, {"--fullscreen", "maybe"}, "--fullscreen must be yes, no, 1 or 0, not \"maybe\""},
-      {{}, {"--video=tv"}, "--video must be auto, window, terminal or headless, not \"tv\""},
-      {{}, {"--capture="}, "--capture must be an existing folder"},
       {{}, {"--fullscreen=maybe"}, "--fullscreen must be yes, no, 1 or 0"},
       {{}, {"--keys=5:Nokey"}, "--keys must be entries FRAME:KEYS"},
       {{"FLOW_SPEED=fast"}, {"--video=window"}, "FLOW_SPEED must be"},
-      // Settings that could do nothing, or never end.
-      {{"FLOW_CAPTURE_FRAMES=5"}, {}, "FLOW_CAPTURE_FRAMES chooses frames to capture but"},
-      {{}, {"--capture-frames=5"}, "--capture-frames chooses frames to capture but nothing"},
-      {{"FLOW_VIDEO=headless"}, {}, "give one such as --keys=100:Esc"},
-      {{}, {"--video=headless", "--keys="}, "give one such as --keys=100:Esc"},
       {{}, {"--window-id=0x"}, "--window-id must be an X window's number"},
       {{}, {"-window-id", "12z"}, "--window-id must be an X window's number"},
       {{}, {"--window-id=0"}, "--window-id must be an X window's number"},
       {{}, {"--window-id=0x100000000"}, "--window-id must be an X window's number"},
-      {{},
-       {"-root", "--video=terminal"},
-       "--root draws into an X window, so it cannot go with "
-       "--video=terminal"},
-      {{"FLOW_LOOP=no"}, {"-root"}, "cannot go with FLOW_LOOP=no"},
-      {{}, {"--loop-bound=60"}, "--loop-bound bounds a cycle of --loop, which is off; give"},
       {{}, {"--loop", "--loop-bound=0"}, "--loop-bound must be a number of seconds from 1 to"},
       {{}, {"--loop", "--loop-bound=2m"}, "or none, not \"2m\""},
       {{}, {"--study=0"}, "--study must be a frame from 1 to 999999999, not \"0\""},
       {{"FLOW_STUDY=next"}, {}, "FLOW_STUDY must be a frame from 1 to"},
-      {{}, {"--study", "--video=headless", "--keys=9:Esc"}, "a headless run does not read"},
-      {{}, {"--study=5", "-root"}, "--study holds the program for a person to step through"},
   };
   for (const Case& c : cases) {
     const std::string line = ErrorOf(c.variables, c.arguments);
@@ -305,7 +284,7 @@ TEST(Settings, WordsAreReadInAnyCaseAndAnEmptyVariableIsUnset) {
   const host::settings::Settings s =
       Read({"FLOW_VIDEO=HeadLess", "FLOW_SPEED=MAX", "FLOW_KEYS=5:esc", "FLOW_CAPTURE=/tmp",
             "FLOW_CAPTURE_FRAMES=3,LAST", "FLOW_FULLSCREEN=Yes", "FLOW_ASPECT=SQUARE"});
-  EXPECT_EQ(s.video, "headless");
+  EXPECT_EQ(s.video, "HeadLess");  // the plan finds its back end, whatever its case
   EXPECT_TRUE(s.speed_given);
   EXPECT_FALSE(s.speed);
   EXPECT_EQ(s.keys, Read({"FLOW_KEYS=5:Esc"}).keys);

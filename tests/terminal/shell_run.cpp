@@ -28,13 +28,17 @@ ShellRun::ShellRun(const std::string& program, const std::string& settings, int 
   const std::string f = folder_;
   std::ofstream script(f + "/run.sh");
   // After the program the pane stays for the test to read, until the test ends its tmux server.
+  // Each file the test waits for is written whole under another name and renamed, so that the
+  // test never reads it half written.
   script << "stty -g > " << f << "/modes-before\n"
          << "echo " << ShellScreenMarker << "\n"
-         << "sh -c 'echo $$ > " << f << "/pid; exec env " << settings << " " << program << "'\n"
+         << "sh -c 'echo $$ > " << f << "/pid.new; mv " << f << "/pid.new " << f
+         << "/pid; exec env " << settings << " " << program << "'\n"
          << "code=$?\n"
          << "echo exit=$code\n"
          << "stty -g > " << f << "/modes-after\n"
-         << "echo $code > " << f << "/exit\n"
+         << "echo $code > " << f << "/exit.new\n"
+         << "mv " << f << "/exit.new " << f << "/exit\n"
          << "exec sleep 600\n";
   script.close();
   pane_ = std::make_unique<TmuxPane>("sh " + f + "/run.sh", columns, rows);

@@ -15,7 +15,7 @@ host::terminal::TerminalAbilities Detect(
   environment.push_back(nullptr);
   host::backend::ViewOptions view;
   view.colours = colours;
-  return host::terminal::DetectTerminal(const_cast<char**>(environment.data()), view);
+  return host::terminal::DetectTerminal(const_cast<char**>(environment.data()), view, "FLOW_VIDEO");
 }
 
 TEST(TerminalAbilities, TrueColourWhereColortermSaysSo) {

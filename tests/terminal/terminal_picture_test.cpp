@@ -18,7 +18,7 @@ using host::terminal::TerminalSize;
 
 host::terminal::TerminalAbilities Terminal(std::vector<const char*> environment) {
   environment.push_back(nullptr);
-  return host::terminal::DetectTerminal(const_cast<char**>(environment.data()), {});
+  return host::terminal::DetectTerminal(const_cast<char**>(environment.data()), {}, "FLOW_VIDEO");
 }
 
 TEST(TerminalPicture, FitsTheDisplaysShapeCentredInTheTerminal) {

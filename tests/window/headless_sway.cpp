@@ -152,7 +152,8 @@ std::string HeadlessSway::Unavailable() {
   return "";
 }
 
-HeadlessSway::HeadlessSway(int width, int height) {
+HeadlessSway::HeadlessSway(int width, int height, bool keep_a_keyboard)
+    : keeps_a_keyboard_(keep_a_keyboard) {
   const std::optional<Compositor> user = CompositorUser();
   if (!user)
     throw std::runtime_error(Unavailable());
@@ -236,14 +237,14 @@ HeadlessSway::HeadlessSway(int width, int height) {
       StartTimeout, PollInterval);
   if (!started)
     throw std::runtime_error(started.message() + std::string(": ") + ReadWhole(log));
-  KeepAKeyboard();
+  if (keep_a_keyboard)
+    KeepAKeyboard();
 }
 
 void HeadlessSway::KeepAKeyboard() {
   // Each wtype run brings a keyboard that goes when it ends. Were it the seat's only one, a program
-  // would be given a keyboard with each run and lose it after, and SDL's Wayland driver loses a
-  // key that comes with a keyboard it has only just been given, or crashes in libxkbcommon on it.
-  // A keyboard kept from the start, which types nothing, leaves the program one keyboard all along:
+  // would be given a keyboard with each run, its key often held already, and lose it after. A
+  // keyboard kept from the start, which types nothing, leaves the program one keyboard all along:
   // a run's own keymap then reaches it on that keyboard, ahead of the run's key. It waits (wtype's
   // -s) until the destructor ends it.
   keyboard_keeper_ = fork();
@@ -317,9 +318,14 @@ bool HeadlessSway::PressKey(const std::string& key, bool to_xwayland) const {
   if (to_xwayland && key != "Escape")
     return std::system(("DISPLAY=" + Quoted(x_display_) + " xdotool key " + Quoted(key)).c_str()) ==
            0;
-  // Its keyboard comes and goes beside the one kept from the start (KeepAKeyboard).
-  return std::system(("WAYLAND_DISPLAY=" + Quoted(wayland_display_) + " wtype -k " + Quoted(key))
-                         .c_str()) == 0;
+  // Its keyboard comes and goes, beside the one kept from the start where there is one. Without
+  // one, a program can be told of keys only once it has asked for the new keyboard, which takes
+  // it a round trip: wtype's -k, a press and a release within a millisecond or two of the
+  // keyboard's arrival, may be over by then on a busy machine, so the key is held 50 ms.
+  const std::string typed =
+      keeps_a_keyboard_ ? " -k " + Quoted(key) : " -P " + Quoted(key) + " -s 50 -p " + Quoted(key);
+  return std::system(("WAYLAND_DISPLAY=" + Quoted(wayland_display_) + " wtype" + typed).c_str()) ==
+         0;
 }
 
 bool HeadlessSway::Command(const std::string& command) const {

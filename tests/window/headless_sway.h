@@ -23,8 +23,9 @@ class HeadlessSway {
 
   // Starts sway with an output of this size and waits until its Xwayland takes clients; throws
   // when it does not. Run as root, sway (which refuses root) runs as the user nobody, and the
-  // test's own user is let into its Xwayland.
-  HeadlessSway(int width, int height);
+  // test's own user is let into its Xwayland. With `keep_a_keyboard`, the seat has a keyboard all
+  // along (KeepAKeyboard); without, it has one only while a key is typed, each time a new one.
+  HeadlessSway(int width, int height, bool keep_a_keyboard = true);
   ~HeadlessSway();
   HeadlessSway(const HeadlessSway&) = delete;
   HeadlessSway& operator=(const HeadlessSway&) = delete;
@@ -39,6 +40,7 @@ class HeadlessSway {
   RgbImage Screenshot() const;  // the whole output, by grim; empty when it fails
   // Presses and releases the key of this name (X's keysym names) in the window that has the
   // focus, by wtype, or for an X window `to_xwayland` where wtype cannot; true when it succeeded.
+  // Without a kept keyboard the key is held for a moment, as a finger holds it.
   bool PressKey(const std::string& key, bool to_xwayland) const;
   bool Command(const std::string& command) const;  // a sway command, by swaymsg
   // Where the window with this title is on the output, its frame included, once it shows; none
@@ -56,6 +58,7 @@ class HeadlessSway {
   pid_t sway_ = -1;
   pid_t xwayland_keeper_ = -1;
   pid_t keyboard_keeper_ = -1;  // a client of Xwayland's for as long as the test lasts
+  bool keeps_a_keyboard_ = true;
 };
 
 }  // namespace flowtest

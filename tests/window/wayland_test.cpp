@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "background_program.h"
 #include "headless_sway.h"
@@ -123,28 +125,190 @@ TEST_P(WaylandTest, CaptureFullScreenPauseAndResizeWorkAndCloseEndsWithCode0) {
   EXPECT_EQ(program->Err(), "");
 }
 
+// Study mode on a Wayland desktop: its keys are the host's, and F12 captures the frame held,
+// which is the headless run's frame of that number.
+TEST_P(WaylandTest, StudyModeStepsBackAndCapturesTheFrameHeld) {
+  const std::string headless = flowtest::MakeTempDir();
+  ASSERT_EQ(flowtest::RunProgram(FLOW32_PATH, {{"FLOW_VIDEO", "headless"},
+                                               {"FLOW_CAPTURE", headless},
+                                               {"FLOW_CAPTURE_FRAMES", "149"},
+                                               {"FLOW_KEYS", "150:Esc"}})
+                .exit_code,
+            0);
+  const auto program = Start(FLOW32_PATH, {{"FLOW_STUDY", "150"}, {"FLOW_CAPTURE", dir}});
+  ASSERT_TRUE(sway->WaitForWindow("flow32 - frame 150 (study)", WindowTimeout)) << program->Err();
+  ASSERT_TRUE(sway->PressKey("Left", ThroughXwayland()));
+  ASSERT_TRUE(sway->WaitForWindow("flow32 - frame 149 (study)", WindowTimeout)) << program->Err();
+  ASSERT_TRUE(sway->PressKey("F12", ThroughXwayland()));
+  ASSERT_TRUE(flowtest::WaitForFile(dir + "/flow32-149.png")) << program->Err();
+  EXPECT_EQ(flowtest::ReadIndexedPng(dir + "/flow32-149.png").pixels,
+            flowtest::ReadIndexedPng(headless + "/flow32-149.png").pixels);
+  ASSERT_TRUE(sway->PressKey("Escape", ThroughXwayland()));  // leaves study mode
+  ASSERT_TRUE(sway->WaitForWindow("flow32", WindowTimeout));
+  ASSERT_TRUE(sway->PressKey("Escape", ThroughXwayland()));  // ends the program
+  EXPECT_EQ(program->WaitForExit(ExitTimeout), 0) << program->Err();
+  EXPECT_EQ(program->Err(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(WaylandOrXwayland, WaylandTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Xwayland" : "Wayland";
                          });
 
-// SDL's Wayland driver has no window surface without OpenGL, and says nothing of it: the line
-// names what failed.
-TEST(WaylandWindow, ASurfaceThatCannotBeHadIsOneLineThatNamesIt) {
+// Each key from a keyboard of its own, which the seat is given with the key often held already and
+// loses after it (as an on-screen keyboard's or a typing tool's), with its own keymap: every one
+// is taken, and every run ends through the program's own exit.
+class NewKeyboardTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NewKeyboardTest, EscFromANewKeyboardEndsEveryRun) {
   const std::string unavailable = HeadlessSway::Unavailable();
   if (!unavailable.empty())
     GTEST_SKIP() << unavailable;
-  HeadlessSway sway(640, 480);
+  constexpr int Runs = 20;
+  HeadlessSway sway(1280, 1024, /*keep_a_keyboard=*/false);
+  const std::string program_path = GetParam();
+  const std::string name = std::filesystem::path(program_path).filename();
+  const std::string dir = flowtest::MakeTempDir();
+  for (int run = 0; run < Runs; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const std::string report = dir + "/report-" + std::to_string(run) + ".json";
+    flowtest::SettingList settings = sway.ClientSettings(false);
+    settings.emplace_back("FLOW_REPORT", report);
+    BackgroundProgram program(program_path, "", settings);
+    ASSERT_TRUE(sway.WaitForWindow(name, WindowTimeout)) << program.Err();
+    ASSERT_TRUE(sway.PressKey("Escape", false));
+    ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+    EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPrograms, NewKeyboardTest, ::testing::Values(FLOW32_PATH, FLOW16_PATH),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "flow32" : "flow16");
+                         });
+
+// A layout change mid-run brings a keymap of two layouts and then the second one's group; the
+// keys still come by their places.
+TEST(WaylandWindow, ALayoutChangeMidRunKeepsEveryKey) {
+  const std::string unavailable = HeadlessSway::Unavailable();
+  if (!unavailable.empty())
+    GTEST_SKIP() << unavailable;
+  HeadlessSway sway(1280, 1024);
+  const std::string report = flowtest::MakeTempDir() + "/report.json";
   flowtest::SettingList settings = sway.ClientSettings(false);
-  settings.emplace_back("SDL_FRAMEBUFFER_ACCELERATION", "0");
+  settings.emplace_back("FLOW_REPORT", report);
   BackgroundProgram program(FLOW32_PATH, "", settings);
+  ASSERT_TRUE(sway.WaitForWindow("flow32", WindowTimeout)) << program.Err();
+  ASSERT_TRUE(sway.Command("input type:keyboard xkb_layout \"de,us\""));
+  ASSERT_TRUE(sway.Command("input type:keyboard xkb_switch_layout next"));
+  ASSERT_TRUE(sway.PressKey("Escape", false));
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 0);
+}
+
+// Each row's brightness (the sum of red, green and blue), over the middle half of its columns.
+std::vector<double> RowBrightness(const RgbImage& image) {
+  std::vector<double> rows;
+  for (int y = 0; y < image.height; ++y) {
+    double sum = 0;
+    for (int x = image.width / 4; x < image.width * 3 / 4; ++x) {
+      const uint32_t pixel = image.pixels[static_cast<std::size_t>(y) * image.width + x];
+      sum += (pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF);
+    }
+    rows.push_back(sum / (image.width / 2));
+  }
+  return rows;
+}
+
+// The middle of the darkest to brightest ratios of the picture's Screen rows, each `per_row`
+// device rows: 1 where every row is even, lower where scanlines darken some of its device rows.
+double MedianScanlineRatio(const RgbImage& image, int per_row) {
+  const std::vector<double> rows = RowBrightness(image);
+  std::vector<double> ratios;
+  for (std::size_t top = 0; top + per_row <= rows.size(); top += per_row) {
+    const auto [darkest, brightest] =
+        std::minmax_element(rows.begin() + top, rows.begin() + top + per_row);
+    if (*brightest > 0)
+      ratios.push_back(*darkest / *brightest);
+  }
+  std::ranges::sort(ratios);
+  return ratios.empty() ? 1 : ratios[ratios.size() / 2];
+}
+
+// On an output at scale 2 the window keeps its logical size (as on an output of half the pixels)
+// and draws its picture at the output's device pixels, four device rows to a Screen row: crt's
+// scanlines stay, where the compositor's scaling of a picture drawn at logical pixels lost them.
+TEST(WaylandWindow, AtOutputScale2ThePictureIsDrawnAtDevicePixelsAndCrtKeepsItsScanlines) {
+  const std::string unavailable = HeadlessSway::Unavailable();
+  if (!unavailable.empty())
+    GTEST_SKIP() << unavailable;
+  HeadlessSway sway(1600, 1000);
+  ASSERT_TRUE(sway.Command("output HEADLESS-1 scale 2"));
+  std::map<std::string, RgbImage> pictures;
+  for (const char* look : {"sharp", "crt"}) {
+    SCOPED_TRACE(look);
+    flowtest::SettingList settings = sway.ClientSettings(false);
+    settings.emplace_back("FLOW_LOOK", look);
+    settings.emplace_back("FLOW_KEYS", "150:Pause");
+    BackgroundProgram program(FLOW32_PATH, "", settings);
+    const std::string title = "flow32 (paused)";
+    ASSERT_TRUE(sway.WaitForWindow(title, WindowTimeout)) << program.Err();
+    const std::optional<Rect> content = sway.WindowContent(title);
+    ASSERT_TRUE(content);
+    // The 400 rows of an 800x500 output less its panel, as wide as the 4:3 picture of 800 device
+    // rows (1067) needs.
+    EXPECT_EQ(content->height, 400);
+    EXPECT_EQ(content->width, 534);
+    const Rect device{content->x * 2, content->y * 2, content->width * 2, content->height * 2};
+    EXPECT_TRUE(flowtest::WaitFor("the picture at device pixels", [&] {
+      pictures[look] = Cut(sway.Screenshot(), device);
+      return flowtest::ShowsTheEffect(pictures[look]);
+    }));
+    ASSERT_TRUE(sway.Command("[title=\"^flow32\"] kill"));
+    EXPECT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+  }
+  const RgbImage& crt = pictures["crt"];
+  // Drawn at logical pixels and scaled up, every device row would be the same as its pair.
+  int pairs_alike = 0;
+  for (int y = 0; y + 1 < crt.height; y += 2) {
+    pairs_alike +=
+        std::equal(crt.pixels.begin() + y * crt.width, crt.pixels.begin() + (y + 1) * crt.width,
+                   crt.pixels.begin() + (y + 1) * crt.width);
+  }
+  EXPECT_LT(pairs_alike, crt.height / 8);
+  // Dark rows between bright ones in crt, every device row of a Screen row alike in sharp.
+  EXPECT_LT(MedianScanlineRatio(crt, 4), 0.9);
+  EXPECT_GT(MedianScanlineRatio(pictures["sharp"], 4), 0.99);
+}
+
+TEST(WaylandWindow, LosingTheCompositorEndsWithOneLineThatNamesItAndCode1) {
+  const std::string unavailable = HeadlessSway::Unavailable();
+  if (!unavailable.empty())
+    GTEST_SKIP() << unavailable;
+  std::optional<HeadlessSway> sway(std::in_place, 1280, 1024);
+  const std::string report = flowtest::MakeTempDir() + "/report.json";
+  flowtest::SettingList settings = sway->ClientSettings(false);
+  settings.emplace_back("FLOW_REPORT", report);
+  BackgroundProgram program(FLOW32_PATH, "", settings);
+  ASSERT_TRUE(sway->WaitForWindow("flow32", WindowTimeout)) << program.Err();
+  const std::string display = sway->wayland_display();
+  sway.reset();
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 1) << program.Err();
+  EXPECT_EQ(program.Err(), "flow32: the display " + display + " went away\n");
+  EXPECT_EQ(flowtest::ReadJson(report)["exit_code"], 1);
+}
+
+// A Wayland display that cannot be reached is one line that names it and why.
+TEST(WaylandWindow, ADisplayThatCannotBeReachedIsOneLineThatNamesIt) {
+  BackgroundProgram program(FLOW32_PATH, "",
+                            {{"XDG_RUNTIME_DIR", flowtest::MakeTempDir()},
+                             {"WAYLAND_DISPLAY", "wayland-9"},
+                             {"SDL_VIDEODRIVER", "wayland"}});
   EXPECT_EQ(program.WaitForExit(ExitTimeout), 1);
-  const std::string err = program.Err();
-  EXPECT_NE(err.find("no window could be opened (SDL's wayland driver gives the window no surface "
-                     "to draw into)"),
-            std::string::npos)
-      << err;
-  EXPECT_EQ(std::ranges::count(err, '\n'), 1) << err;
+  EXPECT_EQ(program.Err(),
+            "flow32: no window could be opened (cannot connect to the Wayland display "
+            "\"wayland-9\": No such file or directory); --video=terminal shows it in a terminal, "
+            "--video=headless --keys=100:Esc runs without showing it\n");
 }
 
 // XScreenSaver and its windows are X11's: a Wayland session without an X display says so.

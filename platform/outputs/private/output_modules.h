@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/base/palette.h"
-#include "platform/outputs/private/output_file.h"
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/recorder.h"
 #include "platform/outputs/video_recorder.h"
 
 namespace host::outputs {
@@ -20,17 +20,17 @@ struct PngModule {
 };
 
 struct GifModule {
-  std::unique_ptr<Recorder> (*open)(const std::string& path);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place);
   std::string (*version)();
 };
 
 struct WebpModule {
-  std::unique_ptr<Recorder> (*open)(const std::string& path);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place);
   std::string (*version)();
 };
 
 struct VideoModule {
-  std::unique_ptr<Recorder> (*open)(const std::string& path, VideoFormat format);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place, VideoFormat format);
   std::string (*version)();
 };
 

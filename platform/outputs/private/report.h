@@ -1,34 +1,12 @@
-// FLOW_REPORT: what the PC looked like when the program ended, as one JSON object.
+// FLOW_REPORT: the report of a run, as one JSON object.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "platform/base/palette.h"
+#include "platform/outputs/exit_report.h"
+#include "platform/outputs/output_place.h"
 
 namespace host::outputs {
 
-// A start again of FLOW_LOOP: after which frame, and by which rule ("settled" or "bound").
-struct Restart {
-  uint64_t after_frame = 0;
-  std::string rule;
-  bool operator==(const Restart&) const = default;
-};
-
-struct ExitReport {
-  std::string program;
-  int exit_code = 0;
-  uint64_t frames = 0;
-  uint64_t pictures_shown = 0;  // by a display; none headless
-  uint8_t video_mode = 0;
-  uint8_t port60 = 0;
-  std::vector<uint16_t> keyboard_buffer;  // oldest first
-  base::DacPalette palette{};
-  std::vector<Restart> restarts;
-};
-
 // Throws std::runtime_error naming the file and the reason when it cannot be written.
-void WriteReport(const std::string& path, const ExitReport& report);
+void WriteReport(const OutputPlace& place, const ExitReport& report);
 
 }  // namespace host::outputs

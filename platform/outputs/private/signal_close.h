@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/outputs/private/output_file.h"
+#include "platform/outputs/output_file.h"
 
 namespace host::outputs {
 

@@ -24,14 +24,11 @@ class TerminalBackend final : public backend::Backend {
                   backend::Aspect aspect, backend::HostEvents& events);
   ~TerminalBackend() override;
 
-  std::optional<double> DefaultSpeed() const override;
-  bool HasLiveKeys() const override { return true; }
-  bool ShowsPictures() const override { return true; }
   void Pump() override;
-  bool Show(const backend::ScreenState& state) override;
+  bool ShowIfDue(const backend::ScreenState& state) override;
   void WaitUntil(const backend::ScreenState& state,
                  std::optional<base::Clock::time_point> deadline) override;
-  uint64_t PicturesShown() const override { return pictures_shown_; }
+  uint64_t PicturesDrawn() const override { return pictures_shown_; }
   void Close() override;
 
  private:

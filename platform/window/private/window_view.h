@@ -1,6 +1,8 @@
-// The SDL window and what it shows: the Screen through the DAC palette, scaled with black bars,
-// where only what changed is drawn again; handed to the X server for the next vertical blank where
-// it can take it, else drawn into the window's own surface.
+// The window and what it shows: the Screen through the DAC palette, scaled with black bars, where
+// only what changed is drawn again. On a Wayland display a window of its own, shown at the
+// compositor's frames at the output's device pixels; elsewhere an SDL window, its pictures handed
+// to the X server for the next vertical blank where it can take them, else drawn into the
+// window's own surface.
 #pragma once
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "platform/backend/backend.h"
 #include "platform/backend/view_options.h"
 #include "platform/picture/surface_picture.h"
+#include "platform/window/private/wayland_window.h"
 #include "platform/window/private/x11_errors.h"
 #include "platform/window/private/x11_presenter.h"
 #include "platform/window/study_view.h"
@@ -49,23 +52,28 @@ class WindowView {
   void PointAtDivider(bool over);
   // Pictures are shown at the display's vertical blanks, and the server says when it has shown
   // one; otherwise they are shown as soon as they are drawn.
-  bool InStepWithDisplay() const { return presenter_ != nullptr; }
+  bool InStepWithDisplay() const { return presenter_ != nullptr || wayland_ != nullptr; }
   // The last picture drawn in step with the display is still to be shown: nothing may be drawn.
   bool StillShowing();
   // Readable when the server has news of the picture drawn in step with the display that it is
   // to show; -1 when there is none. Its news must be taken (StillShowing) before a wait on it.
   int PresentDescriptor() const;
+  // Takes the display's news where SDL does not: its events join SDL's queue.
+  void Pump();
   void ToggleFullscreen();
   bool Fullscreen() const;
   void SetTitle(const std::string& title);
+  void ShowPointer(bool shown);
   // The window's icon: the middle of the picture, small.
   void SetIcon(const backend::ScreenState& state);
-  // The X display's connection, for a wait to poll beside other descriptors; -1 under another
-  // video driver.
+  // The display's connection (X11's or the Wayland window's), for a wait to poll beside other
+  // descriptors; -1 under another video driver.
   int EventDescriptor() const;
   // Whether `event` tells that another program destroyed the window (xdotool windowclose, say),
   // after which SDL must not be asked to close it: it would wait for the window to be unmapped.
   bool DestroyedBy(const SDL_Event& event) const;
+  // The variable that names the window's display: WAYLAND_DISPLAY or DISPLAY.
+  const char* DisplayVariable() const { return wayland_ ? "WAYLAND_DISPLAY" : "DISPLAY"; }
   // The display or the window went away: nothing is asked of SDL any more, not even to close.
   void Abandon() { abandoned_ = true; }
   // One refresh of the display the window is on.
@@ -76,6 +84,11 @@ class WindowView {
   [[noreturn]] void FailToOpen(const CapturedStderr& library_messages,
                                const std::string& untold_reason = "SDL gave no reason");
   void Release();
+  // The window of its own on the Wayland display, SDL holding only the event queue. False, with
+  // nothing left open, when it cannot be had and `may_fall_back`; else its failure is thrown.
+  bool OpenOnWayland(const backend::ViewOptions& settings, const char* title,
+                     const CapturedStderr& library_messages, std::string& scale_note,
+                     bool may_fall_back);
   // The size of what is drawn into; none when there is nothing to draw into.
   std::optional<picture::PixelSize> OutputSize();
   // Makes what is drawn into `size` large; false when it could not be had.
@@ -88,6 +101,7 @@ class WindowView {
   // Under X11: the display's connection, -1 under another video driver; the window.
   int x11_descriptor_ = -1;
   unsigned long x11_window_ = 0;
+  std::unique_ptr<WaylandWindow> wayland_;   // on a Wayland display, in place of window_
   std::unique_ptr<X11Presenter> presenter_;  // none: drawn into the window's surface
   std::unique_ptr<WindowSurface> surface_;   // when there is no presenter
   picture::PixelSize output_size_{};

@@ -10,9 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/settings/settings.h"
+#include "platform/machine/plan.h"
 #include "run_program.h"
-#include "test_backends.h"
 #include "wait_for.h"
 
 namespace {
@@ -20,7 +19,15 @@ namespace {
 host::settings::Settings ReadKeys(const std::string& value) {
   const std::string variable = "FLOW_KEYS=" + value;
   const char* environment[] = {variable.c_str(), nullptr};
-  return host::settings::ReadSettings(environment, TestBackends);
+  const pc::Program program{.name = "test",
+                            .summary = "",
+                            .ending = "",
+                            .interrupts = pc::InterruptsAtEntry::Enabled,
+                            .entry = nullptr,
+                            .state = {}};
+  return host::machine::PlanRun(host::settings::ReadSettings(environment), program,
+                                host::machine::Backends())
+      .settings;
 }
 
 // A named pipe with a writer is read as a file, to the writer's end.

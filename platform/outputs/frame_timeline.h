@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/outputs/private/recorder.h"
+#include "platform/outputs/recorder.h"
 
 namespace host::outputs {
 
