@@ -309,6 +309,8 @@ bool WindowView::DrawStudy(const backend::ScreenState& state, const StudyScene& 
   picture_.Forget();
   if (!study_)
     study_ = std::make_unique<StudyView>(look_, program_name_.c_str());
+  if (wayland_)
+    return study_->Draw(state, scene, picture_rect_, *wayland_);
   if (presenter_)
     return study_->Draw(state, scene, picture_rect_, *presenter_);
   return study_->Draw(state, scene, picture_rect_, *surface_);
