@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "flow16/flow16.h"
+#include "flow32/flow32.h"
 #include "platform/settings/settings.h"
 
 namespace docs {
@@ -11,12 +13,8 @@ namespace {
 using host::settings::AllSettings;
 using host::settings::SettingInfo;
 
-// The programs with manual pages, and whether each takes memory from DOS.
-struct ManualPage {
-  std::string_view program;
-  bool dos_memory;
-};
-constexpr ManualPage ManualPages[] = {{"flow32", false}, {"flow16", true}};
+// The programs with manual pages.
+const pc::Program* const ManualPages[] = {&flow32::Flow32Program, &flow16::Flow16Program};
 
 constexpr std::string_view RoffBegin = ".\\\" begin: made from the settings table (settings.cpp)";
 constexpr std::string_view RoffEnd = ".\\\" end: made from the settings table";
@@ -35,12 +33,12 @@ std::string Roff(std::string_view text) {
   return Replaced(std::string(text), "-", "\\-");
 }
 
-std::string Environment(const ManualPage& page) {
+std::string Environment(const pc::Program& program) {
   std::string text;
   for (const SettingInfo& setting : AllSettings()) {
-    if (setting.dos_memory_only && !page.dos_memory)
+    if (setting.dos_memory_only && !program.uses_dos_memory)
       continue;
-    text += ".TP\n" + Replaced(std::string(setting.manual), "{program}", page.program) + "\n";
+    text += ".TP\n" + Replaced(std::string(setting.manual), "{program}", program.name) + "\n";
   }
   return text;
 }
@@ -75,12 +73,12 @@ std::string ReadmeTable() {
 
 std::vector<MadePart> MadeParts() {
   std::vector<MadePart> parts;
-  for (const ManualPage& page : ManualPages) {
-    const std::string file = "docs/" + std::string(page.program) + ".6";
+  for (const pc::Program* program : ManualPages) {
+    const std::string file = "docs/" + std::string(program->name) + ".6";
     parts.push_back(
         {file, std::string(RoffBegin) + ": options alone", std::string(RoffEnd), BareOptions()});
-    parts.push_back(
-        {file, std::string(RoffBegin) + ": variables", std::string(RoffEnd), Environment(page)});
+    parts.push_back({file, std::string(RoffBegin) + ": variables", std::string(RoffEnd),
+                     Environment(*program)});
   }
   parts.push_back(
       {"README.md", std::string(MarkdownBegin), std::string(MarkdownEnd), ReadmeTable()});

@@ -12,7 +12,7 @@ run_packages=(
   libsdl2-dev libxcb-present-dev libxcb-shm0-dev libxcb-xfixes0-dev
   libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev
   libpng-dev libgif-dev libwebp-dev nlohmann-json3-dev libchafa-dev libncurses-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev nettle-dev
 )
 package_packages=(dpkg-dev file)
 # emscripten's optimizer needs Debian's acorn; ImageMagick scales the app's icons; Python serves.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,10 +18,11 @@ using outputs::OutputFolder;
 using outputs::OutputPlace;
 using settings::SettingError;
 
-// An output and the name of the setting that asks for it.
+// An output, the name of the setting that asks for it and, for a file, where the plan keeps it.
 struct Output {
   std::string_view setting;
   OutputPlace place;
+  std::optional<OutputPlace> outputs::OutputPlaces::*kept = nullptr;
 };
 
 [[noreturn]] void RefuseFile(std::string_view setting, const std::string& path,
@@ -30,10 +32,11 @@ struct Output {
                      base::Quoted(path) + " (" + why + ")");
 }
 
-// FLOW_RECORD's or FLOW_REPORT's file at `path`, given by `setting`.
-Output OutputFile(std::string_view setting, const std::string& path) {
+// FLOW_RECORD's, FLOW_REPORT's or FLOW_HASHES's file at `path`, given by `setting`.
+Output OutputFile(std::string_view setting, const std::string& path,
+                  std::optional<OutputPlace> outputs::OutputPlaces::*kept) {
   try {
-    return {setting, outputs::FindOutputPlace(path, path)};
+    return {setting, outputs::FindOutputPlace(path, path), kept};
   } catch (const outputs::NoFileDescriptorLeft& why) {
     throw std::runtime_error(std::string(setting) + " " + base::Quoted(path) +
                              " cannot be looked at: " + why.what());
@@ -109,7 +112,7 @@ outputs::OutputPlaces OpenOutputPlaces(const settings::Settings& settings,
     const std::string_view setting = settings.NameOf("FLOW_RECORD");
     if (outputs::RecordingFormats().empty())
       throw SettingError(std::string(setting) + " must be unset: this build writes no recordings");
-    files.push_back(OutputFile(setting, *settings.record_path));
+    files.push_back(OutputFile(setting, *settings.record_path, &outputs::OutputPlaces::record));
     places.record_format = outputs::RecordingFormatOf(*settings.record_path);
     if (places.record_format == nullptr) {
       throw SettingError(std::string(setting) + " must be a file path ending in " +
@@ -118,11 +121,20 @@ outputs::OutputPlaces OpenOutputPlaces(const settings::Settings& settings,
     }
   }
   if (settings.report_path)
-    files.push_back(OutputFile(settings.NameOf("FLOW_REPORT"), *settings.report_path));
-  if (files.size() == 2 && files[0].place.SameFileAs(files[1].place)) {
-    throw SettingError(std::string(files[1].setting) + " must name a file of its own, not " +
-                       base::Quoted(files[1].place.path) + ", which " +
-                       std::string(files[0].setting) + " writes");
+    files.push_back(OutputFile(settings.NameOf("FLOW_REPORT"), *settings.report_path,
+                               &outputs::OutputPlaces::report));
+  if (settings.hashes_path)
+    files.push_back(OutputFile(settings.NameOf("FLOW_HASHES"), *settings.hashes_path,
+                               &outputs::OutputPlaces::hashes));
+  for (auto file = files.begin(); file != files.end(); ++file) {
+    const auto same = std::find_if(files.begin(), file, [&](const Output& earlier) {
+      return earlier.place.SameFileAs(file->place);
+    });
+    if (same != file) {
+      throw SettingError(std::string(file->setting) + " must name a file of its own, not " +
+                         base::Quoted(file->place.path) + ", which " + std::string(same->setting) +
+                         " writes");
+    }
   }
   // Captures go to FLOW_CAPTURE, or a capture asked for by a key (F12) to the current folder.
   try {
@@ -141,10 +153,8 @@ outputs::OutputPlaces OpenOutputPlaces(const settings::Settings& settings,
                          base::Quoted(file.place.path) + ", which a capture writes");
     }
   }
-  if (settings.record_path)
-    places.record = files.front().place;
-  if (settings.report_path)
-    places.report = files.back().place;
+  for (Output& file : files)
+    places.*file.kept = std::move(file.place);
   return places;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/machine/study.h"
 #include "platform/outputs/library_versions.h"
 #include "platform/outputs/recording_formats.h"
+#include "platform/pc/runtime.h"
 #include "platform/settings/settings.h"
 
 namespace host::machine {
@@ -65,8 +66,8 @@ const std::vector<ExitCode>& ExitCodes() {
        .meaning = "headless, the key script has no more and the program waits for a key, is held "
                   "by Pause or runs on"},
       {.codes = std::to_string(base::ExitOutputFailed),
-       .meaning = "a capture, the recording or the report could not be written"},
-      {.codes = "203",  // the run-time's own error number, which its program exits with
+       .meaning = "a capture, the recording, the frame hashes or the report could not be written"},
+      {.codes = std::to_string(pc::runtime::HeapOverflowError),
        .meaning = "its run-time ran out of DOS memory (--memory)",
        .dos_memory_only = true},
       {.codes = EndedBy(SIGHUP) + ", " + EndedBy(SIGINT) + ", " + EndedBy(SIGTERM),

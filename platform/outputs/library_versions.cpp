@@ -14,7 +14,8 @@ std::string OutputLibraryVersions() {
          std::to_string(NLOHMANN_JSON_VERSION_MAJOR) + "." +
          std::to_string(NLOHMANN_JSON_VERSION_MINOR) + "." +
          std::to_string(NLOHMANN_JSON_VERSION_PATCH) + ", " +
-         modules::ModuleVersion<VideoModule>("video");
+         modules::ModuleVersion<VideoModule>("video") + ", " +
+         modules::ModuleVersion<HashesModule>("hashes");
 }
 
 }  // namespace host::outputs

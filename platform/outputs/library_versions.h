@@ -1,4 +1,4 @@
-// The libraries that write captures, recordings and reports, for --version.
+// The libraries that write captures, recordings, reports and frame hashes, for --version.
 #pragma once
 
 #include <string>

@@ -16,6 +16,7 @@ struct OutputPlaces {
   std::optional<OutputPlace> record;
   const RecordingFormat* record_format = nullptr;  // the one the record's ending names
   std::optional<OutputPlace> report;
+  std::optional<OutputPlace> hashes;
 };
 
 }  // namespace host::outputs

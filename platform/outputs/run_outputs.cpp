@@ -16,7 +16,7 @@ namespace {
 // The files that a capture must never be.
 std::vector<OutputPlace> FilesOf(const OutputPlaces& places) {
   std::vector<OutputPlace> files;
-  for (const std::optional<OutputPlace>& file : {places.record, places.report}) {
+  for (const std::optional<OutputPlace>& file : {places.record, places.report, places.hashes}) {
     if (file)
       files.push_back(*file);
   }
@@ -33,7 +33,8 @@ RunOutputs::RunOutputs(const settings::Settings& settings, const OutputPlaces& p
       snapshots_(program_, places.snapshots, settings.capture_folder.value_or("."), {},
                  FilesOf(places)),
       report_(places.report),
-      record_path_(settings.record_path) {
+      record_path_(settings.record_path),
+      hashes_path_(settings.hashes_path) {
   if (!shows_pictures) {
     const std::optional<uint64_t> last_frame =
         settings.keys.empty() ? std::nullopt : std::optional(settings.keys.back().frame);
@@ -46,10 +47,12 @@ RunOutputs::RunOutputs(const settings::Settings& settings, const OutputPlaces& p
                        : std::optional(settings.speed.value_or(HeadlessRecordingSpeed));
     recording_.emplace(*places.record_format, *places.record, frame_rate);
   }
+  if (places.hashes)
+    hashes_ = std::make_unique<FrameHashes>(*places.hashes);
 }
 
 void RunOutputs::CloseAtSignal() {
-  CloseRecordingAtSignal();
+  CloseFilesAtSignal();
   Progress::ClearAtSignal();
 }
 
@@ -59,6 +62,8 @@ void RunOutputs::Poll(uint64_t frame, bool shown, const uint8_t* screen,
     written_.push_back(captures_.CaptureFrame(frame, screen, palette));
   if (recording_)
     recording_->Poll(frame, shown, screen, palette);
+  if (hashes_)
+    hashes_->Poll(frame, screen);
   progress_.Poll(frame, recording_ ? recording_->bytes_written() : std::nullopt);
 }
 
@@ -93,6 +98,16 @@ int RunOutputs::Finish(const uint8_t* screen, ExitReport report) {
     report.exit_code = base::ExitOutputFailed;
   }
   recording_.reset();  // and with it what a recording that failed left
+  try {
+    if (hashes_) {
+      hashes_->Finish();
+      written.push_back(*hashes_path_);
+    }
+  } catch (const std::runtime_error& error) {
+    Warn(error.what());
+    report.exit_code = base::ExitOutputFailed;
+  }
+  hashes_.reset();
   if (const std::optional<std::string> warning = captures_.MissedFramesWarning(report.frames))
     Warn(*warning);
   if (report_) {

@@ -1,10 +1,11 @@
 // What a run leaves behind: the captures of chosen frames and of the switch to text mode, the
-// snapshots asked for by a key (F12), the recording and the report. Written in the places the run's
-// plan found, fed at each poll and at the text mode, and closed at exit or, by a second stop
-// signal, at once.
+// snapshots asked for by a key (F12), the recording, the frame hashes and the report. Written in
+// the places the run's plan found, fed at each poll and at the text mode, and closed at exit or, by
+// a second stop signal, at once.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "platform/base/palette.h"
 #include "platform/outputs/captures.h"
 #include "platform/outputs/exit_report.h"
+#include "platform/outputs/frame_hashes.h"
 #include "platform/outputs/output_places.h"
 #include "platform/outputs/progress.h"
 #include "platform/outputs/recording.h"
@@ -44,7 +46,8 @@ class RunOutputs {
   std::string Snapshot(uint64_t frame, const uint8_t* screen, const base::DacPalette& palette);
   // Before the machine says a line on standard error: the progress line makes way.
   void MakeWayForALine();
-  // At exit, with the Screen as it stands and what the report says: closes the recording, warns
+  // At exit, with the Screen as it stands and what the report says: closes the recording and the
+  // frame hashes, warns
   // of captures never reached and writes the report, each failure said on standard error. Returns
   // the exit code: the report's, or ExitOutputFailed when something could not be written.
   int Finish(const uint8_t* screen, ExitReport report);
@@ -56,8 +59,10 @@ class RunOutputs {
   Captures captures_;
   Captures snapshots_;  // into FLOW_CAPTURE or the current folder
   std::optional<Recording> recording_;
+  std::unique_ptr<FrameHashes> hashes_;  // of an OutputFile, which stays where it is
   std::optional<OutputPlace> report_;
   std::optional<std::string> record_path_;
+  std::optional<std::string> hashes_path_;
   Progress progress_;
   std::vector<std::string> written_;  // the captures, for the line at the end
 };

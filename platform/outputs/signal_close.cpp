@@ -22,14 +22,31 @@ struct SignalClose {
   char tail[16] = {};
   std::size_t tail_bytes = 0;
 };
-SignalClose signal_close;
+SignalClose signal_closes[2];  // by ClosedAtSignal
+
+void CloseAtSignal(SignalClose& signal_close) {
+  const auto complete = static_cast<off_t>(signal_close.complete_bytes.load());
+  const auto tail_bytes = static_cast<ssize_t>(signal_close.tail_bytes);
+  if (complete > 0 && ftruncate(signal_close.fd, complete) == 0 &&
+      pwrite(signal_close.fd, signal_close.tail, signal_close.tail_bytes, complete) == tail_bytes &&
+      PutIntoPlace(signal_close.fd, signal_close.folder, signal_close.temporary, signal_close.name)
+              .outcome == Placing::Placed) {
+    return;
+  }
+  unlinkat(signal_close.folder, signal_close.temporary, 0);
+}
+
+SignalClose& Slot(ClosedAtSignal kind) {
+  return signal_closes[static_cast<int>(kind)];
+}
 
 }  // namespace
 
-void ArmSignalClose(const OutputFile& file, std::string_view tail) {
+void ArmSignalClose(const OutputFile& file, std::string_view tail, ClosedAtSignal kind) {
+  SignalClose& signal_close = Slot(kind);
   if (file.temporary_name().size() > NAME_MAX || file.name().size() > NAME_MAX ||
       tail.size() > sizeof signal_close.tail) {
-    return;  // such a recording is only ever closed normally
+    return;  // such a file is only ever closed normally
   }
   tail.copy(signal_close.tail, tail.size());  // a video has none, and no data to copy from
   signal_close.tail_bytes = tail.size();
@@ -41,26 +58,19 @@ void ArmSignalClose(const OutputFile& file, std::string_view tail) {
   signal_close.armed.store(true);
 }
 
-void MarkCompleteForSignalClose(uint64_t bytes) {
-  signal_close.complete_bytes.store(bytes);
+void MarkCompleteForSignalClose(uint64_t bytes, ClosedAtSignal kind) {
+  Slot(kind).complete_bytes.store(bytes);
 }
 
-void DisarmSignalClose() {
-  signal_close.armed.store(false);
+void DisarmSignalClose(ClosedAtSignal kind) {
+  Slot(kind).armed.store(false);
 }
 
-void CloseRecordingAtSignal() {
-  if (!signal_close.armed.exchange(false))
-    return;
-  const auto complete = static_cast<off_t>(signal_close.complete_bytes.load());
-  const auto tail_bytes = static_cast<ssize_t>(signal_close.tail_bytes);
-  if (complete > 0 && ftruncate(signal_close.fd, complete) == 0 &&
-      pwrite(signal_close.fd, signal_close.tail, signal_close.tail_bytes, complete) == tail_bytes &&
-      PutIntoPlace(signal_close.fd, signal_close.folder, signal_close.temporary, signal_close.name)
-              .outcome == Placing::Placed) {
-    return;
+void CloseFilesAtSignal() {
+  for (SignalClose& signal_close : signal_closes) {
+    if (signal_close.armed.exchange(false))
+      CloseAtSignal(signal_close);
   }
-  unlinkat(signal_close.folder, signal_close.temporary, 0);
 }
 
 }  // namespace host::outputs

@@ -11,8 +11,6 @@ namespace pc::runtime {
 
 namespace {
 
-constexpr int HeapOverflowError = 203;
-
 // The failing call's place in the program image, written as segment:offset of its linear
 // offset from the start of the image.
 void ReportRuntimeError(int code, const void* call_address) {

@@ -6,8 +6,11 @@
 
 namespace pc::runtime {
 
+// The run-time error, and the exit code, of a request for memory that cannot be met.
+inline constexpr int HeapOverflowError = 203;
+
 // Memory from what DOS grants the program, rounded up to a multiple of 8 and never freed.
-// A request that cannot be met ends the program with run-time error 203.
+// A request that cannot be met ends the program with run-time error HeapOverflowError.
 void* GetMem(std::size_t bytes);
 
 // One generator for the whole program, state 0 at start: a value in 0..range-1 (0 for range 0).

@@ -158,6 +158,10 @@ void ReadReport(Settings& s, std::string_view, std::string_view value) {
   s.report_path = std::string(value);
 }
 
+void ReadHashes(Settings& s, std::string_view, std::string_view value) {
+  s.hashes_path = std::string(value);
+}
+
 void ReadMemory(Settings& s, std::string_view name, std::string_view value) {
   const std::optional<uint64_t> bytes = base::ParseCount(value);
   if (!bytes || *bytes > pc::MaxDosMemoryBytes)
@@ -390,6 +394,24 @@ Writes a JSON object at exit: the program, its exit code, the frames counted, th
 window or the terminal showed, the video mode, the last byte the keyboard sent, the keystrokes
 left in the BIOS buffer and the palette.)roff",
        .readme_values = "path of a JSON report written at exit",
+       .readme_default = "none"},
+      {.variable = "FLOW_HASHES",
+       .option = "--hashes",
+       .values = "FILE",
+       .meaning = "write the SHA-256 of the Screen at each frame counted into FILE, a line a "
+                  "frame; default none",
+       .read = ReadHashes,
+       .manual = R"roff(.BR FLOW_HASHES =\fIfile\fR
+Writes a line for each frame counted,
+.BI "frame " N " sha256 " hex ,
+the SHA-256 of the 64000 screen bytes at that frame's keyboard poll (the pixel values of its
+capture), so that two runs, builds or machines can be compared frame by frame.
+Under
+.B FLOW_LOOP
+the frames go on being numbered after each start again.)roff",
+       .readme_values = "path of a list of each frame's SHA-256: a line `frame N sha256 HEX` for "
+                        "every frame counted, of the 64,000 Screen bytes at its poll (the pixels "
+                        "of its capture)",
        .readme_default = "none"},
       {.variable = "FLOW_MEMORY",
        .option = "--memory",

@@ -61,6 +61,7 @@ struct Settings {
   CaptureFrames capture_frames;
   std::optional<std::string> record_path;
   std::optional<std::string> report_path;
+  std::optional<std::string> hashes_path;
   std::size_t dos_memory_bytes = pc::DefaultDosMemoryBytes;
   backend::ViewOptions view;
   bool loop = false;  // start again from a fresh PC when the picture has settled

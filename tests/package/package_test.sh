@@ -45,7 +45,7 @@ for program in flow32 flow16; do
       { echo "$0 $argument from $1 fails"; exit 1; }
   done' "$work/root/usr/bin/$program" "$hack" <<<"$arguments"
 done
-# The modules beside the programs: a window, the terminal, a capture and each recording.
+# The modules beside the programs: a window, the terminal, a capture, each recording and the hashes.
 bin=$work/root/usr/bin
 xvfb-run -a "$bin/flow32" --video=window --keys=3:Esc
 TERM=xterm-256color script -qec "$bin/flow16 --video=terminal --keys=3:Esc" /dev/null >/dev/null
@@ -53,9 +53,12 @@ for ending in gif webp mp4 webm; do
   "$bin/flow16" --video=headless --keys=3:Esc --record="$work/run.$ending" --capture="$work"
   [[ -s $work/run.$ending && -s $work/flow16-last.png ]] || { echo "no $ending or capture"; exit 1; }
 done
+"$bin/flow32" --video=headless --keys=3:Esc --hashes="$work/hashes.txt"
+[[ $(grep -c '^frame [0-9]* sha256 [0-9a-f]\{64\}$' "$work/hashes.txt") -eq 3 ]] ||
+  { echo "no hashes of 3 frames"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2 libwayland-client0 libdecor-0-0 libxkbcommon0 libpng16 libgif7 libwebpmux3 \
-  libchafa0 libavcodec libavformat; do
+  libchafa0 libavcodec libavformat libnettle8; do
   [[ $depends == *"$library"* ]] || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 echo "$(basename "$deb"): no lintian error or warning, valid desktop entries and metadata, Depends: $depends"

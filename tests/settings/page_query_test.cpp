@@ -25,6 +25,7 @@ TEST(PageQuery, RefusesInOneEscapedLine) {
       {"constructor=1", "constructor is not a setting of the page; the settings are program, "},
       {"__proto__=1", "__proto__ is not a setting of the page"},
       {"capture=/tmp", "capture is not a setting of the page"},  // no files on the page
+      {"hashes=h.txt", "hashes is not a setting of the page"},
       {"FLOW_SPEED=max", "FLOW_SPEED is not a setting of the page"},
       {"speed=1&speed=2", "speed is given twice in the address"},
       {"speed=%4", "the address must be percent-encoded, not \"speed=%4\""},

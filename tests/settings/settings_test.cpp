@@ -38,9 +38,9 @@ TEST(Settings, DefaultsWhenNothingIsSet) {
 TEST(Settings, ReadsGoodValues) {
   const host::settings::Settings s =
       Read({"FLOW_VIDEO=headless", "FLOW_SPEED=35.5", "FLOW_KEYS=3:Esc", "FLOW_CAPTURE=/tmp",
-            "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_MEMORY=4096",
-            "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square", "FLOW_SCALING=fit",
-            "FLOW_LOOK=CRT", "FLOW_COLORS=256"});
+            "FLOW_CAPTURE_FRAMES=2,1,last", "FLOW_REPORT=/tmp/r.json", "FLOW_HASHES=/tmp/h.txt",
+            "FLOW_MEMORY=4096", "FLOW_SCALE=3", "FLOW_FULLSCREEN=yes", "FLOW_ASPECT=square",
+            "FLOW_SCALING=fit", "FLOW_LOOK=CRT", "FLOW_COLORS=256"});
   EXPECT_EQ(s.video, "headless");
   EXPECT_EQ(s.speed, 35.5);
   ASSERT_EQ(s.keys.size(), 1u);
@@ -48,6 +48,7 @@ TEST(Settings, ReadsGoodValues) {
   EXPECT_EQ(s.capture_frames.numbers, (std::set<uint64_t>{1, 2}));
   EXPECT_TRUE(s.capture_frames.last);
   EXPECT_EQ(s.report_path, "/tmp/r.json");
+  EXPECT_EQ(s.hashes_path, "/tmp/h.txt");
   EXPECT_EQ(s.dos_memory_bytes, 4096u);
   EXPECT_EQ(s.view.scale, 3);
   EXPECT_TRUE(s.view.fullscreen);
@@ -171,6 +172,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_CAPTURE", "--capture", "/tmp"},
       {"FLOW_RECORD", "--record", "/tmp/run.gif"},
       {"FLOW_REPORT", "--report", "/tmp/report.json"},
+      {"FLOW_HASHES", "--hashes", "/tmp/hashes.txt"},
       {"FLOW_MEMORY", "--memory", "4096"},
       {"FLOW_SCALE", "--scale", "3"},
       {"FLOW_FULLSCREEN", "--fullscreen", "yes"},

@@ -1,5 +1,6 @@
 // The outputs with large libraries of their own, each a module loaded when a run first writes one:
-// PNG captures (libpng), GIF recordings (giflib), WebP recordings (libwebp) and videos (FFmpeg).
+// PNG captures (libpng), GIF recordings (giflib), WebP recordings (libwebp), videos (FFmpeg) and
+// frame hashes (nettle).
 // What each module gives the program, and the writers the modules are made of.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/base/palette.h"
+#include "platform/outputs/frame_hashes.h"
 #include "platform/outputs/output_file.h"
 #include "platform/outputs/recorder.h"
 #include "platform/outputs/video_recorder.h"
@@ -31,6 +33,11 @@ struct WebpModule {
 
 struct VideoModule {
   std::unique_ptr<Recorder> (*open)(OutputPlace place, VideoFormat format);
+  std::string (*version)();
+};
+
+struct HashesModule {
+  Sha256Hex sha256_hex;
   std::string (*version)();
 };
 

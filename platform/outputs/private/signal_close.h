@@ -1,5 +1,6 @@
-// The recording being written, as the handler of a second stop signal, which ends the process
-// at once, can still leave it: cut after its last complete part, or removed when it has none.
+// The files being written as the run goes, as the handler of a second stop signal, which ends the
+// process at once, can still leave them: each cut after its last complete part, or removed when it
+// has none. One of each kind: the recording and the frame hashes.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +10,22 @@
 
 namespace host::outputs {
 
+enum class ClosedAtSignal { Recording, Hashes };
+
 // From now on a signal would close `file`, which holds nothing complete yet; `tail` (a few bytes)
 // is what the format needs after its last complete part to end there.
-void ArmSignalClose(const OutputFile& file, std::string_view tail = {});
+void ArmSignalClose(const OutputFile& file, std::string_view tail = {},
+                    ClosedAtSignal kind = ClosedAtSignal::Recording);
 // The first `bytes` of the file, with the tail after them, are a complete file of its format.
 // A format that is never complete before it is closed normally (a video, with its index at the
 // end) never calls this.
-void MarkCompleteForSignalClose(uint64_t bytes);
-// The recording is closed normally, or gone.
-void DisarmSignalClose();
+void MarkCompleteForSignalClose(uint64_t bytes, ClosedAtSignal kind = ClosedAtSignal::Recording);
+// The file is closed normally, or gone.
+void DisarmSignalClose(ClosedAtSignal kind = ClosedAtSignal::Recording);
 
-// For the handler of a second stop signal: ends the recording being written after its last
-// complete part and renames it into place; removes it when it has none. Async-signal-safe; does
-// nothing when no recording is being written.
-void CloseRecordingAtSignal();
+// For the handler of a second stop signal: ends each file being written after its last complete
+// part and renames it into place; removes one that has none. Async-signal-safe; does nothing for
+// a kind of which no file is being written.
+void CloseFilesAtSignal();
 
 }  // namespace host::outputs
