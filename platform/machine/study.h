@@ -44,6 +44,9 @@ inline constexpr StudyKeyHelp StudyKeys[] = {
     {"Space", "plays on, holds again"},
     {"[, ]", "while playing: half, double the speed, 1/8 to 8 times 70 frames a second"},
     {"F2, Esc", "leave study mode: the program runs on from the frame shown"},
+    {"Alt+arrows",
+     "in the terminal: a cursor on the picture, a pixel a press (ten with Shift); "
+     "the last line says the frame held and why that pixel has its value"},
 };
 
 class Study {
