@@ -4,6 +4,7 @@
 
 #include "flow16/division_tables.h"
 #include "flow16/frame_step.h"
+#include "flow16/grid.h"
 #include "flow16/inspection.h"
 #include "flow16/palette.h"
 #include "flow16/sparks.h"
@@ -58,6 +59,8 @@ const pc::Program Flow16Program{
     .entry = &Flow16Main,
     .state = pc::StateOf<state>(),
     .inspect = &InspectPixel,
+    .grid = {.across = GridColumns, .down = GridRows, .cell_width = 2, .cell_height = 2},
+    .overlay = &FillOverlay,
     .uses_dos_memory = true};
 
 }  // namespace flow16

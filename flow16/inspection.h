@@ -1,6 +1,7 @@
 // What a person studying a frame is told of a pixel, read from the program's own state.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/pc/cell_inspection.h"
@@ -11,5 +12,9 @@ namespace flow16 {
 // stay black), the list it is on (its slope code), the values the frame step read back from the
 // Screen after the pass's stamps, the bias, the division table's entry and whether it was stamped.
 std::optional<pc::CellInspection> InspectPixel(int x, int y);
+
+// At a keyboard poll: the overlay's map of every cell (the heights start-up smoothed, the lists'
+// neighbour counts, the cells the frame changed, the sparks' stamps and their track).
+bool FillOverlay(pc::Overlay which, uint8_t* cells);
 
 }  // namespace flow16

@@ -28,9 +28,12 @@ constexpr uint16_t FlickerRows = 40;
 
 constexpr uint16_t White = 0xFFFF;  // 255 in both pixels
 
-// Returns the cell's index, kept for a person studying the frame.
-uint16_t StampCell(uint8_t* screen, int16_t row, int16_t col) {
-  StoreCellWord(screen, static_cast<uint16_t>(row * ScreenBytesPerCellRow + 2 * col), White);
+// Returns the cell's index and the value written over in `was`, kept for a person studying the
+// frame.
+uint16_t StampCell(uint8_t* screen, int16_t row, int16_t col, uint8_t& was) {
+  const uint16_t offset = static_cast<uint16_t>(row * ScreenBytesPerCellRow + 2 * col);
+  was = screen[offset];
+  StoreCellWord(screen, offset, White);
   return static_cast<uint16_t>(row * GridColumns + col);
 }
 
@@ -69,11 +72,17 @@ void MoveSparks() {
     const int16_t row = static_cast<int16_t>(state.SparkY[spark] / HundredthsPerCell);
     for (int16_t dc = 0; dc <= 1; ++dc) {
       for (int16_t dr = 0; dr <= 1; ++dr) {
-        state.SparkCells[4 * spark + 2 * dc + dr] =
-            StampCell(screen, static_cast<int16_t>(row + dr), static_cast<int16_t>(col + dc));
+        const int stamp = 4 * spark + 2 * dc + dr;
+        state.SparkCells[stamp] =
+            StampCell(screen, static_cast<int16_t>(row + dr), static_cast<int16_t>(col + dc),
+                      state.SparkCellsWere[stamp]);
       }
     }
+    state.SparkTrack[state.SparkTrackNext][spark] = state.SparkCells[4 * spark];
   }
+  state.SparkTrackNext = static_cast<int16_t>((state.SparkTrackNext + 1) % pc::SparkTrackFrames);
+  if (state.SparkTrackLength < pc::SparkTrackFrames)
+    ++state.SparkTrackLength;
 }
 
 void StampFlickers() {
@@ -82,7 +91,7 @@ void StampFlickers() {
     const int16_t col =
         static_cast<int16_t>(FlickerFirstColumn + pc::runtime::Random(FlickerColumns));
     const int16_t row = static_cast<int16_t>(FlickerFirstRow + pc::runtime::Random(FlickerRows));
-    state.FlickerCells[flicker] = StampCell(screen, row, col);
+    state.FlickerCells[flicker] = StampCell(screen, row, col, state.FlickerCellsWere[flicker]);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "flow16/grid.h"
 #include "flow16/sparks.h"
 #include "flow16/terrain.h"
+#include "platform/pc/cell_inspection.h"
 
 namespace flow16 {
 
@@ -45,10 +46,18 @@ struct State {
   std::array<int16_t, SparkCount> SparkVx{};
   std::array<int16_t, SparkCount> SparkVy{};
 
-  // The cells the last main-loop pass stamped, each spark's four first: for a person studying
-  // the frame, which the Screen alone cannot tell.
+  // The cells the last main-loop pass stamped, each spark's four first, and the values the
+  // stamps wrote over; each spark's first cell of the last SparkTrackFrames passes, the latest at
+  // SparkTrackNext - 1; and the terrain's smoothed heights: for a person studying the frame,
+  // which the Screen alone cannot tell.
   std::array<uint16_t, 4 * SparkCount> SparkCells{};
   std::array<uint16_t, FlickerCount> FlickerCells{};
+  std::array<uint8_t, 4 * SparkCount> SparkCellsWere{};
+  std::array<uint8_t, FlickerCount> FlickerCellsWere{};
+  std::array<std::array<uint16_t, SparkCount>, pc::SparkTrackFrames> SparkTrack{};
+  int16_t SparkTrackNext = 0;
+  int16_t SparkTrackLength = 0;
+  std::array<uint8_t, CellCount> Heights{};
 
   int16_t WarmUpFrame = 0;  // the warm-up's frame counter, 1..50
 };

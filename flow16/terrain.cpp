@@ -19,6 +19,7 @@ void BuildTerrain() {
   BuildRowOffsets();
   BuildRawTerrain();
   SmoothTerrain();
+  state.Heights = state.CellGrid;  // the frames take CellGrid over
   BuildCodeTables();
   BuildSlopeCodes();
 }

@@ -7,6 +7,7 @@
 #include "flow32/cell_lists.h"
 #include "flow32/division_tables.h"
 #include "flow32/frame.h"
+#include "flow32/grid.h"
 #include "flow32/inspection.h"
 #include "flow32/palette.h"
 #include "flow32/state.h"
@@ -54,6 +55,8 @@ const pc::Program Flow32Program{
     .interrupts = pc::InterruptsAtEntry::Disabled,
     .entry = &Flow32Main,
     .state = pc::StateOf<state>(),
-    .inspect = &InspectPixel};
+    .inspect = &InspectPixel,
+    .grid = {.across = GridWidth, .down = GridHeight},
+    .overlay = &FillOverlay};
 
 }  // namespace flow32

@@ -1,5 +1,6 @@
 #include "flow32/inspection.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "flow32/cell_lists.h"
@@ -41,6 +42,32 @@ std::optional<pc::CellInspection> InspectPixel(int x, int y) {
   cell.bias = state.bias;
   cell.value = state.DivisionTables[state.TableStarts[cell.n] + cell.own + cell.sum];
   return cell;
+}
+
+bool FillOverlay(pc::Overlay which, uint8_t* cells) {
+  switch (which) {
+    case pc::Overlay::Heights:
+      std::copy(std::begin(state.Terrain), std::end(state.Terrain), cells);
+      return true;
+    case pc::Overlay::NeighbourCount:
+      std::fill(cells, cells + CellCount, pc::NoNeighbourCount);
+      for (int code = 0; code < SlopeCodeCount; ++code) {
+        for (uint16_t i = state.CellLists.heads[code]; i != EndOfList; i = state.CellLists.next[i])
+          cells[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(code)));
+      }
+      return true;
+    case pc::Overlay::Changed: {
+      // The source holds the frame just run, the destination the one before.
+      const uint8_t* const now = state.FrameBuffers + state.source;
+      const uint8_t* const before = state.FrameBuffers + state.destination;
+      for (int i = 0; i < CellCount; ++i)
+        cells[i] = now[i] != before[i] ? 1 : 0;
+      return true;
+    }
+    case pc::Overlay::Sparks:
+      return false;
+  }
+  return false;
 }
 
 }  // namespace flow32

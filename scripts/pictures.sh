@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target flow32 flow16 look_picture
+cmake --build build --target flow32 flow16 look_picture study_picture
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -78,7 +78,34 @@ looks() {
   echo "docs/$program-looks.png: $(identify -format '%wx%h' "docs/$program-looks.png")"
 }
 
+# study NAME PROGRAM FRAME SIZE OPTIONS...: study mode as the window draws it at SIZE, the frame
+# held, with the window's own study view (the pointer over a pixel, an overlay, a split).
+study() {
+  local name=$1 program=$2 frame=$3 size=$4
+  shift 4
+  build/tests/window/study_picture "$program" "$frame" "$size" "$work/study-$name.png" "$@"
+}
+
+# study_pictures: the inspector over a slope cell, each overlay, the split view.
+study_pictures() {
+  study inspector flow32 150 800x600 inspect=120,80
+  study split flow32 150 800x600 split=50 other=crt
+  study heights flow32 150 533x400 overlay=heights
+  study counts flow32 150 533x400 overlay=counts
+  study changed flow32 150 533x400 overlay=changed
+  study sparks flow16 250 533x400 overlay=sparks
+  convert "$work/study-inspector.png" "${no_time[@]}" docs/study-inspector.png
+  convert "$work/study-split.png" "${no_time[@]}" docs/study-split.png
+  convert \( "$work/study-heights.png" "$work/study-counts.png" +append \) \
+    \( "$work/study-changed.png" "$work/study-sparks.png" +append \) -append "${no_time[@]}" \
+    docs/study-overlays.png
+  for picture in inspector split overlays; do
+    echo "docs/study-$picture.png: $(identify -format '%wx%h' "docs/study-$picture.png")"
+  done
+}
+
 mkdir -p docs packaging/icons
+study_pictures
 # flow32: the light wells up in the valleys, creeps up the slopes, has climbed them.
 render flow32 280 60 150 300
 # flow16: the glow of the warm-up, the sparks bursting out, the sparks flying.

@@ -46,6 +46,9 @@ class HostEvents {
   [[noreturn]] virtual void HostLost(const std::string& reason) = 0;
   // In study mode, what the pixel (x, y) of the frame held is made of; none outside it.
   virtual std::optional<PixelInspection> InspectPixel(int x, int y) = 0;
+  // In study mode, the overlay's map of the frame held; none outside it, or for an overlay the
+  // program does not have.
+  virtual std::optional<OverlayMap> InspectOverlay(pc::Overlay which) = 0;
 
  protected:
   ~HostEvents() = default;

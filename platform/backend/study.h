@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/base/palette.h"
 #include "platform/pc/cell_inspection.h"
@@ -30,6 +31,18 @@ struct PixelInspection {
   // Why the cell shown there has its value, as the program's own data tell it; none where the
   // pixel shows no cell (flow16's odd rows) or the program cannot say.
   std::optional<pc::CellInspection> cell = std::nullopt;
+  pc::CellGrid grid{};  // how the program's cells lie on the Screen
+};
+
+// What a person is told of `pixel`, line by line: the frame, the cell, its value and colour, and
+// why it has that value (the slope code's neighbours are drawn apart, as a mark).
+std::vector<std::string> InspectionLines(const PixelInspection& pixel);
+
+// An overlay's value for each cell of the frame held (pc::Overlay tells what they mean).
+struct OverlayMap {
+  pc::Overlay which = pc::Overlay::Heights;
+  pc::CellGrid grid;
+  std::vector<uint8_t> cells;  // grid.count() of them, by index
 };
 
 }  // namespace host::backend

@@ -76,6 +76,7 @@ class Machine final : public pc::Board, private backend::HostEvents {
   std::string SnapshotAsked() override;
   [[noreturn]] void HostLost(const std::string& reason) override;
   std::optional<backend::PixelInspection> InspectPixel(int x, int y) override;
+  std::optional<backend::OverlayMap> InspectOverlay(pc::Overlay which) override;
   bool Holds(const base::PcKey& key) const;
   void DeliverStopKey();
   // Until the poll just counted is due, handling the host as it goes. True when it waited, and so

@@ -134,7 +134,19 @@ std::optional<backend::PixelInspection> Machine::InspectPixel(int x, int y) {
       .y = y,
       .value = value,
       .colour = devices_.dac.palette()[value],
-      .cell = program_->inspect != nullptr ? program_->inspect(x, y) : std::nullopt};
+      .cell = program_->inspect != nullptr ? program_->inspect(x, y) : std::nullopt,
+      .grid = program_->grid};
+}
+
+std::optional<backend::OverlayMap> Machine::InspectOverlay(pc::Overlay which) {
+  if (!run_.study.active() || Unseen() || program_->overlay == nullptr)
+    return std::nullopt;
+  backend::OverlayMap map{.which = which,
+                          .grid = program_->grid,
+                          .cells = std::vector<uint8_t>(program_->grid.count())};
+  if (!program_->overlay(which, map.cells.data()))
+    return std::nullopt;
+  return map;
 }
 
 }  // namespace host::machine

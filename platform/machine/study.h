@@ -47,6 +47,11 @@ inline constexpr StudyKeyHelp StudyKeys[] = {
     {"Alt+arrows",
      "in the terminal: a cursor on the picture, a pixel a press (ten with Shift); "
      "the last line says the frame held and why that pixel has its value"},
+    {"the pointer (window)", "over a pixel: why it has its value"},
+    {"O (window)",
+     "the next overlay: heights, neighbour count, changed cells, sparks (flow16), none"},
+    {"V (window)", "split view on, off: a divider the mouse drags"},
+    {"L (window)", "the look right of the divider"},
 };
 
 class Study {

@@ -1,5 +1,6 @@
 // Why a cell of a program has its value at a keyboard poll, as the program's own data tell it:
-// what a person studying a frame is shown of the pixel under the pointer.
+// what a person studying a frame is shown of the pixel under the pointer; and the maps of all its
+// cells that study mode's overlays show.
 #pragma once
 
 #include <array>
@@ -22,9 +23,31 @@ struct CellInspection {
   int bias = 0;
   // The division table's entry for own + sum: clamp((own + sum + bias) / (n + 1), 0, 255).
   int value = 0;
-  // flow16: the cell was stamped white this frame, before the frame read it.
+  // The program stamps cells white before a frame reads them (flow16); if so, whether a spark
+  // or a flicker stamped this one this frame.
+  bool stamps = false;
   bool spark = false;
   bool flicker = false;
 };
+
+// How a program's cells lie on the Screen: cell (column, row) covers the cell_width x cell_height
+// pixels from (column x cell_width, row x cell_height), and its index is row x across + column.
+struct CellGrid {
+  int across = 0, down = 0;
+  int cell_width = 1, cell_height = 1;
+  int count() const { return across * down; }
+};
+
+// What an overlay map holds for each cell.
+enum class Overlay : uint8_t {
+  Heights,         // the terrain's height
+  NeighbourCount,  // n, the neighbours that count (0..8); NoNeighbourCount for a border cell
+  Changed,         // 1 where the value differs from the frame before's, else 0
+  Sparks,          // SparkNow, FlickerNow, a spark's track 1 .. SparkTrackFrames frames ago, or 0
+};
+inline constexpr uint8_t NoNeighbourCount = 0xFF;
+inline constexpr uint8_t SparkNow = 0xFF;    // a spark stamped the cell this frame
+inline constexpr uint8_t FlickerNow = 0xFE;  // a flicker did, and no spark
+inline constexpr int SparkTrackFrames = 70;  // a second of the sparks' track
 
 }  // namespace pc

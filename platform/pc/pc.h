@@ -52,6 +52,11 @@ struct Program {
   // At a keyboard poll, why the Screen pixel (x, y) has its value this frame, from the state's
   // own data; none where the pixel shows no cell. None for a program that cannot say.
   std::optional<CellInspection> (*inspect)(int x, int y) = nullptr;
+  // The cells inspect and overlay speak of.
+  CellGrid grid = {};
+  // At a keyboard poll, fills `cells` (grid.count() of them, by index) with the overlay's value of
+  // each cell, from the state's own data; false for an overlay the program does not have.
+  bool (*overlay)(Overlay which, uint8_t* cells) = nullptr;
   // Takes memory from DOS (FLOW_MEMORY), and ends with run-time error 203 when it does not fit.
   bool uses_dos_memory = false;
 };

@@ -16,6 +16,7 @@
 #include "platform/base/screen.h"
 #include "platform/window/private/foreign_window_backend.h"
 #include "platform/window/private/window_view.h"
+#include "platform/window/study_view.h"
 #include "platform/window/window_scancodes.h"
 
 namespace host::window {
@@ -53,6 +54,12 @@ class WindowBackend final : public backend::Backend {
   void Handle(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event);
   void HandleWindowEvent(const SDL_WindowEvent& event);
+  // Study mode's own keys and the mouse: true when `event` was study mode's.
+  bool HandleStudyKey(const SDL_KeyboardEvent& event);
+  void HandleMouse(const SDL_Event& event);
+  // Study mode's picture, drawn when anything it shows changed.
+  bool ShowStudy(const backend::ScreenState& state);
+  void StudySceneChanged() { picture_due_ = true; }
   void SaveSnapshot();
   // What keeps time apart from the picture: the title, the pointer, the icon.
   void Tend(const backend::ScreenState& state);
@@ -77,13 +84,54 @@ class WindowBackend final : public backend::Backend {
   bool icon_set_ = false;
   uint64_t pictures_shown_ = 0;
   int x_connection_ = -1;  // -1 when the video driver is not X11
+
+  // Study mode: whether the picture shown is its, what the person chose to see, the pointer (in
+  // the window's pixels) and the divider being dragged; what the last picture showed.
+  bool studying_ = false;
+  std::optional<pc::Overlay> overlay_;
+  std::optional<double> divider_;
+  backend::Look other_look_;
+  std::optional<picture::PixelSize> pointer_;
+  bool dragging_ = false;
+  struct Shown {
+    uint64_t frame, palette_generation;
+    std::optional<picture::PixelSize> pixel;
+    std::optional<pc::Overlay> overlay;
+    int divider_x;
+    backend::Look other_look;
+    picture::PixelRect rect;
+    bool operator==(const Shown&) const = default;
+  };
+  std::optional<Shown> study_shown_;
 };
+
+// Study mode's overlays, as O cycles them (after the last, none).
+constexpr pc::Overlay OverlayCycle[] = {pc::Overlay::Heights, pc::Overlay::NeighbourCount,
+                                        pc::Overlay::Changed, pc::Overlay::Sparks};
+// How near the divider a press grabs it, in the picture's width.
+constexpr double DividerGrab = 0.02;
+
+// The overlay after `overlay`, as O cycles them.
+std::optional<pc::Overlay> NextOverlay(std::optional<pc::Overlay> overlay) {
+  const auto* next =
+      overlay ? std::ranges::find(OverlayCycle, *overlay) + 1 : std::begin(OverlayCycle);
+  return next != std::end(OverlayCycle) ? std::optional(*next) : std::nullopt;
+}
+
+// The look after `look`, as L cycles them.
+backend::Look NextLook(backend::Look look) {
+  const auto* found = std::ranges::find(backend::LookNames, look, &backend::LookName::look);
+  return (found + 1 == std::end(backend::LookNames) ? std::begin(backend::LookNames) : found + 1)
+      ->look;
+}
 
 // The one whose display Xlib may lose: Xlib's handler is told of no back end.
 WindowBackend* shown_backend = nullptr;
 
 WindowBackend::WindowBackend(const backend::BackendOpening& opening)
-    : program_name_(opening.program_name), events_(opening.events) {
+    : program_name_(opening.program_name),
+      events_(opening.events),
+      other_look_(NextLook(opening.view.look)) {
   // Before the window opens, as the display may go away while it does.
   shown_backend = this;
   try {
@@ -133,6 +181,16 @@ bool WindowBackend::HandleQueued() {
 bool WindowBackend::ShowIfDue(const backend::ScreenState& state) {
   just_pumped_ = false;
   Tend(state);
+  if (state.study != nullptr)
+    return ShowStudy(state);
+  if (studying_) {
+    // What study mode drew is gone with it.
+    studying_ = false;
+    study_shown_.reset();
+    redraw_asked_ = true;
+    dragging_ = false;
+    view_->PointAtDivider(false);
+  }
   const base::Clock::time_point now = base::Now();
   // At most one picture per refresh: the polls between two are not shown, so at 70 polls a
   // second on a 60 Hz display one in seven is left out, evenly.
@@ -154,6 +212,45 @@ bool WindowBackend::ShowIfDue(const backend::ScreenState& state) {
   return true;
 }
 
+bool WindowBackend::ShowStudy(const backend::ScreenState& state) {
+  studying_ = true;
+  if (!ReadyToDraw(base::Now())) {
+    picture_due_ = true;
+    return false;
+  }
+  picture_due_ = false;
+  const picture::PixelRect rect = view_->PictureRectNow();
+  StudyScene scene;
+  scene.divider = divider_;
+  scene.other_look = other_look_;
+  scene.pointer = pointer_.value_or(picture::PixelSize{});
+  const std::optional<picture::PixelSize> pixel =
+      pointer_ ? ScreenPixelAt(*pointer_, rect) : std::nullopt;
+  Shown shown{.frame = state.study->frame,
+              .palette_generation = state.palette_generation,
+              .pixel = pixel,
+              .overlay = overlay_,
+              .divider_x = divider_ ? DividerX(*divider_, rect) : -1,
+              .other_look = other_look_,
+              .rect = rect};
+  if (study_shown_ == shown && !redraw_asked_)
+    return false;
+  if (pixel)
+    scene.inspection = events_.InspectPixel(pixel->width, pixel->height);
+  // An overlay the program does not have is passed over; the frame held has all it has.
+  while (overlay_ && !(scene.overlay = events_.InspectOverlay(*overlay_)))
+    overlay_ = NextOverlay(overlay_);
+  shown.overlay = overlay_;
+  redraw_asked_ = false;
+  if (!view_->DrawStudy(state, scene))
+    return false;
+  // The picture's place may have moved with the window's size: what is under the pointer too.
+  study_shown_ = view_->PictureRectNow() == rect ? std::optional(shown) : std::nullopt;
+  ++pictures_shown_;
+  next_redraw_ = base::Now() + refresh_interval_;
+  return true;
+}
+
 void WindowBackend::Tend(const backend::ScreenState& state) {
   const base::Clock::time_point now = base::Now();
   if (note_until_ && now >= *note_until_) {
@@ -162,7 +259,9 @@ void WindowBackend::Tend(const backend::ScreenState& state) {
   }
   const std::string held = backend::HeldNote(state);
   ShowTitle(held.empty() ? "" : state.study != nullptr ? " - " + held : " (" + held + ")");
-  const bool pointer_wanted = !view_->Fullscreen() && now - last_motion_ < PointerTime;
+  // Study mode points at pixels.
+  const bool pointer_wanted =
+      state.study != nullptr || (!view_->Fullscreen() && now - last_motion_ < PointerTime);
   if (pointer_wanted != pointer_shown_) {
     view_->ShowPointer(pointer_wanted);
     pointer_shown_ = pointer_wanted;
@@ -238,6 +337,8 @@ void WindowBackend::Handle(const SDL_Event& event) {
       HandleKeyDown(event.key);
       break;
     case SDL_KEYUP:
+      if (studying_ && HandleStudyKey(event.key))
+        break;
       if (const base::PcKey* key = PcKeyForScancode(event.key.keysym.scancode))
         events_.HostKey(*key, base::KeyAction::Release);
       break;
@@ -246,6 +347,11 @@ void WindowBackend::Handle(const SDL_Event& event) {
       break;
     case SDL_MOUSEMOTION:
       last_motion_ = base::Now();
+      HandleMouse(event);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      HandleMouse(event);
       break;
     case SDL_SYSWMEVENT:
       if (view_->DestroyedBy(event)) {
@@ -272,8 +378,50 @@ void WindowBackend::HandleKeyDown(const SDL_KeyboardEvent& event) {
       SaveSnapshot();
     return;
   }
+  if (studying_ && HandleStudyKey(event))
+    return;
   if (const base::PcKey* key = PcKeyForScancode(scancode))
     events_.HostKey(*key, base::KeyAction::Press);
+}
+
+bool WindowBackend::HandleStudyKey(const SDL_KeyboardEvent& event) {
+  const SDL_Scancode scancode = event.keysym.scancode;
+  if (scancode != SDL_SCANCODE_O && scancode != SDL_SCANCODE_V && scancode != SDL_SCANCODE_L)
+    return false;
+  if (event.type != SDL_KEYDOWN || event.repeat != 0)
+    return true;
+  if (scancode == SDL_SCANCODE_O) {
+    overlay_ = NextOverlay(overlay_);
+  } else if (scancode == SDL_SCANCODE_V) {
+    divider_ = divider_ ? std::nullopt : std::optional(0.5);
+    dragging_ = false;
+    view_->PointAtDivider(false);
+  } else {
+    other_look_ = NextLook(other_look_);
+  }
+  StudySceneChanged();
+  return true;
+}
+
+void WindowBackend::HandleMouse(const SDL_Event& event) {
+  if (!studying_)
+    return;
+  const picture::PixelRect rect = view_->PictureRectNow();
+  const auto near_divider = [&](picture::PixelSize at) {
+    return divider_ && std::abs(at.width - DividerX(*divider_, rect)) <=
+                           std::max(4, static_cast<int>(DividerGrab * rect.width));
+  };
+  if (event.type == SDL_MOUSEMOTION) {
+    pointer_ = view_->PixelAt(event.motion.x, event.motion.y);
+    if (dragging_ && divider_ && rect.width > 0) {
+      divider_ = std::clamp(static_cast<double>(pointer_->width - rect.x) / rect.width, 0.0, 1.0);
+    }
+  } else if (event.button.button == SDL_BUTTON_LEFT) {
+    dragging_ = event.type == SDL_MOUSEBUTTONDOWN &&
+                near_divider(view_->PixelAt(event.button.x, event.button.y));
+  }
+  view_->PointAtDivider(dragging_ || (pointer_ && near_divider(*pointer_)));
+  StudySceneChanged();
 }
 
 void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
@@ -284,6 +432,11 @@ void WindowBackend::HandleWindowEvent(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       refresh_interval_ = view_->RefreshInterval();
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      pointer_.reset();
+      if (studying_)
+        StudySceneChanged();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:

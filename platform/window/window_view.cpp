@@ -152,7 +152,12 @@ constexpr int IconSize = base::ScreenHeight / IconStep;
 
 WindowView::WindowView(const backend::ViewOptions& settings, const char* title,
                        DisplayLostHandler lost)
-    : aspect_(settings.aspect), scaling_(settings.scaling), lost_(lost), picture_(settings.look) {
+    : aspect_(settings.aspect),
+      scaling_(settings.scaling),
+      lost_(lost),
+      picture_(settings.look),
+      look_(settings.look),
+      program_name_(title) {
   CatchX11Errors(lost);
   std::optional<CapturedStderr> library_messages(std::in_place);
   // Ctrl+C belongs to the stand-in PC's stop signals, not to SDL's quit event.
@@ -273,6 +278,8 @@ void WindowView::Release() {
   wayland_.reset();
   presenter_.reset();
   surface_.reset();
+  if (divider_cursor_ != nullptr)
+    SDL_FreeCursor(divider_cursor_);
   if (window_ != nullptr)
     SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -291,6 +298,57 @@ bool WindowView::Draw(const backend::ScreenState& state, bool whole) {
   if (presenter_)
     return picture_.Draw(state, *presenter_);
   return picture_.Draw(state, *surface_);
+}
+
+bool WindowView::DrawStudy(const backend::ScreenState& state, const StudyScene& scene) {
+  const std::optional<picture::PixelSize> size = OutputSize();
+  if (!size)
+    return false;
+  if (*size != output_size_ && !Reshape(*size))
+    return false;
+  picture_.Forget();
+  if (!study_)
+    study_ = std::make_unique<StudyView>(look_, program_name_.c_str());
+  StudyScene scaled = scene;
+  scaled.pixel_scale =
+      static_cast<double>(PixelAt(WaylandWindow::ScaleUnit, 0).width) / WaylandWindow::ScaleUnit;
+  if (wayland_)
+    return study_->Draw(state, scaled, picture_rect_, *wayland_);
+  if (presenter_)
+    return study_->Draw(state, scaled, picture_rect_, *presenter_);
+  return study_->Draw(state, scaled, picture_rect_, *surface_);
+}
+
+void WindowView::PointAtDivider(bool over) {
+  // A Wayland window of its own keeps its own pointer.
+  if (over == at_divider_ || wayland_)
+    return;
+  if (over && divider_cursor_ == nullptr)
+    divider_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEWE);
+  if (divider_cursor_ == nullptr)
+    return;
+  SDL_SetCursor(over ? divider_cursor_ : SDL_GetDefaultCursor());
+  at_divider_ = over;
+}
+
+double WindowView::PixelScale() const {
+  if (wayland_)
+    return static_cast<double>(wayland_->Scale()) / WaylandWindow::ScaleUnit;
+  int points_wide = 0, points_high = 0;
+  SDL_GetWindowSize(window_, &points_wide, &points_high);
+  return points_wide > 0 ? static_cast<double>(output_size_.width) / points_wide : 1;
+}
+
+picture::PixelSize WindowView::PixelAt(int x, int y) const {
+  if (wayland_) {
+    const int scale = wayland_->Scale();
+    return {x * scale / WaylandWindow::ScaleUnit, y * scale / WaylandWindow::ScaleUnit};
+  }
+  int points_wide = 0, points_high = 0;
+  SDL_GetWindowSize(window_, &points_wide, &points_high);
+  if (points_wide <= 0 || points_high <= 0)
+    return {x, y};
+  return {x * output_size_.width / points_wide, y * output_size_.height / points_high};
 }
 
 std::optional<picture::PixelSize> WindowView::OutputSize() {
@@ -320,7 +378,8 @@ bool WindowView::Reshape(picture::PixelSize size) {
     size = *surface_size;
   }
   output_size_ = size;
-  picture_.Place(PictureRect(aspect_, scaling_, size));
+  picture_rect_ = PictureRect(aspect_, scaling_, size);
+  picture_.Place(picture_rect_);
   if (surface_)
     surface_->Reshape();
   return true;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "flow16/grid.h"
 #include "flow16/state.h"
 #include "images.h"
+#include "platform/base/argb_palette.h"
+#include "platform/picture/overlay_picture.h"
 #include "start_up_record.h"
 #include "tests/machine/poll_board.h"
 
@@ -103,6 +107,77 @@ TEST(Flow16Inspection, CellsStampedAtFrame100ExplainTheGoldenFrame) {
     EXPECT_EQ(seen.bias, FadeBias);
     EXPECT_EQ(seen.value, std::clamp((seen.own + sum + FadeBias) / (seen.n + 1), 0, 255));
     EXPECT_EQ(seen.value, after.pixels[PixelOf(cell)]);
+  }
+}
+
+// The overlays of frame 100 as study mode draws them: each neighbour count's colour covers as many
+// cells (of four pixels each) as have codes of that many bits; the changed cells are those the
+// golden frames 99 and 100 differ in; the sparks' stamps are this frame's, and their track holds
+// the frame before's.
+TEST(Flow16Overlays, NeighbourCountsChangedCellsAndSparksAtFrame100) {
+  flow16test::StartUp();
+  const flowtest::IndexedImage before = Golden(Frame - 1), after = Golden(Frame);
+  const pc::CellGrid grid = flow16::Flow16Program.grid;
+  const auto map_of = [&](pc::Overlay which) {
+    return host::backend::OverlayMap{
+        .which = which, .grid = grid, .cells = std::vector<uint8_t>(flow16::CellCount)};
+  };
+  host::backend::OverlayMap counts = map_of(pc::Overlay::NeighbourCount),
+                            changed = map_of(pc::Overlay::Changed),
+                            sparks = map_of(pc::Overlay::Sparks);
+  std::vector<uint16_t> sparks_before, sparks_now, flickers_now;
+  std::vector<uint8_t> screen;
+  base::ArgbPalette colours{};
+  flowtest::PollBoard board;
+  board.Run(flow16::Flow16Program, [&](uint64_t frame) {
+    if (frame == Frame - 1)
+      sparks_before.assign(flow16::state.SparkCells.begin(), flow16::state.SparkCells.end());
+    if (frame < Frame)
+      return true;
+    for (host::backend::OverlayMap* map : {&counts, &changed, &sparks})
+      EXPECT_TRUE(flow16::Flow16Program.overlay(map->which, map->cells.data()));
+    sparks_now.assign(flow16::state.SparkCells.begin(), flow16::state.SparkCells.end());
+    flickers_now.assign(flow16::state.FlickerCells.begin(), flow16::state.FlickerCells.end());
+    screen.assign(board.devices().video.screen(),
+                  board.devices().video.screen() + base::ScreenBytes);
+    colours = base::ArgbColours(board.devices().dac.palette());
+    return false;
+  });
+  std::map<uint32_t, int> expected, drawn;
+  for (int cell = 0; cell < flow16::CellCount; ++cell) {
+    const int column = cell % GridColumns, row = cell / GridColumns;
+    const bool border =
+        column == 0 || row == 0 || column == GridColumns - 1 || row == flow16::GridRows - 1;
+    expected[border ? host::picture::BorderColour
+                    : host::picture::NeighbourCountColours[std::popcount(CodeOf(cell))]] += 4;
+  }
+  for (const uint32_t pixel : host::picture::OverlayPixels(counts, screen.data(), colours))
+    ++drawn[pixel];
+  EXPECT_EQ(drawn, expected);
+
+  const std::vector<uint32_t> marks = host::picture::OverlayPixels(changed, screen.data(), colours);
+  int differing = 0;
+  for (int cell = 0; cell < flow16::CellCount; ++cell) {
+    const int pixel = PixelOf(cell);
+    const bool differs = before.pixels[pixel] != after.pixels[pixel];
+    differing += differs ? 1 : 0;
+    ASSERT_EQ(marks[pixel] == host::picture::ChangedColour, differs) << "cell " << cell;
+    ASSERT_EQ(marks[pixel + base::ScreenWidth + 1], marks[pixel]) << "cell " << cell;
+  }
+  EXPECT_GT(differing, 0);
+
+  const auto among = [](const std::vector<uint16_t>& cells, int cell) {
+    return std::find(cells.begin(), cells.end(), cell) != cells.end();
+  };
+  for (int cell = 0; cell < flow16::CellCount; ++cell) {
+    const uint8_t value = sparks.cells[cell];
+    if (among(sparks_now, cell)) {
+      EXPECT_EQ(value, pc::SparkNow) << "cell " << cell;
+    } else if (among(flickers_now, cell)) {
+      EXPECT_EQ(value, pc::FlickerNow) << "cell " << cell;
+    } else if (among(sparks_before, cell)) {
+      EXPECT_EQ(value, 2) << "cell " << cell;  // a frame ago
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "flow32/flow32.h"
 #include "flow32/grid.h"
 #include "images.h"
+#include "platform/base/argb_palette.h"
+#include "platform/picture/overlay_picture.h"
 #include "tests/flow32/started_program.h"
 #include "tests/machine/poll_board.h"
 
@@ -89,6 +93,52 @@ TEST(Flow32Inspection, ValleyAndSlopeCellsAtFrame64ExplainTheGoldenFrame) {
     EXPECT_EQ(cell.value, std::min(255, (cell.own + sum + 4) / (cell.n + 1)));
     EXPECT_EQ(cell.value, after.pixels[s.cell]);
   }
+}
+
+// The overlays of frame 64 as study mode draws them: each neighbour count's colour covers as many
+// cells as have codes of that many bits, and the changed cells are those the golden frames 63 and
+// 64 differ in.
+TEST(Flow32Overlays, NeighbourCountsAndChangedCellsAtFrame64) {
+  const flowtest::IndexedImage before = Golden(Frame - 1), after = Golden(Frame);
+  const pc::CellGrid grid = flow32::Flow32Program.grid;
+  host::backend::OverlayMap counts{
+      .which = pc::Overlay::NeighbourCount, .grid = grid, .cells = std::vector<uint8_t>(CellCount)};
+  host::backend::OverlayMap changed{
+      .which = pc::Overlay::Changed, .grid = grid, .cells = std::vector<uint8_t>(CellCount)};
+  std::map<uint32_t, int> expected;
+  std::vector<uint8_t> screen;
+  base::ArgbPalette colours{};
+  flowtest::PollBoard board;
+  board.Run(flow32::Flow32Program, [&](uint64_t frame) {
+    if (frame < Frame)
+      return true;
+    EXPECT_TRUE(flow32::Flow32Program.overlay(counts.which, counts.cells.data()));
+    EXPECT_TRUE(flow32::Flow32Program.overlay(changed.which, changed.cells.data()));
+    EXPECT_FALSE(flow32::Flow32Program.overlay(pc::Overlay::Sparks, changed.cells.data()));
+    for (int cell = 0; cell < CellCount; ++cell) {
+      ++expected[flow32test::IsBorder(cell) ? host::picture::BorderColour
+                                            : host::picture::NeighbourCountColours[std::popcount(
+                                                  flow32test::ExpectedSlopeCode(cell))]];
+    }
+    screen.assign(board.devices().video.screen(), board.devices().video.screen() + CellCount);
+    colours = base::ArgbColours(board.devices().dac.palette());
+    return false;
+  });
+  std::map<uint32_t, int> drawn;
+  for (const uint32_t pixel : host::picture::OverlayPixels(counts, screen.data(), colours))
+    ++drawn[pixel];
+  EXPECT_EQ(drawn, expected);
+  EXPECT_EQ(drawn.size(), 10u);  // n = 0 to 8 and the border
+
+  const std::vector<uint32_t> marks = host::picture::OverlayPixels(changed, screen.data(), colours);
+  int differing = 0;
+  for (int cell = 0; cell < CellCount; ++cell) {
+    const bool differs = before.pixels[cell] != after.pixels[cell];
+    differing += differs ? 1 : 0;
+    ASSERT_EQ(marks[cell] == host::picture::ChangedColour, differs) << "cell " << cell;
+  }
+  EXPECT_GT(differing, 0);
+  EXPECT_LT(differing, CellCount);
 }
 
 }  // namespace

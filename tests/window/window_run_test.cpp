@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "background_program.h"
@@ -655,6 +656,8 @@ TEST_F(WindowRunTest, StudyModeHoldsExactlyTheFrameItNames) {
     const unsigned long window =
         display.WaitForWindow(held_title(c.steps.front().second), WindowTimeout);
     ASSERT_NE(window, 0u) << program.Err();
+    // The pointer away from the picture, where the inspector would write over it.
+    ASSERT_TRUE(display.Xdotool("mousemove 0 0"));
     for (const auto& [keys, frame] : c.steps) {
       SCOPED_TRACE("frame " + std::to_string(frame));
       ASSERT_TRUE(keys.empty() || Type(window, keys));
@@ -679,5 +682,45 @@ TEST_F(WindowRunTest, StudyModeHoldsExactlyTheFrameItNames) {
     if (std::string(c.program) == "flow16") {
       EXPECT_EQ(r["keyboard_buffer"], std::vector<int>{0x1E61});  // the 'a' alone
     }
+  }
+}
+
+// Study mode's overlays and split view are the window's alone: F12's capture, made while one is
+// shown, holds the Screen, and so does every picture of the run's recording.
+TEST_F(WindowRunTest, ACaptureAndARecordingMadeWhileAnOverlayShowsHoldTheScreen) {
+  const std::string gif = dir + "/run.gif";
+  const flowtest::IndexedImage expected =
+      flowtest::ReadIndexedPng(std::string(GOLDEN_DIR) + "/flow32-200.png");
+  BackgroundProgram program(FLOW32_PATH, display.name(),
+                            {{"FLOW_STUDY", "200"},
+                             {"FLOW_SCALE", "3"},
+                             {"FLOW_ASPECT", "square"},
+                             {"FLOW_LOOK", "pixels"},
+                             {"FLOW_CAPTURE", dir},
+                             {"FLOW_RECORD", gif}});
+  const unsigned long window = WaitForWindow("flow32 - frame 200 (study)", program);
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(Type(window, "o o v"));  // the neighbour counts right of a divider
+  const RgbImage shot = WaitForPicture(window, [&](const RgbImage& picture) {
+    return WrongPixelsAtThreeTimes(picture, expected) > 0;
+  });
+  ASSERT_GT(WrongPixelsAtThreeTimes(shot, expected), 0) << "no overlay was shown";
+  ASSERT_TRUE(Type(window, "F12"));
+  ASSERT_TRUE(flowtest::WaitForFile(dir + "/flow32-200.png")) << program.Err();
+  const flowtest::IndexedImage capture = flowtest::ReadIndexedPng(dir + "/flow32-200.png");
+  EXPECT_EQ(capture.pixels, expected.pixels);
+  EXPECT_EQ(capture.palette, expected.palette);
+  ASSERT_TRUE(Type(window, "Escape"));
+  ASSERT_NE(display.WaitForWindow("flow32", WindowTimeout), 0u);
+  ASSERT_TRUE(Type(window, "Escape"));
+  ASSERT_EQ(program.WaitForExit(ExitTimeout), 0) << program.Err();
+
+  const std::set<flowtest::Colour> palette(expected.palette.begin(), expected.palette.end());
+  const flowtest::DecodedGif decoded = flowtest::ReadGif(gif);
+  ASSERT_FALSE(decoded.frames.empty());
+  for (const flowtest::GifFrame& frame : decoded.frames) {
+    for (const flowtest::Colour& colour : frame.picture)
+      ASSERT_TRUE(palette.contains(colour))
+          << "a colour of no palette entry, at " << frame.start_cs;
   }
 }

@@ -17,8 +17,10 @@
 #include "platform/window/private/wayland_window.h"
 #include "platform/window/private/x11_errors.h"
 #include "platform/window/private/x11_presenter.h"
+#include "platform/window/study_view.h"
 
 struct SDL_Window;
+struct SDL_Cursor;
 union SDL_Event;
 
 namespace host::window {
@@ -39,6 +41,17 @@ class WindowView {
   // Draws what changed since the last draw, everything when `whole`; false when nothing had.
   // Not while StillShowing(): the server may still be reading the last picture.
   bool Draw(const backend::ScreenState& state, bool whole);
+  // Study mode's picture of `state` as `scene` has it, all of it; false when it could not be
+  // drawn. The next Draw is whole.
+  bool DrawStudy(const backend::ScreenState& state, const StudyScene& scene);
+  // Where the picture is in the window's pixels, as last drawn.
+  picture::PixelRect PictureRectNow() const { return picture_rect_; }
+  // The window's pixel under the window point (x, y) of a mouse event.
+  picture::PixelSize PixelAt(int x, int y) const;
+  // The window's pixels per logical pixel of the display.
+  double PixelScale() const;
+  // The pointer as a sideways arrow, over a divider that it can drag; else as usual.
+  void PointAtDivider(bool over);
   // Pictures are shown at the display's vertical blanks, and the server says when it has shown
   // one; otherwise they are shown as soon as they are drawn.
   bool InStepWithDisplay() const { return presenter_ != nullptr || wayland_ != nullptr; }
@@ -95,6 +108,12 @@ class WindowView {
   std::unique_ptr<WindowSurface> surface_;   // when there is no presenter
   picture::PixelSize output_size_{};
   picture::SurfacePicture picture_;
+  picture::PixelRect picture_rect_{};
+  backend::Look look_;
+  std::string program_name_;
+  std::unique_ptr<StudyView> study_;  // made when study mode is first shown
+  SDL_Cursor* divider_cursor_ = nullptr;
+  bool at_divider_ = false;
   bool abandoned_ = false;
 };
 
