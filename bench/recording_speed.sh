@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The speed of recording: each program run headless at full speed for FRAMES frames without a
-# recording and into each format, the runs of one repetition in random order so that a busy
-# machine slows all alike. For each: the median frame rate, its share of the run without a
-# recording, and the file's size.
+# recording and into each format at each --record-size, the runs of one repetition in random
+# order so that a busy machine slows all alike. For each: the median frame rate, its share of the
+# run without a recording, the file's size and the run's peak resident memory.
 # Usage: bench/recording_speed.sh [BUILD_FOLDER] [FRAMES] [REPETITIONS]   (default build 4200 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,11 @@ for number in "$frames" "$repetitions"; do
 done
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
-formats=(none gif webp mp4 webm)
+# A run without a recording, then each format at each size, as FORMAT:SIZE.
+variants=(none)
+for format in gif webp mp4 webm; do
+  for size in native 1600x1200; do variants+=("$format:$size"); done
+done
 
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \
   "load average $(cut -d' ' -f1-3 /proc/loadavg); $frames frames a run"
@@ -23,39 +27,44 @@ for program in flow32 flow16; do
   times="$folder/times"
   : >"$times"
   for ((r = 0; r < repetitions; ++r)); do
-    for format in $(printf '%s\n' "${formats[@]}" | shuf); do
+    for variant in $(printf '%s\n' "${variants[@]}" | shuf); do
       record=()
-      [[ $format == none ]] || record=(FLOW_RECORD="$folder/run.$format")
+      [[ $variant == none ]] ||
+        record=(FLOW_RECORD="$folder/run.${variant%:*}" FLOW_RECORD_SIZE="${variant#*:}")
       start=$(date +%s.%N)
-      env FLOW_VIDEO=headless FLOW_SPEED=max FLOW_KEYS="$frames:Esc" "${record[@]}" \
-        "$build/$program/$program" >/dev/null
+      /usr/bin/time -f %M -o "$folder/peak" env FLOW_VIDEO=headless FLOW_SPEED=max \
+        FLOW_KEYS="$frames:Esc" "${record[@]}" "$build/$program/$program" >/dev/null
       end=$(date +%s.%N)
       size=0
-      [[ $format == none ]] || size=$(stat -c %s "$folder/run.$format")
-      echo "$format $start $end $size" >>"$times"
+      [[ $variant == none ]] || size=$(stat -c %s "$folder/run.${variant%:*}")
+      echo "$variant $start $end $size $(cat "$folder/peak")" >>"$times"
     done
   done
-  awk -v p="$program" -v n="$frames" '
+  awk -v p="$program" -v n="$frames" -v order="${variants[*]}" '
     function median(list, count,    i, j, t) {
       for (i = 2; i <= count; ++i)
         for (j = i; j > 1 && list[j - 1] > list[j]; --j) { t = list[j]; list[j] = list[j - 1]; list[j - 1] = t }
       return count % 2 ? list[(count + 1) / 2] : (list[count / 2] + list[count / 2 + 1]) / 2
     }
-    { k = ++count[$1]; rate[$1, k] = n / ($3 - $2); size[$1] = $4 }
+    { k = ++count[$1]; rate[$1, k] = n / ($3 - $2); size[$1] = $4; peak[$1, k] = $5 }
     END {
-      split("none gif webp mp4 webm", order, " ")
-      for (f = 1; f <= 5; ++f) {
-        name = order[f]; delete list
-        for (k = 1; k <= count[name]; ++k) list[k] = rate[name, k]
-        fps[name] = median(list, count[name])
+      names = split(order, variant, " ")
+      for (v = 1; v <= names; ++v) {
+        name = variant[v]; delete list; delete peaks
+        for (k = 1; k <= count[name]; ++k) { list[k] = rate[name, k]; peaks[k] = peak[name, k] }
+        fps[name] = median(list, count[name]); most[name] = median(peaks, count[name])
       }
-      for (f = 1; f <= 5; ++f) {
-        name = order[f]
-        if (name == "none")
-          printf "%s  no recording  %7.0f frames/s\n", p, fps[name]
-        else
-          printf "%s  %-12s  %7.0f frames/s  %5.1f %% of the run without  %7.2f MB\n", p, name,
-                 fps[name], 100 * fps[name] / fps["none"], size[name] / 1e6
+      for (v = 1; v <= names; ++v) {
+        name = variant[v]
+        if (name == "none") {
+          printf "%s  no recording            %7.0f frames/s                              %6.0f MB peak\n",
+                 p, fps[name], most[name] / 1e3
+        } else {
+          split(name, part, ":")
+          printf "%s  %-5s %-16s  %7.0f frames/s  %5.1f %% of the run without  %7.2f MB  %6.0f MB peak\n",
+                 p, part[1], part[2], fps[name], 100 * fps[name] / fps["none"], size[name] / 1e6,
+                 most[name] / 1e3
+        }
       }
     }' "$times"
 done

@@ -14,8 +14,9 @@
 #    (bench/terminal_cost.sh); in kitty and foot, with their own TERM and with one without
 #    images: the pictures a second and the program's and the emulator's shares of a core
 #    (bench/emulator_cost.sh);
-#  - recording headless at full speed into each format: the frame rate beside the run without a
-#    recording, and the file's size (bench/recording_speed.sh);
+#  - recording headless at full speed into each format at each --record-size: the frame rate
+#    beside the run without a recording, the file's size and the peak memory
+#    (bench/recording_speed.sh);
 #  - each video's size and PSNR against the Screen beside the ffmpeg command line with the
 #    encoder's preset at the same PSNR (bench/video_quality.sh);
 #  - its page in Chromium and in Firefox ESR: the load time to the first frame, and the frame rate

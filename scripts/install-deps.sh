@@ -9,8 +9,8 @@ set -euo pipefail
 
 run_packages=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libxcb-present-dev libxcb-shm0-dev libxcb-xfixes0-dev
-  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev
+  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libxcb-present-dev libxcb-shm0-dev
+  libxcb-xfixes0-dev libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev
   libpng-dev libgif-dev libwebp-dev nlohmann-json3-dev libchafa-dev libncurses-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev nettle-dev
 )

@@ -52,7 +52,10 @@ page_build() {
   scripts/web.sh --build-only
   npm ci --prefix tests/web --no-audit --no-fund
 }
-page() { PAGE_BROWSER=$1 node --test tests/web/page.test.mjs tests/web/study.test.mjs; }
+page() {
+  PAGE_BROWSER=$1 node --test tests/web/page.test.mjs tests/web/recording.test.mjs \
+    tests/web/study.test.mjs
+}
 sanitizers() {
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFLOW_WARNINGS_AS_ERRORS=ON -DFLOW_SANITIZE=ON

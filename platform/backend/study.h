@@ -32,7 +32,7 @@ struct PixelInspection {
   // Why the cell shown there has its value, as the program's own data tell it; none where the
   // pixel shows no cell (flow16's odd rows) or the program cannot say.
   std::optional<pc::CellInspection> cell = std::nullopt;
-  pc::CellGrid grid;  // how the program's cells lie on the Screen
+  pc::CellGrid grid{};  // how the program's cells lie on the Screen
 };
 
 // What a person is told of `pixel`, line by line: the frame, the cell, its value and colour, and

@@ -61,4 +61,23 @@ std::optional<uint64_t> ParseCount(std::string_view text) {
   return value;
 }
 
+std::string FittedToWidth(const std::string& line, std::size_t width) {
+  const std::size_t room = width > 0 ? width - 1 : 0;
+  constexpr std::string_view Ellipsis = "...";
+  std::size_t columns = 0;
+  std::size_t cut = 0;  // where the line is cut when it does not fit
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t bytes = 1;
+    while (i + bytes < line.size() && (static_cast<uint8_t>(line[i + bytes]) & 0xC0) == 0x80)
+      ++bytes;
+    columns += static_cast<uint8_t>(line[i]) < 0x80 ? 1 : 2;
+    i += bytes;
+    if (columns + Ellipsis.size() <= room)
+      cut = i;
+    if (columns > room)
+      return room >= Ellipsis.size() ? line.substr(0, cut) + std::string(Ellipsis) : "";
+  }
+  return line;
+}
+
 }  // namespace base

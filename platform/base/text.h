@@ -1,4 +1,4 @@
-// Small helpers for reading settings text.
+// Small helpers for text: settings read, lines written.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,9 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 std::optional<uint64_t> ParseCount(std::string_view text);
 // The folder part of a file path, "." when it names none.
 std::string FolderOf(const std::string& path);
+// `line` cut with an ellipsis to fewer columns than `width`, so that it never reaches a
+// terminal's last column and wraps. Every character beyond ASCII counts as two columns, the most
+// any takes.
+std::string FittedToWidth(const std::string& line, std::size_t width);
 
 }  // namespace base

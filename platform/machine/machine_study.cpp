@@ -73,6 +73,10 @@ void Machine::Studied() {
       return;                   // runs on ahead
     if (run_.exploring.active)  // F12 may have gone back already
       StopExploring();
+  } else if (Unseen() && run_.frames % SeekHearsEvery == 0) {
+    // A long run to a frame still hears the host: a stop, F2 or Esc (left from the frame it has
+    // come to), another frame asked for, F12 (a capture of the frame it has come to).
+    PumpHost();
   }
   for (;;) {
     if (run_.stop_keys_due != 0)

@@ -118,6 +118,12 @@ void RefuseWhatDoesNothing(const Settings& settings, const BackendRow* backend) 
                        " chooses frames to capture but nothing captures them; give a folder "
                        "with --capture=FOLDER or FLOW_CAPTURE");
   }
+  if (const settings::NamedValue* size = settings.Given("FLOW_RECORD_SIZE");
+      size && !settings.record_path) {
+    throw SettingError(size->name +
+                       " sizes a recording but nothing is recorded; give a file with "
+                       "--record=FILE or FLOW_RECORD");
+  }
   if (const settings::NamedValue* bound = settings.Given("FLOW_LOOP_BOUND");
       bound && !settings.loop) {
     throw SettingError(bound->name +

@@ -27,6 +27,8 @@ inline constexpr uint64_t StudyHorizon = 70000;
 inline constexpr uint64_t ExploringHearsEvery = 64;
 inline constexpr std::chrono::milliseconds ExploringAfter{50};
 inline constexpr std::chrono::milliseconds ExploringTurn{200};
+// How often a run to a frame asked for hears the host, in frames: only a long one does.
+inline constexpr uint64_t SeekHearsEvery = 4096;
 
 // The keys as --help lists them.
 struct StudyKeyHelp {
@@ -42,6 +44,9 @@ inline constexpr StudyKeyHelp StudyKeys[] = {
     {"Space", "plays on, holds again"},
     {"[, ]", "while playing: half, double the speed, 1/8 to 8 times 70 frames a second"},
     {"F2, Esc", "leave study mode: the program runs on from the frame shown"},
+    {"Alt+arrows",
+     "in the terminal: a cursor on the picture, a pixel a press (ten with Shift); "
+     "the last line says the frame held and why that pixel has its value"},
     {"the pointer (window)", "over a pixel: why it has its value"},
     {"O (window)",
      "the next overlay: heights, neighbour count, changed cells, sparks (flow16), none"},

@@ -9,8 +9,9 @@ FLOW_MODULE_NOTE("gif");
 
 extern "C" const void* flow_module() {
   static constexpr host::outputs::GifModule entry{
-      [](host::outputs::OutputPlace place) -> std::unique_ptr<host::outputs::Recorder> {
-        return std::make_unique<host::outputs::GifRecorder>(std::move(place));
+      [](host::outputs::OutputPlace place,
+         host::settings::RecordSize size) -> std::unique_ptr<host::outputs::Recorder> {
+        return std::make_unique<host::outputs::GifRecorder>(std::move(place), size);
       },
       [] {
         return "giflib " + std::to_string(GIFLIB_MAJOR) + "." + std::to_string(GIFLIB_MINOR) + "." +

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "platform/base/palette.h"
@@ -165,6 +166,23 @@ Image ChangedImage(const uint8_t* before, const uint8_t* after, const Rect& rect
   return {rect, pixels.data(), transparent};
 }
 
+std::string OutOfMemory(PixelBlock block) {
+  return MemoryRanOut(MappedMegabytes(),
+                      "a GIF recording holds a few " + PictureSize(block) + " frames at a time");
+}
+
+// `image`, whose rectangle and pixels are the Screen's, with each pixel as a `block`.
+Image InBlocks(const Image& image, PixelBlock block, std::vector<uint8_t>& pixels) {
+  if (block.width == 1 && block.height == 1)
+    return image;
+  const Rect& rect = image.rect;
+  const Rect scaled{rect.left * block.width, rect.top * block.height, rect.width * block.width,
+                    rect.height * block.height};
+  pixels.resize(static_cast<std::size_t>(scaled.width) * scaled.height);
+  FillBlocks(image.pixels, rect.width, rect.height, block, pixels.data(), scaled.width);
+  return {scaled, pixels.data(), image.transparent};
+}
+
 // One image, drawn over the canvas and left on it for the next, after its delay.
 bool PutImage(GifFileType* gif, const Image& image, int delay_cs,
               const ColorMapObject* local_colours) {
@@ -189,7 +207,9 @@ bool PutImage(GifFileType* gif, const Image& image, int delay_cs,
   return EGifPutLine(gif, pixels, rect.width * rect.height) != GIF_ERROR;
 }
 
-std::string Reason(int gif_error, int saved_errno) {
+std::string Reason(int gif_error, int saved_errno, PixelBlock block) {
+  if (gif_error == E_GIF_ERR_NOT_ENOUGH_MEM)
+    return OutOfMemory(block);
   const bool system_error =
       gif_error == E_GIF_ERR_OPEN_FAILED || gif_error == E_GIF_ERR_WRITE_FAILED ||
       gif_error == E_GIF_ERR_DISK_IS_FULL || gif_error == E_GIF_ERR_CLOSE_FAILED;
@@ -201,15 +221,16 @@ std::string Reason(int gif_error, int saved_errno) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(OutputPlace place)
+GifRecorder::GifRecorder(OutputPlace place, settings::RecordSize size)
     : file_(std::move(place)),
+      block_(BlockAt(size)),
       pending_(base::ScreenBytes),
       entries_(base::ScreenBytes),
       written_(base::ScreenBytes) {
   int error = 0;
   gif_ = EGifOpen(this, Output, &error);
   if (gif_ == nullptr)
-    throw std::runtime_error(file_.Error(Reason(error, write_errno_)));
+    throw std::runtime_error(file_.Error(Reason(error, write_errno_, block_)));
   EGifSetGifVersion(gif_, true);  // delays and looping need GIF89a
   // The trailer, one byte, ends a GIF after any of its images.
   ArmSignalClose(file_, ";");
@@ -258,18 +279,28 @@ void GifRecorder::Finish(Seconds end) {
   const int result = EGifCloseFile(gif_, &error);
   gif_ = nullptr;
   if (result == GIF_ERROR && !error_)
-    error_ = file_.Error(Reason(error, write_errno_));
+    error_ = file_.Error(Reason(error, write_errno_, block_));
   if (error_)
     throw std::runtime_error(*error_);
   file_.Commit();
 }
 
 void GifRecorder::WritePending(int64_t ticks) {
+  try {
+    WriteImages(ticks);
+  } catch (const std::bad_alloc&) {
+    if (!error_)
+      error_ = file_.Error(OutOfMemory(block_));
+  }
+}
+
+void GifRecorder::WriteImages(int64_t ticks) {
   const bool same_palette = has_written_ && pending_palette_ == written_palette_;
   if (!same_palette)
     table_ = std::make_unique<GifColourTable>(pending_palette_);
   if (!has_written_) {
-    if (!Check(EGifPutScreenDesc(gif_, base::ScreenWidth, base::ScreenHeight, DacBitsPerPrimary, 0,
+    if (!Check(EGifPutScreenDesc(gif_, base::ScreenWidth * block_.width,
+                                 base::ScreenHeight * block_.height, DacBitsPerPrimary, 0,
                                  table_->map()) != GIF_ERROR &&
                PutLoopForever(gif_))) {
       return;
@@ -285,12 +316,14 @@ void GifRecorder::WritePending(int64_t ticks) {
     const Rect changed = ChangedRect(written_.data(), entries_.data()).value_or(OnePixel);
     image = ChangedImage(written_.data(), entries_.data(), changed, image_);
   }
+  image = InBlocks(image, block_, blocks_);
   int64_t remaining_cs = ticks * CsPerTick;
   while (remaining_cs > 0 && !error_) {
     const int64_t chunk_cs = std::min(remaining_cs, MaxDelayCs);
     Check(PutImage(gif_, image, static_cast<int>(chunk_cs), local_colours));
     remaining_cs -= chunk_cs;
-    // A delay longer than one image holds goes on in images that change nothing.
+    // A delay longer than one image holds goes on in images that change nothing: the top left
+    // pixel, the same at any size.
     image = {OnePixel, entries_.data()};
   }
   written_.swap(entries_);
@@ -304,7 +337,7 @@ bool GifRecorder::Check(bool written) {
   if (written)
     return true;
   if (!error_)
-    error_ = file_.Error(Reason(gif_->Error, write_errno_));
+    error_ = file_.Error(Reason(gif_->Error, write_errno_, block_));
   return false;
 }
 

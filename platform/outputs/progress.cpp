@@ -11,6 +11,7 @@
 
 #include "platform/base/quoted.h"
 #include "platform/base/signals.h"
+#include "platform/base/text.h"
 
 namespace host::outputs {
 
@@ -41,27 +42,6 @@ std::size_t WidthOf(int terminal) {
   if (ioctl(terminal, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
     return UnknownWidth;
   return size.ws_col;
-}
-
-// `line` cut with an ellipsis to fewer columns than `width`, so that it never reaches the last
-// column and wraps. Every character beyond ASCII is counted as two columns, the most any takes.
-std::string Fitted(const std::string& line, std::size_t width) {
-  const std::size_t room = width > 0 ? width - 1 : 0;
-  constexpr std::string_view Ellipsis = "...";
-  std::size_t columns = 0;
-  std::size_t cut = 0;  // where the line is cut when it does not fit
-  for (std::size_t i = 0; i < line.size();) {
-    std::size_t bytes = 1;
-    while (i + bytes < line.size() && (static_cast<uint8_t>(line[i + bytes]) & 0xC0) == 0x80)
-      ++bytes;
-    columns += static_cast<uint8_t>(line[i]) < 0x80 ? 1 : 2;
-    i += bytes;
-    if (columns + Ellipsis.size() <= room)
-      cut = i;
-    if (columns > room)
-      return room >= Ellipsis.size() ? line.substr(0, cut) + std::string(Ellipsis) : "";
-  }
-  return line;
 }
 
 }  // namespace
@@ -103,7 +83,7 @@ void Progress::Poll(uint64_t frame, std::optional<uint64_t> recorded_bytes) {
   } else if (recording_) {
     line += ", into " + *recording_;
   }
-  Say(ClearLine + Fitted(line, columns_));
+  Say(ClearLine + base::FittedToWidth(line, columns_));
   shown_ = true;
   line_shown.store(true);
   said_ = true;

@@ -7,8 +7,8 @@
 namespace host::outputs {
 
 Recording::Recording(const RecordingFormat& format, OutputPlace place,
-                     std::optional<double> frames_per_second)
-    : recorder_(format.open(std::move(place))), frames_per_second_(frames_per_second) {}
+                     std::optional<double> frames_per_second, settings::RecordSize size)
+    : recorder_(format.open(std::move(place), size)), frames_per_second_(frames_per_second) {}
 
 void Recording::Poll(uint64_t frame, bool shown, const uint8_t* screen,
                      const base::DacPalette& palette) {

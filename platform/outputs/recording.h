@@ -22,10 +22,12 @@ inline constexpr double HeadlessRecordingSpeed = base::Mode13hRefreshHz;
 // Which frames of a run a recording holds and when each was shown.
 class Recording {
  public:
-  // Into `place` in `format`. With `frames_per_second` every frame counted is recorded at that
-  // rate (headless); without, only the frames a display showed, timed by the wall clock.
+  // Into `place` in `format`, its pictures at `size`. With `frames_per_second` every frame
+  // counted is recorded at that rate (headless); without, only the frames a display showed,
+  // timed by the wall clock.
   Recording(const RecordingFormat& format, OutputPlace place,
-            std::optional<double> frames_per_second);
+            std::optional<double> frames_per_second,
+            settings::RecordSize size = settings::RecordSize::Native);
 
   // At every keyboard poll; `shown` when the back end put this frame on the display.
   void Poll(uint64_t frame, bool shown, const uint8_t* screen, const base::DacPalette& palette);

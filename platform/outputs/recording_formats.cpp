@@ -18,22 +18,27 @@ constexpr std::span<const RecordingFormat> Rows;
 constexpr RecordingFormat Rows[] = {
     {.ending = ".gif",
      .kind = "animated GIF, at most 50 pictures a second",
-     .open = [](OutputPlace place) { return modules::ModuleEntry<GifModule>("gif").open(place); }},
+     .open =
+         [](OutputPlace place, settings::RecordSize size) {
+           return modules::ModuleEntry<GifModule>("gif").open(place, size);
+         }},
     {.ending = ".webp",
      .kind = "animated WebP, lossless, every frame",
      .open =
-         [](OutputPlace place) { return modules::ModuleEntry<WebpModule>("webp").open(place); }},
+         [](OutputPlace place, settings::RecordSize size) {
+           return modules::ModuleEntry<WebpModule>("webp").open(place, size);
+         }},
     {.ending = ".mp4",
      .kind = "H.264",
      .open =
-         [](OutputPlace place) {
-           return modules::ModuleEntry<VideoModule>("video").open(place, VideoFormat::Mp4);
+         [](OutputPlace place, settings::RecordSize size) {
+           return modules::ModuleEntry<VideoModule>("video").open(place, VideoFormat::Mp4, size);
          }},
     {.ending = ".webm",
      .kind = "VP9",
      .open =
-         [](OutputPlace place) {
-           return modules::ModuleEntry<VideoModule>("video").open(place, VideoFormat::WebM);
+         [](OutputPlace place, settings::RecordSize size) {
+           return modules::ModuleEntry<VideoModule>("video").open(place, VideoFormat::WebM, size);
          }},
 };
 #endif

@@ -16,7 +16,7 @@ struct RecordingFormat {
   std::string_view ending;  // ".gif"
   std::string_view kind;    // what is written, for --help: "animated GIF"
   // Creates the file; throws std::runtime_error naming it and the reason when it cannot.
-  std::unique_ptr<Recorder> (*open)(OutputPlace place);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place, settings::RecordSize size);
 };
 
 std::span<const RecordingFormat> RecordingFormats();

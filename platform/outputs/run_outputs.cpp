@@ -45,7 +45,7 @@ RunOutputs::RunOutputs(const settings::Settings& settings, const OutputPlaces& p
     const std::optional<double> frame_rate =
         shows_pictures ? std::nullopt
                        : std::optional(settings.speed.value_or(HeadlessRecordingSpeed));
-    recording_.emplace(*places.record_format, *places.record, frame_rate);
+    recording_.emplace(*places.record_format, *places.record, frame_rate, settings.record_size);
   }
   if (places.hashes)
     hashes_ = std::make_unique<FrameHashes>(*places.hashes);

@@ -12,9 +12,9 @@ FLOW_MODULE_NOTE("video");
 
 extern "C" const void* flow_module() {
   static constexpr host::outputs::VideoModule entry{
-      [](host::outputs::OutputPlace place,
-         host::outputs::VideoFormat format) -> std::unique_ptr<host::outputs::Recorder> {
-        return std::make_unique<host::outputs::VideoRecorder>(std::move(place), format);
+      [](host::outputs::OutputPlace place, host::outputs::VideoFormat format,
+         host::settings::RecordSize size) -> std::unique_ptr<host::outputs::Recorder> {
+        return std::make_unique<host::outputs::VideoRecorder>(std::move(place), format, size);
       },
       [] { return std::string("FFmpeg ") + av_version_info(); }};
   return &entry;

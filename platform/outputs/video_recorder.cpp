@@ -10,6 +10,7 @@ extern "C" {
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <stdexcept>
 
 #include "platform/base/argb_palette.h"
@@ -20,8 +21,10 @@ namespace host::outputs {
 
 namespace {
 
-// Each Screen pixel is shown 5 wide by 6 tall, so that 320x200 fills a 4:3 picture.
-constexpr AVRational PixelAspect{5, 6};
+// Each Screen pixel is shown 5 wide by 6 tall, so that 320x200 fills a 4:3 picture: in the
+// native size's square blocks by the pixels' stated shape, at 1600x1200 by the blocks' own.
+constexpr AVRational NativePixelAspect{5, 6};
+constexpr AVRational SquarePixels{1, 1};
 
 // What each format is written with, chosen by measuring a minute of each program against its
 // Screen (bench/video_quality.sh). The presets are the slowest that keep three times real time
@@ -29,7 +32,8 @@ constexpr AVRational PixelAspect{5, 6};
 struct Encoding {
   const char* container;
   const char* encoder;
-  // Each Screen pixel becomes a square of this many pixels a side, in these samples.
+  // At the native size each Screen pixel becomes a square of this many pixels a side, in these
+  // samples.
   int scale;
   AVPixelFormat pixels;
   AVColorSpace colours;
@@ -105,24 +109,24 @@ Encoding EncodingOf(VideoFormat format) {
 
 // The encoders' own allocations that fail come back as a generic error; errno, cleared after
 // every call that succeeded, tells them.
-std::string Reason(int error) {
-  if (error == AVERROR(ENOMEM) || errno == ENOMEM)
-    return "out of memory";
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(error, text, sizeof text);
-  return text;
+bool OutOfMemory(int error) {
+  return error == AVERROR(ENOMEM) || errno == ENOMEM;
 }
 
 }  // namespace
 
-VideoRecorder::VideoRecorder(OutputPlace place, VideoFormat format) : file_(std::move(place)) {
+VideoRecorder::VideoRecorder(OutputPlace place, VideoFormat format, settings::RecordSize size)
+    : file_(std::move(place)) {
   // The libraries' progress notes would fill the run's standard error; what fails, Finish says.
   av_log_set_level(AV_LOG_QUIET);
   try {
-    OpenEncoder(format);
+    OpenEncoder(format, size);
   } catch (const std::runtime_error&) {
     Close();
     throw;
+  } catch (const std::bad_alloc&) {
+    Close();
+    throw std::runtime_error(file_.Error(Reason(AVERROR(ENOMEM))));
   }
 }
 
@@ -131,10 +135,14 @@ VideoRecorder::~VideoRecorder() {
   Close();
 }
 
-void VideoRecorder::OpenEncoder(VideoFormat format) {
+void VideoRecorder::OpenEncoder(VideoFormat format, settings::RecordSize size) {
   const Encoding encoding = EncodingOf(format);
-  const int width = base::ScreenWidth * encoding.scale;
-  const int height = base::ScreenHeight * encoding.scale;
+  block_ = BlockAt(size, {encoding.scale, encoding.scale});
+  const AVRational pixel_aspect =
+      size == settings::RecordSize::Native ? NativePixelAspect : SquarePixels;
+  const int width = base::ScreenWidth * block_.width;
+  const int height = base::ScreenHeight * block_.height;
+  blocks_.resize(static_cast<std::size_t>(width) * height);
   const auto fail = [&](const std::string& reason) {
     throw std::runtime_error(file_.Error(reason));
   };
@@ -163,7 +171,7 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   encoder_->pix_fmt = encoding.pixels;
   encoder_->time_base = {1, VideoFramesPerSecond};
   encoder_->framerate = {VideoFramesPerSecond, 1};
-  encoder_->sample_aspect_ratio = PixelAspect;
+  encoder_->sample_aspect_ratio = pixel_aspect;
   encoder_->color_range = encoding.range;
   encoder_->colorspace = encoding.colours;
   encoder_->thread_count = encoding.threads;
@@ -180,7 +188,7 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   check(avcodec_parameters_from_context(stream_->codecpar, encoder_));
   stream_->time_base = encoder_->time_base;
   stream_->avg_frame_rate = encoder_->framerate;
-  stream_->sample_aspect_ratio = PixelAspect;
+  stream_->sample_aspect_ratio = pixel_aspect;
 
   picture_->format = encoder_->pix_fmt;
   picture_->width = width;
@@ -188,8 +196,9 @@ void VideoRecorder::OpenEncoder(VideoFormat format) {
   picture_->color_range = encoder_->color_range;
   picture_->colorspace = encoder_->colorspace;
   check(av_frame_get_buffer(picture_, 0));
-  scaler_ = sws_getContext(base::ScreenWidth, base::ScreenHeight, AV_PIX_FMT_PAL8, width, height,
-                           encoder_->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
+  // The blocks are made exact beforehand, so the scaler only converts the colours.
+  scaler_ = sws_getContext(width, height, AV_PIX_FMT_PAL8, width, height, encoder_->pix_fmt,
+                           SWS_POINT, nullptr, nullptr, nullptr);
   if (scaler_ == nullptr)
     fail("the scaler cannot convert the Screen");
 
@@ -209,14 +218,19 @@ void VideoRecorder::AddFrame(const uint8_t* screen, const base::DacPalette& pale
     return;
   if (const std::optional<int64_t> count = timeline_.Start(shown_at))
     EncodePending(*count);
+  if (error_)
+    return;  // and the encoder may be gone
   // The encoder may still hold the last picture sent.
   if (!Check(av_frame_make_writable(picture_)))
     return;
   // A paletted FFmpeg picture takes its colours as 32-bit ARGB, as a display does.
   const base::ArgbPalette colours = base::ArgbColours(palette);
-  const uint8_t* const source[] = {screen, reinterpret_cast<const uint8_t*>(colours.data())};
-  const int source_strides[] = {base::ScreenWidth, 0};
-  sws_scale(scaler_, source, source_strides, 0, base::ScreenHeight, picture_->data,
+  const int width = base::ScreenWidth * block_.width;
+  FillBlocks(screen, base::ScreenWidth, base::ScreenHeight, block_, blocks_.data(), width);
+  const uint8_t* const source[] = {blocks_.data(),
+                                   reinterpret_cast<const uint8_t*>(colours.data())};
+  const int source_strides[] = {width, 0};
+  sws_scale(scaler_, source, source_strides, 0, base::ScreenHeight * block_.height, picture_->data,
             picture_->linesize);
 }
 
@@ -274,9 +288,29 @@ bool VideoRecorder::Check(int result) {
     errno = 0;
     return true;
   }
-  if (!error_)
+  if (error_)
+    return false;
+  if (OutOfMemory(result)) {
+    // The encoder and its frames go at once, for the rest of the run and the words of the reason.
+    const double mapped = MappedMegabytes();
+    Close();
+    error_ = file_.Error(MemoryRanOut(mapped, Holds()));
+  } else {
     error_ = file_.Error(Reason(result));
+  }
   return false;
+}
+
+std::string VideoRecorder::Holds() const {
+  return "a video encoder holds several " + PictureSize(block_) + " frames at a time";
+}
+
+std::string VideoRecorder::Reason(int error) const {
+  if (OutOfMemory(error))
+    return MemoryRanOut(MappedMegabytes(), Holds());
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  return text;
 }
 
 void VideoRecorder::Close() {

@@ -9,8 +9,9 @@ FLOW_MODULE_NOTE("webp");
 
 extern "C" const void* flow_module() {
   static constexpr host::outputs::WebpModule entry{
-      [](host::outputs::OutputPlace place) -> std::unique_ptr<host::outputs::Recorder> {
-        return std::make_unique<host::outputs::WebpRecorder>(std::move(place));
+      [](host::outputs::OutputPlace place,
+         host::settings::RecordSize size) -> std::unique_ptr<host::outputs::Recorder> {
+        return std::make_unique<host::outputs::WebpRecorder>(std::move(place), size);
       },
       [] {
         const int version = WebPGetEncoderVersion();  // 0xMMmmpp

@@ -154,6 +154,13 @@ void ReadRecord(Settings& s, std::string_view, std::string_view value) {
   s.record_path = std::string(value);
 }
 
+constexpr Word<RecordSize> RecordSizeWords[] = {{"native", RecordSize::Native},
+                                                {"1600x1200", RecordSize::Blocks5x6}};
+
+void ReadRecordSize(Settings& s, std::string_view name, std::string_view value) {
+  s.record_size = ReadWord<RecordSize>(name, value, RecordSizeWords);
+}
+
 void ReadReport(Settings& s, std::string_view, std::string_view value) {
   s.report_path = std::string(value);
 }
@@ -384,6 +391,31 @@ was shown; headless it holds every frame, timed at
        .readme_values = "path of a recording of the run: `.gif` (animated GIF), `.webp` (animated "
                         "WebP, lossless), `.mp4` (H.264) or `.webm` (VP9), as `--help` lists them",
        .readme_default = "none"},
+      {.variable = "FLOW_RECORD_SIZE",
+       .option = "--record-size",
+       .values = Usage<RecordSize>(RecordSizeWords),
+       .meaning = "native: GIF and WebP 320x200, videos shown 4:3 by their pixels' shape; "
+                  "1600x1200: each Screen pixel 5 wide by 6 tall in square pixels, 4:3 with all "
+                  "rows as tall; default native",
+       .read = ReadRecordSize,
+       .manual = R"roff(.BR FLOW_RECORD_SIZE = native | 1600x1200
+The size of a recording's pictures.
+.B native
+records GIF and WebP at 320x200 and the videos at the size they store best (MP4 640x400, WebM
+320x200), each pixel shown 5 wide by 6 tall by its stated shape;
+.B 1600x1200
+records each screen pixel as a block of 5 by 6 square pixels, in every format, so that the
+picture is 4:3 at its own size with every row as tall as the others (GIF and WebP still exact).
+The default is
+.BR native .
+Needs
+.BR FLOW_RECORD .)roff",
+       .readme_values = "`native`: GIF and WebP 320x200, the videos as they store best (MP4 "
+                        "640x400, WebM 320x200), shown 4:3 by their pixels' stated shape; "
+                        "`1600x1200`: every Screen pixel a block of 5 by 6 square pixels in every "
+                        "format, 4:3 at its own size with every row as tall (GIF and WebP still "
+                        "exact); needs `--record`",
+       .readme_default = "`native`"},
       {.variable = "FLOW_REPORT",
        .option = "--report",
        .values = "FILE",

@@ -25,6 +25,12 @@ struct CaptureFrames {
   bool operator==(const CaptureFrames&) const = default;
 };
 
+// How large a recording's pictures are.
+enum class RecordSize {
+  Native,     // GIF and WebP 320x200; videos as their formats store them, shown 4:3 by pixel shape
+  Blocks5x6,  // 1600x1200: each Screen pixel 5 wide by 6 tall, in square pixels
+};
+
 // A few minutes: the longest a screensaver's picture keeps one cycle by default.
 inline constexpr uint64_t DefaultLoopBoundSeconds = 180;
 
@@ -60,6 +66,7 @@ struct Settings {
   std::optional<std::string> capture_folder;
   CaptureFrames capture_frames;
   std::optional<std::string> record_path;
+  RecordSize record_size = RecordSize::Native;
   std::optional<std::string> report_path;
   std::optional<std::string> hashes_path;
   std::size_t dos_memory_bytes = pc::DefaultDosMemoryBytes;

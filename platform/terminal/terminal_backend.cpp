@@ -141,12 +141,13 @@ void TerminalBackend::Pump() {
   for (const TerminalInput& input : decoder_.Decode(bytes, base::Now())) {
     if (input.key == nullptr)
       std::raise(input.signal_number);  // what the terminal would have sent but for raw mode
-    else
+    else if (!cursor_.Key(*input.key, input.action, studying_))
       events_.HostKey(*input.key, input.action);
   }
 }
 
 bool TerminalBackend::ShowIfDue(const backend::ScreenState& state) {
+  studying_ = state.study != nullptr;
   if (closed_ || !SendQueued() || state.video_mode != base::GraphicsMode13h)
     return false;
   const base::Clock::time_point now = base::Now();
@@ -156,12 +157,14 @@ bool TerminalBackend::ShowIfDue(const backend::ScreenState& state) {
     picture_ = std::make_unique<TerminalPicture>(abilities_, MeasureSize(), aspect_);
     record_.Forget();
   }
-  if (!record_.Take(state).Any())
+  const StatusLine status = Status(state);
+  const std::optional<ScreenPixel> cursor = cursor_.at();
+  if (!record_.Take(state).Any() && status == status_drawn_ && cursor == cursor_drawn_)
     return false;
+  status_drawn_ = status;
+  cursor_drawn_ = cursor;
   const base::Clock::duration processor_before = ThreadProcessorTime();
-  // On the last line while Pause or study mode holds the program, so that a held run is not
-  // taken for a stuck one.
-  queued_ = picture_->Draw(state.screen, state.palette, backend::HeldNote(state));
+  queued_ = picture_->Draw(state.screen, state.palette, status, cursor);
   // Counted from when this picture was due rather than from now: pictures are drawn at the
   // program's frames, so counting from now would wait for every third frame of 70 a second (23
   // pictures a second) where 30 are allowed. A picture long overdue (nothing changed for a
@@ -245,6 +248,16 @@ void TerminalBackend::Retake() {
   TakeTerminal();
   picture_.reset();  // the whole picture again, on whatever the screen shows now
   next_draw_ = {};
+}
+
+StatusLine TerminalBackend::Status(const backend::ScreenState& state) {
+  if (!studying_) {
+    cursor_.Hide();
+    return {backend::HeldNote(state)};
+  }
+  const std::optional<ScreenPixel> at = cursor_.at();
+  return StudyStatusLine(state, at ? events_.InspectPixel(at->x, at->y) : std::nullopt,
+                         at.has_value());
 }
 
 TerminalSize TerminalBackend::MeasureSize() const {

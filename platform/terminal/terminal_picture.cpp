@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/palette.h"
 #include "platform/base/screen.h"
+#include "platform/base/text.h"
 #include "platform/terminal/terminal_colours.h"
 
 namespace host::terminal {
@@ -36,6 +38,22 @@ void Append(std::string& out, const TermSequence& sequence, const char* end) {
   out.append(sequence.data(), end);
 }
 
+// Cut to the terminal's width as any line the programs write there; the swatch kept when it is
+// all still there.
+StatusLine Fitted(const StatusLine& status, int columns) {
+  StatusLine fitted{base::FittedToWidth(status.text, static_cast<std::size_t>(columns))};
+  const std::size_t ellipsis = fitted.text.size() == status.text.size() ? 0 : 3;
+  if (status.swatch && status.swatch->at + status.swatch->length + ellipsis <= fitted.text.size())
+    fitted.swatch = status.swatch;
+  return fitted;
+}
+
+// Black over light colours, white over dark ones: a cursor seen on any of them.
+Rgb8 FarFrom(Rgb8 colour) {
+  const int light = 2126 * colour.red + 7152 * colour.green + 722 * colour.blue;
+  return light > 10000 * 128 ? Rgb8{0, 0, 0} : Rgb8{255, 255, 255};
+}
+
 }  // namespace
 
 CellArea FitPicture(const TerminalSize& size, backend::Aspect aspect) {
@@ -58,6 +76,7 @@ TerminalPicture::TerminalPicture(const TerminalAbilities& abilities, const Termi
     : term_info_(abilities.term_info.get()),
       colours_(abilities.colours),
       area_(FitPicture(size, aspect)),
+      terminal_columns_(std::max(size.columns, 1)),
       terminal_rows_(std::max(size.rows, 1)),
       cells_(std::make_unique<TerminalCells>(area_.columns, area_.rows)),
       rgb_(base::ScreenBytes * RgbBytes) {
@@ -69,7 +88,7 @@ TerminalPicture::TerminalPicture(const TerminalAbilities& abilities, const Termi
 }
 
 std::string TerminalPicture::Draw(const uint8_t* screen, const base::DacPalette& palette,
-                                  std::string_view note) {
+                                  const StatusLine& status, std::optional<ScreenPixel> marked) {
   const base::Rgb8Palette colours = base::DacColours(palette);
   for (int p = 0; p < base::ScreenBytes; ++p) {
     const base::Rgb8& colour = colours[screen[p]];
@@ -80,6 +99,8 @@ std::string TerminalPicture::Draw(const uint8_t* screen, const base::DacPalette&
   if (dither_)
     dither_->Follow(colours);
   const bool first = shown_.empty();
+  marked_half_ = marked ? std::optional(HalfOf(*marked)) : std::nullopt;
+  const StatusLine note = Fitted(status, terminal_columns_);
   const bool note_changed = note != note_shown_;
 
   std::string out(BeginSynchronizedUpdate);
@@ -88,12 +109,12 @@ std::string TerminalPicture::Draw(const uint8_t* screen, const base::DacPalette&
     Append(out, sequence, chafa_term_info_emit_reset_attributes(term_info_, sequence.data()));
     Append(out, sequence, chafa_term_info_emit_clear(term_info_, sequence.data()));
   }
-  if (note_changed && !note_shown_.empty())
+  if (note_changed && !note_shown_.text.empty())
     AppendNoteRemoved(out);
   const std::size_t before_picture = out.size();
   AppendChangedCells(out);
   // Again over any cells of the picture just drawn under it.
-  if (!note.empty() && (note_changed || out.size() != before_picture))
+  if (!note.text.empty() && (note_changed || out.size() != before_picture))
     AppendNote(out, note);
   note_shown_ = note;
   if (out.size() == BeginSynchronizedUpdate.size())
@@ -102,21 +123,44 @@ std::string TerminalPicture::Draw(const uint8_t* screen, const base::DacPalette&
   return out;
 }
 
-void TerminalPicture::AppendNote(std::string& out, std::string_view note) const {
+void TerminalPicture::AppendNote(std::string& out, const StatusLine& note) const {
   TermSequence sequence;
-  Append(out, sequence,
-         chafa_term_info_emit_cursor_to_pos(term_info_, sequence.data(), 0, terminal_rows_ - 1));
+  const int row = terminal_rows_ - 1;
+  Append(out, sequence, chafa_term_info_emit_cursor_to_pos(term_info_, sequence.data(), 0, row));
   Append(out, sequence, chafa_term_info_emit_reset_attributes(term_info_, sequence.data()));
-  out += note;
+  if (!note.swatch) {
+    out += note.text;
+    return;
+  }
+  const StatusLine::Swatch& swatch = *note.swatch;
+  out.append(note.text, 0, swatch.at);
+  std::optional<gint> pen;
+  for (std::size_t i = 0; i < swatch.length; ++i) {
+    const int x = static_cast<int>(swatch.at + i);
+    const Rgb8 c = swatch.colour;
+    const gint colour = dither_ ? dither_->Pen(c, x, 2 * row)
+                                : static_cast<gint>(c.red << 16 | c.green << 8 | c.blue);
+    if (pen != colour)
+      AppendColours(out, {Space, 0, colour}, false, true);
+    pen = colour;
+    out += ' ';
+  }
+  Append(out, sequence, chafa_term_info_emit_reset_attributes(term_info_, sequence.data()));
+  out.append(note.text, swatch.at + swatch.length);
+}
+
+std::pair<int, int> TerminalPicture::HalfOf(const ScreenPixel& pixel) const {
+  return {pixel.x * area_.columns / base::ScreenWidth,
+          pixel.y * 2 * area_.rows / base::ScreenHeight};
 }
 
 void TerminalPicture::AppendNoteRemoved(std::string& out) {
-  AppendNote(out, std::string(note_shown_.size(), ' '));
+  AppendNote(out, {std::string(note_shown_.text.size(), ' ')});
   // The picture's cells under it are drawn again.
   const int row = terminal_rows_ - 1 - area_.top;
   if (row < 0 || row >= area_.rows || shown_.empty())
     return;
-  const int end = std::min(static_cast<int>(note_shown_.size()) - area_.left, area_.columns);
+  const int end = std::min(static_cast<int>(note_shown_.text.size()) - area_.left, area_.columns);
   for (int x = 0; x < end; ++x)
     shown_[static_cast<std::size_t>(row) * area_.columns + x].symbol = NoSymbol;
 }
@@ -176,7 +220,13 @@ bool TerminalPicture::Near(gint a, gint b) const {
 }
 
 TerminalCell TerminalPicture::Cell(int x, int y) {
-  const Rgb8 top = cells_->Half(x, 2 * y), bottom = cells_->Half(x, 2 * y + 1);
+  Rgb8 top = cells_->Half(x, 2 * y), bottom = cells_->Half(x, 2 * y + 1);
+  if (marked_half_ && marked_half_->first == x) {
+    if (marked_half_->second == 2 * y)
+      top = FarFrom(top);
+    else if (marked_half_->second == 2 * y + 1)
+      bottom = FarFrom(bottom);
+  }
   TerminalCell cell{UpperHalfBlock, 0, 0};
   if (dither_) {
     cell.foreground = dither_->Pen(top, x, 2 * y);

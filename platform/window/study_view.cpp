@@ -23,9 +23,11 @@ constexpr uint32_t MarkColour = 0xFFFFFFFF;
 constexpr uint32_t EdgeColour = 0xFF000000;
 constexpr uint32_t DividerColour = 0xFFE0E0E0;
 
-// The text's height for a picture this high: readable in a small window, not loud in a large one.
-int TextHeight(int picture_height) {
-  return std::clamp(picture_height / 38, 9, 20);
+// The text's height for a picture this high: readable in a small window, not loud in a large one,
+// in the display's logical pixels.
+int TextHeight(int picture_height, double pixel_scale) {
+  return static_cast<int>(
+      std::clamp(static_cast<int>(picture_height / pixel_scale) / 38, 9, 20) * pixel_scale + 0.5);
 }
 
 const char* OverlayName(pc::Overlay which) {
@@ -104,7 +106,7 @@ bool StudyView::Draw(const backend::ScreenState& state, const StudyScene& scene,
     main_.Place(rect);
     other_.reset();
   }
-  font_->SetHeight(TextHeight(rect.height));
+  font_->SetHeight(TextHeight(rect.height, scene.pixel_scale));
   DrawScreen(state, scene, pixels, surface.pitch(), size);
   const backend::OverlayMap* overlay = scene.overlay ? &*scene.overlay : nullptr;
   caption_bottom_ = rect.y;

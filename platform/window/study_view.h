@@ -28,6 +28,7 @@ struct StudyScene {
   // The pixel under the pointer, and the surface pixel the pointer is at.
   std::optional<backend::PixelInspection> inspection;
   picture::PixelSize pointer{};
+  double pixel_scale = 1;  // the surface's pixels per logical pixel of the display
 };
 
 // The surface column of the divider of `scene` in a picture at `rect`.

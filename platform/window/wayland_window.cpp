@@ -37,6 +37,8 @@ Listener* Self(void* data) {
   return static_cast<Listener*>(data);
 }
 
+constexpr uint32_t LeftButton = 0x110;  // the kernel's BTN_LEFT, as the compositor names it
+
 void PushEvent(SDL_Event event) {
   event.common.timestamp = SDL_GetTicks();
   SDL_PushEvent(&event);
@@ -92,6 +94,7 @@ struct WaylandWindow::Connection {
   wl_pointer* pointer = nullptr;
   uint32_t pointer_serial = 0;
   bool pointer_inside = false;
+  picture::PixelSize pointer_at{};  // in logical pixels
   bool pointer_shown = true;
   wl_cursor_theme* cursor_theme = nullptr;
   wl_cursor_image* cursor_image = nullptr;
@@ -176,17 +179,33 @@ const wl_pointer_listener PointerListener = {
           connection->pointer_inside = true;
           connection->ShowCursor();
         },
-    .leave = [](void* data, wl_pointer*, uint32_t,
-                wl_surface*) { Self<Connection>(data)->pointer_inside = false; },
+    .leave =
+        [](void* data, wl_pointer*, uint32_t, wl_surface*) {
+          Self<Connection>(data)->pointer_inside = false;
+          PushWindowEvent(SDL_WINDOWEVENT_LEAVE);
+        },
     .motion =
-        [](void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+        [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
           SDL_Event event{};
           event.type = SDL_MOUSEMOTION;
           event.motion.x = wl_fixed_to_int(x);
           event.motion.y = wl_fixed_to_int(y);
+          Self<Connection>(data)->pointer_at = {event.motion.x, event.motion.y};
           PushEvent(event);
         },
-    .button = [](void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t) {},
+    // The left button, for study mode's divider.
+    .button =
+        [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+          if (button != LeftButton)
+            return;
+          SDL_Event event{};
+          event.type =
+              state == WL_POINTER_BUTTON_STATE_PRESSED ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+          event.button.button = SDL_BUTTON_LEFT;
+          event.button.x = Self<Connection>(data)->pointer_at.width;
+          event.button.y = Self<Connection>(data)->pointer_at.height;
+          PushEvent(event);
+        },
     .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
     .frame = [](void*, wl_pointer*) {},
     .axis_source = [](void*, wl_pointer*, uint32_t) {},

@@ -309,15 +309,19 @@ bool WindowView::DrawStudy(const backend::ScreenState& state, const StudyScene& 
   picture_.Forget();
   if (!study_)
     study_ = std::make_unique<StudyView>(look_, program_name_.c_str());
+  StudyScene scaled = scene;
+  scaled.pixel_scale =
+      static_cast<double>(PixelAt(WaylandWindow::ScaleUnit, 0).width) / WaylandWindow::ScaleUnit;
   if (wayland_)
-    return study_->Draw(state, scene, picture_rect_, *wayland_);
+    return study_->Draw(state, scaled, picture_rect_, *wayland_);
   if (presenter_)
-    return study_->Draw(state, scene, picture_rect_, *presenter_);
-  return study_->Draw(state, scene, picture_rect_, *surface_);
+    return study_->Draw(state, scaled, picture_rect_, *presenter_);
+  return study_->Draw(state, scaled, picture_rect_, *surface_);
 }
 
 void WindowView::PointAtDivider(bool over) {
-  if (over == at_divider_)
+  // A Wayland window of its own keeps its own pointer.
+  if (over == at_divider_ || wayland_)
     return;
   if (over && divider_cursor_ == nullptr)
     divider_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_SIZEWE);
@@ -327,7 +331,19 @@ void WindowView::PointAtDivider(bool over) {
   at_divider_ = over;
 }
 
+double WindowView::PixelScale() const {
+  if (wayland_)
+    return static_cast<double>(wayland_->Scale()) / WaylandWindow::ScaleUnit;
+  int points_wide = 0, points_high = 0;
+  SDL_GetWindowSize(window_, &points_wide, &points_high);
+  return points_wide > 0 ? static_cast<double>(output_size_.width) / points_wide : 1;
+}
+
 picture::PixelSize WindowView::PixelAt(int x, int y) const {
+  if (wayland_) {
+    const int scale = wayland_->Scale();
+    return {x * scale / WaylandWindow::ScaleUnit, y * scale / WaylandWindow::ScaleUnit};
+  }
   int points_wide = 0, points_high = 0;
   SDL_GetWindowSize(window_, &points_wide, &points_high);
   if (points_wide <= 0 || points_high <= 0)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/terminal_keys.h"
 
@@ -12,13 +13,22 @@ namespace {
 
 using Clock = host::terminal::TerminalKeyDecoder::Clock;
 
+// A terminal tells no releases, so each key pressed is let go in the same inputs: none is left
+// held, to repeat or to change what the next key means (Shift for a step of ten frames).
 void Check(const std::vector<host::terminal::TerminalInput>& inputs) {
+  std::vector<const base::PcKey*> held;
   for (const host::terminal::TerminalInput& input : inputs) {
-    if (input.key != nullptr && base::FindKey(input.key->name) != input.key)
+    if (input.key == nullptr)
+      continue;
+    if (base::FindKey(input.key->name) != input.key)
       std::abort();
-    if (input.action != base::KeyAction::Press && input.action != base::KeyAction::Release)
+    if (input.action == base::KeyAction::Press)
+      held.push_back(input.key);
+    else if (input.action != base::KeyAction::Release || std::erase(held, input.key) != 1)
       std::abort();
   }
+  if (!held.empty())
+    std::abort();
 }
 
 }  // namespace

@@ -145,6 +145,8 @@ TEST(Plan, SettingsThatWouldDoNothingOrNeverEndAreRefused) {
   const Case cases[] = {
       {{"FLOW_CAPTURE_FRAMES=5"}, {}, "FLOW_CAPTURE_FRAMES chooses frames to capture but"},
       {{}, {"--capture-frames=5"}, "--capture-frames chooses frames to capture but nothing"},
+      {{}, {"--record-size=1600x1200"}, "--record-size sizes a recording but nothing is recorded"},
+      {{"FLOW_RECORD_SIZE=native"}, {}, "FLOW_RECORD_SIZE sizes a recording but nothing is"},
       {{"FLOW_VIDEO=headless"}, {}, "a headless run has no keys but a key script's"},
       {{}, {"--video=headless", "--keys="}, "give one such as --keys=100:Esc"},
       {{},

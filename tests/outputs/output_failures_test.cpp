@@ -1,5 +1,5 @@
 // What a run's outputs do when their surroundings change or give out: a capture folder replaced
-// during the run, a disk that fills up, no file descriptor left.
+// during the run, a disk that fills up, no file descriptor left, memory that runs out.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -88,6 +88,55 @@ TEST(OutputFailures, RunningOutOfFileDescriptorsIsSaidAsSuch) {
             "flow32: FLOW_REPORT \"r.json\" cannot be looked at: too many open files (the limit, "
             "ulimit -n, is 4)\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+// A recording that cannot have the memory it needs says so, and what it holds, whenever that is:
+// opening the encoder, adding a frame or assembling the file. The memory a run may map is raised
+// in steps from too little to load the program and the format's module to enough to record.
+TEST(OutputFailures, ARecordingThatRunsOutOfMemoryIsSaidAsSuchEndsWithCode4AndLeavesNoFile) {
+#ifdef FLOW_SANITIZED
+  GTEST_SKIP() << "a sanitizer's build cannot run in a limited address space";
+#endif
+  struct Case {
+    const char* ending;
+    const char* size;
+    const char* holds;
+  };
+  const Case cases[] = {
+      {".webp", "1600x1200", "a WebP recording holds all its 1600x1200 frames until it ends: "},
+      {".mp4", "native", "a video encoder holds several 640x400 frames at a time"},
+      {".webm", "native", "a video encoder holds several 320x200 frames at a time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ending) + " at " + c.size);
+    const std::string dir = flowtest::MakeTempDir();
+    const std::string path = dir + "/run" + c.ending;
+    int ran_out = 0;
+    bool recorded = false;
+    for (int megabytes = 16; megabytes <= 1024 && !recorded; megabytes += 8) {
+      const flowtest::RunResult result = flowtest::RunProgram(
+          "/usr/bin/prlimit",
+          {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}, {"FLOW_RECORD_SIZE", c.size}},
+          std::chrono::seconds(60), {}, {"--as=" + std::to_string(megabytes << 20), PC_DEMO_PATH});
+      if (result.exit_code == 127 || result.err.find("cannot load the ") != std::string::npos)
+        continue;  // too little to load the libraries at all
+      recorded = result.exit_code == 0;
+      if (recorded)
+        break;
+      ++ran_out;
+      EXPECT_EQ(result.exit_code, 4) << megabytes << " MB: " << result.err;
+      // The last line; x264 says of its own failed allocation on a line before it.
+      const std::size_t line = result.err.rfind('\n', result.err.size() - 2) + 1;
+      const std::string last = result.err.substr(line);
+      EXPECT_TRUE(last.starts_with("pc_demo: cannot write \"" + path + "\": memory ran out with "))
+          << megabytes << " MB: " << result.err;
+      EXPECT_NE(last.find(" MB in use; " + std::string(c.holds)), std::string::npos) << last;
+      EXPECT_TRUE(std::filesystem::is_empty(dir)) << megabytes << " MB";
+      std::printf("%d MB: %s", megabytes, last.c_str());
+    }
+    EXPECT_GT(ran_out, 0) << "no limit both loaded the program and left the recording short";
+    EXPECT_TRUE(recorded) << "nothing recorded within 1024 MB";
+  }
 }
 
 }  // namespace

@@ -37,25 +37,27 @@ void Check(int result, const std::string& what) {
   }
 }
 
-std::vector<Rgb> SampleDown(const AVFrame& frame) {
-  Owned<SwsContext> scaler(sws_getContext(
-      frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), SampledWidth,
-      SampledHeight, AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr));
+std::vector<Rgb> Sample(const AVFrame& frame, SampledAt size) {
+  const int width = size == SampledAt::Screen ? SampledWidth : frame.width;
+  const int height = size == SampledAt::Screen ? SampledHeight : frame.height;
+  Owned<SwsContext> scaler(sws_getContext(frame.width, frame.height,
+                                          static_cast<AVPixelFormat>(frame.format), width, height,
+                                          AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr));
   if (!scaler)
     throw std::runtime_error("no scaler for the decoded frames");
   const int* matrix = sws_getCoefficients(frame.colorspace);
   sws_setColorspaceDetails(scaler.get(), matrix, frame.color_range == AVCOL_RANGE_JPEG, matrix, 1,
                            0, 1 << 16, 1 << 16);
-  std::vector<Rgb> picture(SampledWidth * SampledHeight);
+  std::vector<Rgb> picture(static_cast<std::size_t>(width) * height);
   uint8_t* const target[] = {picture.front().data()};
-  const int target_strides[] = {SampledWidth * 3};
+  const int target_strides[] = {width * 3};
   sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, target, target_strides);
   return picture;
 }
 
 }  // namespace
 
-DecodedVideo ReadVideo(const std::string& path, const std::set<int>& sample) {
+DecodedVideo ReadVideo(const std::string& path, const std::set<int>& sample, SampledAt size) {
   AVFormatContext* opened = nullptr;
   Check(avformat_open_input(&opened, path.c_str(), nullptr, nullptr), "cannot open " + path);
   Owned<AVFormatContext> container(opened);
@@ -92,7 +94,7 @@ DecodedVideo ReadVideo(const std::string& path, const std::set<int>& sample) {
                         av_color_range_name(frame->color_range);
       }
       if (sample.contains(number))
-        video.samples[number] = SampleDown(*frame);
+        video.samples[number] = Sample(*frame, size);
     }
   };
   while (av_read_frame(container.get(), packet.get()) >= 0) {

@@ -25,9 +25,17 @@ struct DecodedVideo {
   std::map<int, std::vector<Rgb>> samples;  // of the frames asked for (from 1), at 320x200
 };
 
+// Which size the frames asked for are sampled at.
+enum class SampledAt {
+  Screen,   // 320x200
+  Decoded,  // the stream's own, as a player shows it before scaling
+};
+
 // Decodes every frame; frames in `sample` are converted to RGB with the colour matrix the stream
-// names and brought down to 320x200 by averaging. Throws std::runtime_error when it cannot.
-DecodedVideo ReadVideo(const std::string& path, const std::set<int>& sample);
+// names and, at the Screen's size, brought down to 320x200 by averaging. Throws
+// std::runtime_error when it cannot.
+DecodedVideo ReadVideo(const std::string& path, const std::set<int>& sample,
+                       SampledAt size = SampledAt::Screen);
 
 // Peak signal-to-noise ratio of `b` against `a`, in decibels, over all three colours.
 double Psnr(const std::vector<Rgb>& a, const std::vector<Rgb>& b);

@@ -107,34 +107,6 @@ TEST_P(VideoRecorderTest, AFullDiskEndsTheRunWithCode4AndLeavesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
-// The encoders' failed allocations are named as what they are. The memory a run may map is
-// raised step by step until the program loads; where it then still cannot record, it must say
-// why.
-TEST_P(VideoRecorderTest, RunningOutOfMemoryIsSaidAsSuch) {
-#ifdef FLOW_SANITIZED
-  GTEST_SKIP() << "a sanitizer's build cannot run in a limited address space";
-#endif
-  for (int megabytes = 100; megabytes <= 1000; megabytes += 50) {
-    const auto result = flowtest::RunProgram(
-        "/usr/bin/prlimit", {{"FLOW_KEYS", "30:Esc"}, {"FLOW_RECORD", path}},
-        std::chrono::seconds(60), {}, {"--as=" + std::to_string(megabytes << 20), PC_DEMO_PATH});
-    if (result.err.find("Sanitizer") != std::string::npos)
-      GTEST_SKIP() << "a sanitizer's build maps more than a limit leaves, and ends at no memory";
-    if (result.exit_code == 127 ||
-        result.err.find("cannot load the video module") != std::string::npos)
-      continue;  // too little to load the libraries at all
-    if (result.exit_code == 0)
-      GTEST_SKIP() << "recorded in the least memory the program loads in: " << megabytes << " MB";
-    EXPECT_EQ(result.exit_code, 4) << result.err;
-    EXPECT_NE(result.err.find("pc_demo: cannot write \"" + path + "\": out of memory\n"),
-              std::string::npos)
-        << megabytes << " MB: " << result.err;
-    EXPECT_TRUE(std::filesystem::is_empty(dir));
-    return;
-  }
-  GTEST_SKIP() << "the program does not load within 1000 MB";
-}
-
 TEST_P(VideoRecorderTest, ASecondStopSignalLeavesNoFileBehind) {
   const std::string captures = flowtest::MakeTempDir();
   const auto result = flowtest::RunProgram(

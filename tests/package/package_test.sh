@@ -7,7 +7,15 @@
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=
+trap '[[ -z $xvfb ]] || kill "$xvfb"; rm -rf "$work"' EXIT
+
+# An X display of its own for the window's runs. Xvfb chooses a free number itself and says it
+# once it accepts clients, where xvfb-run -a guesses one that a server starting beside it may take.
+exec {ready}< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2>/dev/null)
+xvfb=$!
+read -r -u "$ready" number || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$number
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >/dev/null
 deb=$(echo "$work"/flow_*.deb)
@@ -39,7 +47,7 @@ for program in flow32 flow16; do
   grep -q -- '--look crt' <<<"$arguments" && grep -q -- '--scaling' <<<"$arguments" ||
     { echo "$hack offers no look or no scaling"; exit 1; }
   # shellcheck disable=SC2016 # expanded by the shell under the display
-  xvfb-run -a bash -c 'while read -r argument; do
+  bash -c 'while read -r argument; do
     # shellcheck disable=SC2086 # split into option and value, as XScreenSaver'"'"'s line is
     "$0" --video=window --keys=3:Esc --loop $argument ||
       { echo "$0 $argument from $1 fails"; exit 1; }
@@ -47,7 +55,7 @@ for program in flow32 flow16; do
 done
 # The modules beside the programs: a window, the terminal, a capture, each recording and the hashes.
 bin=$work/root/usr/bin
-xvfb-run -a "$bin/flow32" --video=window --keys=3:Esc
+"$bin/flow32" --video=window --keys=3:Esc
 TERM=xterm-256color script -qec "$bin/flow16 --video=terminal --keys=3:Esc" /dev/null >/dev/null
 for ending in gif webp mp4 webm; do
   "$bin/flow16" --video=headless --keys=3:Esc --record="$work/run.$ending" --capture="$work"

@@ -88,6 +88,7 @@ TEST(Settings, ABadValueIsOneLineNamingTheSettingWhatItAcceptsAndWhatItGot) {
       {"FLOW_SCALING=smooth", "integer or fit", "\"smooth\""},
       {"FLOW_LOOK=blurry", "sharp, pixels or crt", "\"blurry\""},
       {"FLOW_COLORS=8", "auto, truecolor, 256 or 16", "\"8\""},
+      {"FLOW_RECORD_SIZE=640x480", "native or 1600x1200", "\"640x480\""},
   };
   for (const Case& c : cases) {
     const std::string variable = c.variable;
@@ -171,6 +172,7 @@ TEST(CommandLine, EachOptionHasTheEffectOfItsVariableInBothForms) {
       {"FLOW_KEYS", "--keys", "@" + script},
       {"FLOW_CAPTURE", "--capture", "/tmp"},
       {"FLOW_RECORD", "--record", "/tmp/run.gif"},
+      {"FLOW_RECORD_SIZE", "--record-size", "1600x1200", {"FLOW_RECORD=/tmp/run.gif"}},
       {"FLOW_REPORT", "--report", "/tmp/report.json"},
       {"FLOW_HASHES", "--hashes", "/tmp/hashes.txt"},
       {"FLOW_MEMORY", "--memory", "4096"},

@@ -1,6 +1,7 @@
 // The programs in real terminal emulators, as people start them: xterm and kitty on a private X
 // server, foot on a headless sway; each in its own colours and in each asked for, judged by a
-// screenshot of the emulator's window, and ended by Esc.
+// screenshot of the emulator's window, and ended by Esc; and study mode's keys as each sends
+// them.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,8 +12,11 @@
 #include <optional>
 #include <sstream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "headless_sway.h"
+#include "platform/terminal/terminal_keys.h"
 #include "run_program.h"
 #include "screenshots.h"
 #include "virtual_display.h"
@@ -139,65 +143,90 @@ class EmulatorTest : public ::testing::TestWithParam<Case> {
   std::string dir = flowtest::MakeTempDir();
 };
 
-TEST_P(EmulatorTest, ShowsThePictureInTheColoursAskedAndEndsOnEscapeWithCode0) {
-  if (!Installed(EmulatorName()))
-    GTEST_SKIP() << EmulatorName() << " is not installed (scripts/install-deps.sh test)";
-  const std::string log = dir + "/written";
+// An emulator on a display of its own (xterm and kitty on a private X server, foot on a headless
+// sway) running `command` in a window of about 120x40 cells: a screenshot of its window, and a
+// key typed into it.
+struct RunningEmulator {
   std::optional<flowtest::VirtualDisplay> x;
   std::optional<flowtest::HeadlessSway> sway;
   std::optional<Emulator> emulator;
   std::function<RgbImage()> screenshot;
-  std::function<bool()> press_escape;
-  unsigned long window = 0;
-  if (EmulatorName() == "foot") {
+  // A key by its X name, with X's modifiers before it ("shift+Right"), as xdotool names it.
+  std::function<bool(const std::string&)> press;
+};
+
+// Fails the test (or skips it, for an emulator or compositor not there) with `running` unstarted.
+void StartEmulator(RunningEmulator& running, const std::string& name, const std::string& command,
+                   const std::string& xterm_log) {
+  if (!Installed(name))
+    GTEST_SKIP() << name << " is not installed (scripts/install-deps.sh test)";
+  if (name == "foot") {
     const std::string unavailable = flowtest::HeadlessSway::Unavailable();
     if (!unavailable.empty())
       GTEST_SKIP() << unavailable;
-    sway.emplace(1280, 800);
-    emulator.emplace(std::vector<std::string>{"foot", "--title", Title, "--window-size-chars",
-                                              "120x40", "sh", "-c", Command()},
-                     flowtest::SettingList{{"WAYLAND_DISPLAY", sway->wayland_display()},
-                                           {"XDG_RUNTIME_DIR", sway->runtime_dir()}});
-    ASSERT_TRUE(sway->WaitForWindow(Title, WindowTimeout)) << "no foot window";
-    screenshot = [&] {
-      const std::optional<flowtest::Rect> content = sway->WindowContent(Title);
-      return content ? flowtest::Cut(sway->Screenshot(), *content) : RgbImage{};
+    flowtest::HeadlessSway& sway = running.sway.emplace(1280, 800);
+    running.emulator.emplace(
+        std::vector<std::string>{"foot", "--title", Title, "--window-size-chars", "120x40", "sh",
+                                 "-c", command},
+        flowtest::SettingList{{"WAYLAND_DISPLAY", sway.wayland_display()},
+                              {"XDG_RUNTIME_DIR", sway.runtime_dir()}});
+    ASSERT_TRUE(sway.WaitForWindow(Title, WindowTimeout)) << "no foot window";
+    running.screenshot = [&sway] {
+      const std::optional<flowtest::Rect> content = sway.WindowContent(Title);
+      return content ? flowtest::Cut(sway.Screenshot(), *content) : RgbImage{};
     };
-    press_escape = [&] { return sway->PressKey("Escape", false); };
-  } else {
-    x.emplace();
-    // xterm logs what it is sent, for the test to read; kitty draws with OpenGL, Mesa's in
-    // software here.
-    const std::vector<std::string> command =
-        EmulatorName() == "xterm"
-            ? std::vector<std::string>{"xterm",  "-T", Title, "-geometry",
-                                       "120x40", "-l", "-lf", log,
-                                       "-e",     "sh", "-c",  "TERM=xterm " + Command()}
-            : std::vector<std::string>{"kitty",
-                                       "--title",
-                                       Title,
-                                       "-o",
-                                       "initial_window_width=960",
-                                       "-o",
-                                       "initial_window_height=640",
-                                       "sh",
-                                       "-c",
-                                       Command()};
-    emulator.emplace(command,
-                     flowtest::SettingList{{"DISPLAY", x->name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
-    window = x->WaitForWindow(Title, WindowTimeout);
-    ASSERT_NE(window, 0u) << "no " << EmulatorName() << " window";
-    screenshot = [&] { return x->Screenshot(window); };
-    press_escape = [&] {
-      return x->Xdotool("windowfocus --sync " + std::to_string(window) + " key Escape");
+    // wtype holds each modifier named before the key down around it.
+    running.press = [&sway](const std::string& key) {
+      std::string arguments;
+      std::size_t at = 0;
+      for (std::size_t plus; (plus = key.find('+', at)) != std::string::npos; at = plus + 1)
+        arguments += " -M " + key.substr(at, plus - at);
+      arguments += " -k " + key.substr(at);
+      return std::system(
+                 ("WAYLAND_DISPLAY=" + sway.wayland_display() + " wtype" + arguments).c_str()) == 0;
     };
+    return;
   }
+  flowtest::VirtualDisplay& x = running.x.emplace();
+  // xterm logs what it is sent, for the test to read; kitty draws with OpenGL, Mesa's in software
+  // here.
+  const std::vector<std::string> arguments =
+      name == "xterm" ? std::vector<std::string>{"xterm",  "-T", Title, "-geometry",
+                                                 "120x40", "-l", "-lf", xterm_log,
+                                                 "-e",     "sh", "-c",  "TERM=xterm " + command}
+                      : std::vector<std::string>{"kitty",
+                                                 "--title",
+                                                 Title,
+                                                 "-o",
+                                                 "initial_window_width=960",
+                                                 "-o",
+                                                 "initial_window_height=640",
+                                                 "sh",
+                                                 "-c",
+                                                 command};
+  running.emulator.emplace(
+      arguments, flowtest::SettingList{{"DISPLAY", x.name()}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  const unsigned long window = x.WaitForWindow(Title, WindowTimeout);
+  ASSERT_NE(window, 0u) << "no " << name << " window";
+  running.screenshot = [&x, window] { return x.Screenshot(window); };
+  running.press = [&x, window](const std::string& key) {
+    return x.Xdotool("windowfocus --sync " + std::to_string(window) + " key " + key);
+  };
+}
+
+TEST_P(EmulatorTest, ShowsThePictureInTheColoursAskedAndEndsOnEscapeWithCode0) {
+  const std::string log = dir + "/written";
+  RunningEmulator running;
+  StartEmulator(running, EmulatorName(), Command(), log);
+  if (IsSkipped() || HasFatalFailure())
+    return;
+  const std::function<RgbImage()>& screenshot = running.screenshot;
 
   const RgbImage shot = WaitForEffect(screenshot);
   const Light light = LightOf(shot);
   EXPECT_TRUE(InThePalettesColours(shot))
       << "lit " << light.lit << ", warm " << light.warm_of_lit << "; " << ReadWhole(dir + "/err");
-  ASSERT_TRUE(press_escape());
+  ASSERT_TRUE(running.press("Escape"));
   EXPECT_EQ(ExitCode(), std::optional(0)) << ReadWhole(dir + "/err");
   EXPECT_EQ(ReadWhole(dir + "/err"), "");
   if (EmulatorName() == "xterm") {
@@ -208,6 +237,72 @@ TEST_P(EmulatorTest, ShowsThePictureInTheColoursAskedAndEndsOnEscapeWithCode0) {
     EXPECT_EQ(written.find("\x1bP"), std::string::npos) << "sixel written";
   }
 }
+
+// Study mode's keys as each emulator sends them, read from a terminal in raw mode and decoded as
+// the terminal back end decodes them: in xterm and kitty, which send nothing for Pause, they are
+// the only way to hold the picture.
+class EmulatorKeysTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EmulatorKeysTest, StudyModesKeysArriveAsTheirPcKeys) {
+  const std::string dir = flowtest::MakeTempDir();
+  const std::string typed = dir + "/typed";
+  RunningEmulator running;
+  const std::string ready = dir + "/ready";
+  StartEmulator(running, GetParam(), "stty raw -echo; touch " + ready + "; cat > " + typed,
+                dir + "/written");
+  if (IsSkipped() || HasFatalFailure())
+    return;
+  // Keys typed before raw mode would be the line discipline's.
+  ASSERT_TRUE(flowtest::WaitFor(
+      "the terminal in raw mode", [&] { return access(ready.c_str(), F_OK) == 0; }, ExitTimeout,
+      50ms));
+  // Each key by its X name, and the PC keys it is pressed as.
+  const std::pair<const char*, const char*> keys[] = {
+      {"F2", "F2"},
+      {"shift+Right", "LShift Right"},
+      {"shift+Left", "LShift Left"},
+      {"alt+Down", "LAlt Down"},
+      {"Prior", "PageUp"},
+      {"Next", "PageDown"},
+      {"Home", "Home"},
+      {"g", "G"},
+      {"6", "6"},
+      {"Return", "Enter"},
+      {"space", "Space"},
+      {"bracketleft", "LeftBracket"},
+      {"bracketright", "RightBracket"},
+      {"Escape", "Esc"},
+  };
+  std::string expected;
+  for (const auto& [key, presses] : keys) {
+    ASSERT_TRUE(running.press(key)) << key;
+    expected += std::string(expected.empty() ? "" : " ") + presses;
+  }
+  std::string pressed;
+  EXPECT_TRUE(flowtest::WaitFor(
+      "the keys typed, as their presses",
+      [&] {
+        host::terminal::TerminalKeyDecoder decoder;
+        const auto now = host::terminal::TerminalKeyDecoder::Clock::now();
+        std::vector<host::terminal::TerminalInput> inputs = decoder.Decode(ReadWhole(typed), now);
+        for (const auto& input : decoder.Decode({}, now + decoder.EscapeWait))
+          inputs.push_back(input);
+        pressed.clear();
+        for (const host::terminal::TerminalInput& input : inputs) {
+          if (input.key != nullptr && input.action == base::KeyAction::Press)
+            pressed += (pressed.empty() ? "" : " ") + std::string(input.key->name);
+        }
+        return pressed == expected;
+      },
+      ExitTimeout, 100ms))
+      << pressed;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEmulator, EmulatorKeysTest,
+                         ::testing::Values("xterm", "kitty", "foot"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(EachEmulatorProgramAndColours, EmulatorTest,
                          ::testing::Combine(::testing::Values("xterm", "kitty", "foot"),

@@ -56,6 +56,12 @@ TEST(TerminalKeys, BytesAndSequencesBecomeTheirKeys) {
       {"\x1b[H\x1b[4~", "+Home -Home +End -End"},
       {"\x1b[Z", "+LShift +Tab -Tab -LShift"},
       {"\x1bx", "+LAlt +X -X -LAlt"},
+      // Study mode's keys as tmux, xterm, kitty and foot send them.
+      {"\x1bOQ\x1b[12~", "+F2 -F2 +F2 -F2"},
+      {"\x1b[1;2C", "+LShift +Right -Right -LShift"},
+      {"\x1b[1;3C\x1b[1;4B", "+LAlt +Right -Right -LAlt +LShift +LAlt +Down -Down -LAlt -LShift"},
+      {"\x1b[1~\x1bOH", "+Home -Home +Home -Home"},
+      {"g6\r[]", "+G -G +6 -6 +Enter -Enter +LeftBracket -LeftBracket +RightBracket -RightBracket"},
       {"\x1b\x1b[A", "+Esc -Esc +Up -Up"},
       {"\x1b[I\x1b[?1;2c", ""},  // reports that name no key are dropped
       {"\xc3\xa9", ""},          // characters no PC key types

@@ -105,12 +105,12 @@ TEST(TerminalPicture, ANoteStandsOnTheLastLineUntilItGoesAndWhatItCoveredIsDrawn
   palette[2] = {0, 0, 63};
   picture.Draw(screen.data(), palette);
 
-  const std::string shown = picture.Draw(screen.data(), palette, "paused");
+  const std::string shown = picture.Draw(screen.data(), palette, {"paused"});
   EXPECT_NE(shown.find("\x1b[30;1H\x1b[0mpaused"), std::string::npos) << shown;
-  EXPECT_EQ(picture.Draw(screen.data(), palette, "paused"), "");
+  EXPECT_EQ(picture.Draw(screen.data(), palette, {"paused"}), "");
   // Drawn again over cells that change under it.
   std::fill(screen.end() - base::ScreenWidth, screen.end(), 2);
-  const std::string over = picture.Draw(screen.data(), palette, "paused");
+  const std::string over = picture.Draw(screen.data(), palette, {"paused"});
   EXPECT_GT(over.rfind("paused"), over.rfind("\x1b[30;1H")) << over;
 
   const std::string gone = picture.Draw(screen.data(), palette);
@@ -122,3 +122,34 @@ TEST(TerminalPicture, ANoteStandsOnTheLastLineUntilItGoesAndWhatItCoveredIsDrawn
 }
 
 }  // namespace
+
+TEST(TerminalPicture, TheCursorMarksTheHalfCellOfItsPixelAndTheLastLineIsCutToTheWidth) {
+  const host::terminal::TerminalAbilities terminal =
+      Terminal({"TERM=xterm-256color", "COLORTERM=truecolor"});
+  host::terminal::TerminalPicture picture(terminal, {80, 30, 0, 0},
+                                          host::backend::Aspect::FourThree);
+  ASSERT_EQ(picture.area(), (CellArea{0, 0, 80, 30}));
+  std::vector<uint8_t> screen(base::ScreenBytes, 1);
+  base::DacPalette palette{};
+  palette[1] = {16, 0, 0};  // dark: the cursor is white on it
+  picture.Draw(screen.data(), palette);
+
+  // Pixel (5, 0) is in cell column 1, the upper half of row 0; (5, 199) in the lower of row 29.
+  const std::string top = picture.Draw(screen.data(), palette, {}, {{5, 0}});
+  EXPECT_EQ(CursorMoves(top), (std::vector<std::pair<int, int>>{{1, 0}})) << top;
+  EXPECT_NE(top.find("38;2;255;255;255"), std::string::npos) << top;
+  const std::string bottom = picture.Draw(screen.data(), palette, {}, {{5, 199}});
+  EXPECT_EQ(CursorMoves(bottom), (std::vector<std::pair<int, int>>{{1, 0}, {1, 29}})) << bottom;
+  EXPECT_NE(bottom.find("48;2;255;255;255"), std::string::npos) << bottom;
+
+  // Cut short of the last column, with the swatch where it is whole, without it where cut.
+  const std::string long_text = "v 1   " + std::string(100, 'x');  // the swatch after "v 1 "
+  const std::string swatched =
+      picture.Draw(screen.data(), palette, {long_text, {{4, 2, {0, 0, 255}}}}, {{5, 199}});
+  EXPECT_NE(swatched.find("v 1 \x1b[48;2;0;0;255m  \x1b[0m" + std::string(70, 'x') + "...\x1b"),
+            std::string::npos)
+      << swatched;
+  const std::string cut =
+      picture.Draw(screen.data(), palette, {long_text, {{77, 2, {0, 0, 255}}}}, {{5, 199}});
+  EXPECT_EQ(cut.find("0;0;255"), std::string::npos) << cut;
+}

@@ -22,17 +22,18 @@ struct PngModule {
 };
 
 struct GifModule {
-  std::unique_ptr<Recorder> (*open)(OutputPlace place);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place, settings::RecordSize size);
   std::string (*version)();
 };
 
 struct WebpModule {
-  std::unique_ptr<Recorder> (*open)(OutputPlace place);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place, settings::RecordSize size);
   std::string (*version)();
 };
 
 struct VideoModule {
-  std::unique_ptr<Recorder> (*open)(OutputPlace place, VideoFormat format);
+  std::unique_ptr<Recorder> (*open)(OutputPlace place, VideoFormat format,
+                                    settings::RecordSize size);
   std::string (*version)();
 };
 

@@ -14,6 +14,7 @@
 #include "platform/terminal/terminal_abilities.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/terminal_study.h"
 
 namespace host::terminal {
 
@@ -41,6 +42,9 @@ class TerminalBackend final : public backend::Backend {
   TerminalSize MeasureSize() const;
   // Sends what it can of the output queued, without waiting; true when all of it is out.
   bool SendQueued();
+  // What the last line says now, while Pause or study mode holds the program, so that a held run
+  // is not taken for a stuck one; in study mode also the inspector's pixel.
+  StatusLine Status(const backend::ScreenState& state);
 
   int fd_;
   backend::HostEvents& events_;
@@ -51,7 +55,12 @@ class TerminalBackend final : public backend::Backend {
   std::unique_ptr<TerminalPicture> picture_;  // for the terminal's size when last drawn
   std::string queued_;                        // drawn but not yet taken by the terminal
   picture::ScreenRecord record_;              // of the last picture drawn
-  base::Clock::time_point next_draw_{};       // no picture before this
+  StudyCursor cursor_;
+  bool studying_ = false;  // as the machine's last ShowIfDue said
+  // What was drawn over the picture last: the last line and the cursor.
+  StatusLine status_drawn_;
+  std::optional<ScreenPixel> cursor_drawn_;
+  base::Clock::time_point next_draw_{};  // no picture before this
   bool input_open_ = true;
   bool write_failed_ = false;  // the terminal took no more: gone, as a read of its end would say
   bool closed_ = false;

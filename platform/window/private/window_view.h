@@ -48,6 +48,8 @@ class WindowView {
   picture::PixelRect PictureRectNow() const { return picture_rect_; }
   // The window's pixel under the window point (x, y) of a mouse event.
   picture::PixelSize PixelAt(int x, int y) const;
+  // The window's pixels per logical pixel of the display.
+  double PixelScale() const;
   // The pointer as a sideways arrow, over a divider that it can drag; else as usual.
   void PointAtDivider(bool over);
   // Pictures are shown at the display's vertical blanks, and the server says when it has shown
