@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/console_output.h"
 #include "bench/peak_memory.h"
 
 namespace flowbench {
@@ -38,8 +39,7 @@ double PeakMemoryMegabytes(const Run& run) {
 class SummaryReporter final : public benchmark::ConsoleReporter {
  public:
   explicit SummaryReporter(const FrameComparison& comparison)
-      : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular),
-        comparison_(comparison) {}
+      : ConsoleReporter(ConsoleOutput()), comparison_(comparison) {}
 
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);

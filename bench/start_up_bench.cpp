@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/console_output.h"
 #include "bench/frame_summary.h"
 
 namespace {
@@ -37,6 +38,8 @@ using Run = benchmark::BenchmarkReporter::Run;
 // The console's output, then each program beside its peer.
 class StartUpReporter final : public benchmark::ConsoleReporter {
  public:
+  StartUpReporter() : ConsoleReporter(flowbench::ConsoleOutput()) {}
+
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);
     for (const Run& run : reports) {

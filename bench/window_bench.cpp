@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/console_output.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -246,7 +248,7 @@ using Run = benchmark::BenchmarkReporter::Run;
 // look of the same program and size.
 class WindowReporter final : public benchmark::ConsoleReporter {
  public:
-  WindowReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+  WindowReporter() : ConsoleReporter(flowbench::ConsoleOutput()) {}
 
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);

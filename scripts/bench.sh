@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Usage: scripts/bench.sh [REPETITIONS [PART...]]   (default 40, every part)
+# The parts: frames window terminal recording video page start-up.
 # Builds the programs and their benchmarks, then measures on this machine, for each program:
 #  - its frame step beside the direct formulation (a), the list-walk bound (b, the two timed in
 #    turns) and the floor of the bytes it touches (c), and its keyboard poll;
@@ -25,11 +27,10 @@
 #  - the start-up of a one-frame headless run and its peak memory beside its peer, the same
 #    program's code on the PC's devices with a board that does nothing else and links only the
 #    C++ library (bench/start_up_bench.cpp), medians of REPETITIONS.
-# Usage: scripts/bench.sh [REPETITIONS [PART...]]   (default 40, every part)
-# The parts: frames window terminal recording video page start-up.
 # The first line names the run (its time, the commit and the command), the last says how long it
 # took and the load average at its end.
 set -euo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 changed=
 git diff --quiet HEAD -- || changed=" with changes not committed"

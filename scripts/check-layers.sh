@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Usage: scripts/check-layers.sh
 # Checks that the platform's folders keep to their layers: each folder includes and links only the
 # folders below it, the settings link only base (the rest they take as headers), only the
 # machine's table of back ends includes a back end, and only the programs and the machine include
@@ -6,18 +7,8 @@
 # private/ headers stay its own, and that no public header includes one; and each layer's
 # namespace.
 set -euo pipefail
-case "${1:-}" in
-  -h | --help)
-    cat <<'EOF'
-Usage: scripts/check-layers.sh
-Checks that each folder of platform/ and each program keeps to its layer (includes, links,
-private headers, namespaces); prints one line for each break and exits 1 if there is any.
-EOF
-    exit 0
-    ;;
-  '') ;;
-  *) echo "check-layers.sh: takes no arguments but --help, not \"$1\"" >&2; exit 2 ;;
-esac
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
+(($# == 0)) || { echo "check-layers.sh: takes no arguments, not \"$1\"" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 
 services=(pc/pc.h pc/runtime.h pc/board.h)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# Usage: scripts/clean-install-test.sh [flow_VERSION_ARCH.deb]
 # Tries the package as on a new machine, in a fresh Debian 12 root made with debootstrap:
 #   scripts/clean-install-test.sh                          # the README's Installing steps there
 #   scripts/clean-install-test.sh flow_VERSION_ARCH.deb    # only installs the given package there
@@ -8,6 +9,7 @@
 # must not warn.
 # Needs root (debootstrap, chroot) and the network to Debian's archive; takes a few minutes.
 set -euo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
 source=$(realpath "$(dirname "$0")/..")
 (($(id -u) == 0)) || { echo "clean-install-test.sh: needs root for debootstrap and chroot" >&2; exit 2; }
 deb=

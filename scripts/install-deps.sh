@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing from one set:
-#   scripts/install-deps.sh run|package|web|test
+# Usage: scripts/install-deps.sh run|package|web|test
+# Installs the Debian packages that are missing from one set (through sudo when not root).
 # `run` is what building and running the programs need; `package` adds what `cpack -G DEB` needs
 # (dpkg-shlibdeps, and `file` that CPack finds the binaries with); `web` alone is what building
 # and serving the page needs; `test` is all of these and the tools of the tests, benchmarks,
 # fuzzing, pictures and the package's checks.
 set -euo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
 
 run_packages=(
   cmake ninja-build g++ pkg-config

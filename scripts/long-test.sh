@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
+# Usage: scripts/long-test.sh
 # The long runs: a million headless frames of each program, from a gcc build compared against a
 # clang build, and again under the sanitizers. Takes the better part of an hour.
 set -euo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
+(($# == 0)) || { echo "long-test.sh: takes no arguments, not \"$1\"" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
+# Usage: scripts/pictures.sh
 # Renders the README's pictures into docs/ from headless runs: captures of each program at a few
-# telling moments (FLOW_CAPTURE) and a short animation of each, cut from its recording
-# (FLOW_RECORD) to every 7th frame (10 a second, still at the programs' own pace), so that each
-# GIF stays a few hundred KB. Both are scaled as the window shows the Screen: 4:3, every row kept
-# and repeated a whole number of times (three for the captures, once for the animations), the
-# columns by nearest neighbour. The desktop icons in packaging/icons/ are a square of the display
-# (240 of the 320 columns, shown 4:3) cut from one of the captures, of flow16's only the rows it
-# draws.
+# telling moments, and a short animation of each from captures of every 7th frame (10 a second,
+# still at the programs' own pace), so that each GIF stays a few hundred KB; captures
+# (FLOW_CAPTURE) rather than a recording, whose GIF holds 50 pictures a second, not each frame.
+# Both are scaled as the window shows the Screen: 4:3, every row kept and repeated a whole number
+# of times (three for the stills, once for the animations), the columns by nearest neighbour. The
+# desktop icons in packaging/icons/ are a square of the display (240 of the 320 columns, shown
+# 4:3) cut from one of the captures, of flow16's only the rows it draws.
 # Run again on the same programs, it writes the same bytes: no PNG carries the time it was
-# written, each GIF is encoded from its pixels alone (not from how the recording was encoded), and
-# the page is taken held by Pause at a fixed frame.
+# written, each GIF is encoded from its pixels alone, and the page is taken held by Pause at a
+# fixed frame (and kept where the browser's picture differs by no more than its rounding).
+# test.sh runs it and finds the committed pictures unchanged.
 set -euo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
+(($# == 0)) || { echo "pictures.sh: takes no arguments, not \"$1\"" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
@@ -20,34 +24,32 @@ cmake --build build --target flow32 flow16 look_picture study_picture
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-frames_per_second=70  # a headless recording's pace
+frames_per_second=70  # a headless run's pace
 step=7                # every 7th frame: one GIF frame per 1/10 s
 capture_size=800x600  # 4:3, three pixel rows per Screen row
 gif_size=267x200      # 4:3, one pixel row per Screen row
 no_time=(-define png:exclude-chunks=date,time)
 
-# render PROGRAM GIF_FRAMES CAPTURED_FRAMES...: one run of GIF_FRAMES frames, ended by Esc.
+# render PROGRAM GIF_FRAMES STILLS...: one run that captures the stills and every 7th of the first
+# GIF_FRAMES frames (1, 8, 15, ...), ended by Esc at the last of them.
 render() {
   local program=$1 gif_frames=$2
   shift 2
-  local captured=("$@")
-  local last=$gif_frames
-  for frame in "${captured[@]}"; do ((frame > last)) && last=$frame; done
-  FLOW_VIDEO=headless FLOW_KEYS="$last:Esc" FLOW_CAPTURE="$work" \
-    FLOW_CAPTURE_FRAMES="$(IFS=,; echo "${captured[*]}")" FLOW_RECORD="$work/$program.gif" \
-    "build/$program/$program"
-  for frame in "${captured[@]}"; do
+  local stills=("$@") animated captured pictures=()
+  mapfile -t animated < <(seq 1 "$step" "$gif_frames")
+  mapfile -t captured < <(printf '%s\n' "${stills[@]}" "${animated[@]}" | sort -nu)
+  FLOW_VIDEO=headless FLOW_KEYS="${captured[-1]}:Esc" FLOW_CAPTURE="$work" \
+    FLOW_CAPTURE_FRAMES="$(IFS=,; echo "${captured[*]}")" "build/$program/$program"
+  for frame in "${stills[@]}"; do
     # -sample is nearest neighbour; the colours stay the DAC's, so the PNG stays indexed. The
     # capture's pixel aspect (5:6) becomes square with the scaling, and its pHYs says so.
     convert "$work/$program-$frame.png" -sample "$capture_size!" -density 1x1 "${no_time[@]}" \
       "PNG8:docs/$program-$frame.png"
   done
-  local drop
-  drop=$(seq 0 $((last - 1)) | awk -v gif_frames="$gif_frames" -v step="$step" \
-    '$1 >= gif_frames || $1 % step' | paste -sd,)
   # Through PPM, which holds only the pixels, so that the GIF's colour tables and frames follow
   # from them alone.
-  convert "$work/$program.gif" -coalesce -delete "$drop" -sample "$gif_size!" -depth 8 PPM:- |
+  for frame in "${animated[@]}"; do pictures+=("$work/$program-$frame.png"); done
+  convert "${pictures[@]}" -sample "$gif_size!" -depth 8 PPM:- |
     convert PPM:- -set delay $((step * 100 / frames_per_second)) -loop 0 -layers Optimize \
       "docs/$program.gif"
   echo "docs/$program.gif: $(identify "docs/$program.gif" | wc -l) frames," \
@@ -118,5 +120,11 @@ looks flow16 250
 # The page in headless Chromium, flow32 held by Pause at frame 150.
 scripts/web.sh --build-only
 npm ci --prefix tests/web --no-audit --no-fund >/dev/null
-node tests/web/page_picture.mjs build-web/site docs/page.png
+node tests/web/page_picture.mjs build-web/site "$work/page.png"
+# Chromium's versions round a few of its pixels a level apart: a picture within one level of the
+# one in docs/ everywhere is that one, which stays.
+if [[ ! -f docs/page.png ||
+  $(compare -metric AE -fuzz 0.5% docs/page.png "$work/page.png" null: 2>&1) != 0 ]]; then
+  cp "$work/page.png" docs/page.png
+fi
 echo "docs/page.png: $(identify -format '%wx%h' docs/page.png)"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
+# Usage: scripts/test.sh   (FUZZ_SECONDS=N gives each fuzzer N seconds instead of 30)
 # Checks the formatting, builds everything with warnings as errors and runs every test: the
 # normal build, the page in headless Chromium and Firefox with both programs built for the
-# browser, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
-# of each fuzzer. Every part runs even when one before it fails; the last line names each part
-# with its result and time, then how many passed and failed, and the exit code is 1 if any failed.
+# browser, the README's pictures made again and found unchanged, the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzzer. Every part runs
+# even when one before it fails; the last line names each part with its result and time, then how
+# many passed and failed, and the exit code is 1 if any failed.
 set -uo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
+(($# == 0)) || { echo "test.sh: takes no arguments, not \"$1\"" >&2; exit 2; }
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test || exit
@@ -56,6 +60,17 @@ page() {
   PAGE_BROWSER=$1 node --test tests/web/page.test.mjs tests/web/recording.test.mjs \
     tests/web/study.test.mjs
 }
+# The committed pictures are what scripts/pictures.sh makes of the programs as they are.
+pictures() {
+  scripts/pictures.sh >/dev/null
+  local changed
+  changed=$(git status --porcelain -- docs packaging/icons | cut -c4- | paste -sd' ')
+  [[ -z $changed ]] || {
+    echo "test.sh: scripts/pictures.sh changed $changed: commit them if the programs' change" \
+      "is meant" >&2
+    return 1
+  }
+}
 sanitizers() {
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFLOW_WARNINGS_AS_ERRORS=ON -DFLOW_SANITIZE=ON
@@ -69,6 +84,7 @@ part tests tests
 part page-build page_build
 part page-chromium page chromium
 part page-firefox page firefox
+part pictures pictures
 part sanitizers sanitizers
 part fuzzing scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
 

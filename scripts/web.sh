@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# Usage: scripts/web.sh [--build-only] [--port=N]   (the port is 8000 unless given)
 # Builds both programs for the browser with Debian's emscripten into build-web/site/ (the page,
 # its script and each program's .js and .wasm) and serves that folder on http://127.0.0.1:PORT/
 # with Python's http.server. Any static web host can serve the same files.
-# Usage: scripts/web.sh [--build-only] [--port=N]   (the port is 8000 unless given)
 set -euo pipefail
+[[ ${1:-} == -h || ${1:-} == --help ]] && { sed -n '2,/^set /s/^# \{0,1\}//p' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 build_only=no
 port=
