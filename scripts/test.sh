@@ -56,7 +56,10 @@ page_build() {
   scripts/web.sh --build-only
   npm ci --prefix tests/web --no-audit --no-fund
 }
-page() { PAGE_BROWSER=$1 node --test tests/web/page.test.mjs tests/web/recording.test.mjs; }
+page() {
+  PAGE_BROWSER=$1 node --test tests/web/page.test.mjs tests/web/recording.test.mjs \
+    tests/web/study.test.mjs
+}
 # The committed pictures are what scripts/pictures.sh makes of the programs as they are.
 pictures() {
   scripts/pictures.sh >/dev/null

@@ -30,6 +30,10 @@ class HostEvents {
   // A key pressed (again, for an auto-repeat) or released on the host. The machine keeps the one
   // record of the keys held: a release of a key the PC does not hold is not passed on.
   virtual void HostKey(const base::PcKey& key, base::KeyAction action) = 0;
+  // A key of the host's own study controls (the page's buttons): study mode's alone, F2 begins
+  // it, and one that comes once study mode has been left (a button pressed twice) is dropped
+  // rather than given to the program.
+  virtual void StudyControl(const base::PcKey& key, base::KeyAction action) = 0;
   // The host will send no release of the keys held now (its window lost the focus, or closed):
   // the machine releases each of them.
   virtual void KeysLost() = 0;

@@ -21,6 +21,7 @@ struct StudyStatus {
   int speed_eighths = StudySpeedSteps;  // while playing: 1 (70/8 a second) to 64 (8 x 70)
   // While a frame number is typed after G: the digits so far (maybe none); otherwise none.
   std::optional<std::string> typed = std::nullopt;
+  bool operator==(const StudyStatus&) const = default;
 };
 
 struct PixelInspection {

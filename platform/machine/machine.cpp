@@ -111,13 +111,22 @@ void Machine::Key(const base::PcKey& key, base::KeyAction action) {
   devices_.KeyEvent(key, action);
 }
 
-void Machine::HostKey(const base::PcKey& key, base::KeyAction action) {
+bool Machine::KeyToStudy(const base::PcKey& key, base::KeyAction action) {
   run_.exploring.interrupted = true;  // a key while study mode runs ahead ends the run ahead
-  if ((run_.keeps_snapshots || run_.study.active()) && run_.study.Key(key, action)) {
-    if (run_.study.AskedToBegin())
-      devices_.bios.EndHold();  // study mode begins at the end of the poll that Pause holds
+  if (!(run_.keeps_snapshots || run_.study.active()) || !run_.study.Key(key, action))
+    return false;
+  if (run_.study.AskedToBegin())
+    devices_.bios.EndHold();  // study mode begins at the end of the poll that Pause holds
+  return true;
+}
+
+void Machine::StudyControl(const base::PcKey& key, base::KeyAction action) {
+  KeyToStudy(key, action);
+}
+
+void Machine::HostKey(const base::PcKey& key, base::KeyAction action) {
+  if (KeyToStudy(key, action))
     return;
-  }
   // A release the PC never saw pressed (the focus came back with the key down) is not passed on.
   if (action == base::KeyAction::Release && !Holds(key))
     return;

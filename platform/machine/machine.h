@@ -70,6 +70,9 @@ class Machine final : public pc::Board, private backend::HostEvents {
 
  private:
   void HostKey(const base::PcKey& key, base::KeyAction action) override;
+  void StudyControl(const base::PcKey& key, base::KeyAction action) override;
+  // True when study mode takes the key, as it does every key while studying, and F2.
+  bool KeyToStudy(const base::PcKey& key, base::KeyAction action);
   void KeysLost() override;
   void StopAsked() override;
   void DrewWhileWaiting() override;

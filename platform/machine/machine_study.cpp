@@ -124,6 +124,9 @@ void Machine::LeaveStudy() {
 }
 
 std::optional<backend::PixelInspection> Machine::InspectPixel(int x, int y) {
+  // Asked while running ahead: back to the frame held, which answers at its next showing.
+  if (run_.exploring.active)
+    run_.exploring.interrupted = true;
   if (!run_.study.active() || Unseen() || x < 0 || y < 0 || x >= base::ScreenWidth ||
       y >= base::ScreenHeight)
     return std::nullopt;

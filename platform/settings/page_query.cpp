@@ -13,9 +13,9 @@ namespace host::settings {
 namespace {
 
 // The settings the page takes; the others (files, the window) mean nothing in a browser.
-constexpr std::string_view PageVariables[] = {"FLOW_SPEED",   "FLOW_KEYS",      "FLOW_MEMORY",
-                                              "FLOW_SCALING", "FLOW_ASPECT",    "FLOW_LOOK",
-                                              "FLOW_LOOP",    "FLOW_LOOP_BOUND"};
+constexpr std::string_view PageVariables[] = {"FLOW_SPEED",   "FLOW_KEYS",       "FLOW_MEMORY",
+                                              "FLOW_SCALING", "FLOW_ASPECT",     "FLOW_LOOK",
+                                              "FLOW_LOOP",    "FLOW_LOOP_BOUND", "FLOW_STUDY"};
 
 const SettingInfo* PageSetting(std::string_view name) {
   for (std::string_view variable : PageVariables) {

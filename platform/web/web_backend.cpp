@@ -15,6 +15,7 @@
 #include "platform/picture/screen_record.h"
 #include "platform/web/private/look_tables.h"
 #include "platform/web/private/web_host.h"
+#include "platform/web/private/web_study.h"
 #include "platform/web/web_keys.h"
 
 namespace host::web {
@@ -32,13 +33,18 @@ using RgbaPixels = std::array<uint32_t, base::ScreenBytes>;
 
 class WebBackend final : public backend::Backend {
  public:
-  WebBackend(const backend::ViewOptions& view, backend::HostEvents& events) : events_(events) {
+  WebBackend(const backend::ViewOptions& view, backend::HostEvents& events)
+      : events_(events), study_(events) {
     web_open(view.aspect == backend::Aspect::Square ? 1 : 0,
              view.scaling == backend::Scaling::Integer ? 1 : 0,
              backend::LookWord(view.look).data());
   }
 
   void Pump() override {
+    // Study mode runs ahead without a picture, and hears the page only in turns given here.
+    if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
+      GiveTurn(0);
+    study_.Hear();
     std::array<char, MaxCodeBytes> code{};
     for (;;) {
       const auto event = static_cast<WebKeyEvent>(web_next_key_event(code.data(), code.size()));
@@ -51,13 +57,22 @@ class WebBackend final : public backend::Backend {
       const base::PcKey* key = PcKeyForCode(code.data());
       if (key == nullptr)
         continue;
-      events_.HostKey(
-          *key, event == WebKeyEvent::Press ? base::KeyAction::Press : base::KeyAction::Release);
+      const bool study = event == WebKeyEvent::StudyPress || event == WebKeyEvent::StudyRelease;
+      const base::KeyAction action = event == WebKeyEvent::Press || event == WebKeyEvent::StudyPress
+                                         ? base::KeyAction::Press
+                                         : base::KeyAction::Release;
+      if (study)
+        events_.StudyControl(*key, action);
+      else
+        events_.HostKey(*key, action);
     }
   }
 
   bool ShowIfDue(const backend::ScreenState& state) override {
     latest_.emplace(state);
+    if (web_hashes_wanted() != 0)
+      web_frame_screen(state.screen, static_cast<double>(state.frame));
+    study_.Tend(state);
     const bool drawn = DrawIfWanted(state);
     if (emscripten_get_now() - last_turn_ >= TurnIntervalMs)
       GiveTurn(0);
@@ -66,7 +81,8 @@ class WebBackend final : public backend::Backend {
 
   void WaitUntil(const backend::ScreenState& state,
                  std::optional<base::Clock::time_point> deadline) override {
-    if (record_.Changes(state).Any() || LookTablesDue())
+    study_.Tend(state);
+    if (record_.Changes(state).Any() || LookTablesDue() || study_.OverlayDue(state))
       DrawIfWanted(state);
     double milliseconds = KeyWaitMs;
     if (deadline) {
@@ -165,10 +181,11 @@ class WebBackend final : public backend::Backend {
         pixels_[i] = colours_[state.screen[i]];
     }
     web_draw(reinterpret_cast<const uint8_t*>(pixels_.data()), CrtGlow(state, changes),
-             static_cast<double>(state.frame), state.paused ? 1 : 0);
+             study_.OverlayPicture(state), static_cast<double>(state.frame), state.paused ? 1 : 0);
   }
 
   backend::HostEvents& events_;
+  WebStudy study_;
   LookTables tables_;  // those the page has
   picture::Glow glow_maker_;
   picture::GlowLight glow_;

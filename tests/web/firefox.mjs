@@ -136,6 +136,21 @@ class FirefoxPage {
   focus(selector) { return this.page.focus(selector); }
   click(selector) { return this.page.click(selector); }
   selectOption(selector, value) { return this.page.select(selector, value); }
+  // As playwright fills a field or sets a slider: the value, then its input and change events.
+  fill(selector, value) {
+    return this.page.$eval(selector, (element, given) => {
+      element.value = given;
+      element.dispatchEvent(new Event('input', { bubbles: true }));
+      element.dispatchEvent(new Event('change', { bubbles: true }));
+    }, value);
+  }
+  async check(selector) {
+    if (!await this.isChecked(selector)) await this.click(selector);
+  }
+  isChecked(selector) { return this.page.$eval(selector, (element) => element.checked); }
+  $$eval(selector, work) { return this.page.$$eval(selector, work); }
+  waitForSelector(selector, options) { return this.page.waitForSelector(selector, options); }
+  get mouse() { return this.page.mouse; }
   async setViewportSize({ width, height }) {
     this.viewport = { ...this.viewport, width, height };
     await setViewport(this.page, this.viewport);

@@ -15,6 +15,9 @@ import {
   browserName, nextFrameShown, onlyIn, openSite, untilRunning, untilStatus,
 } from './browser.mjs';
 import { setViewport } from './firefox.mjs';
+import {
+  assertSamePixels, canvasRgb, nativeCaptureRgb, pngRgb, seriousViolations, withNativeCapture,
+} from './page_checks.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const siteFolder = path.join(root, 'build-web/site');
@@ -62,46 +65,6 @@ async function ended(page) {
   return statusOf(page);
 }
 
-// The canvas as RGB bytes.
-async function canvasRgb(page) {
-  const base64 = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const rgba = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let binary = '';
-    for (let i = 0; i < rgba.length; i += 4) {
-      binary += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
-    }
-    return btoa(binary);
-  });
-  return Buffer.from(base64, 'base64');
-}
-
-// A PNG file's pixels as RGB bytes, by ImageMagick.
-function pngRgb(file) {
-  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
-}
-
-// `use` given the native program's capture of `frame` (a PNG file), run headless with the same key
-// script and `variables`.
-function withNativeCapture(program, keys, frame, variables, use) {
-  const folder = mkdtempSync(path.join(tmpdir(), 'flow-capture-'));
-  try {
-    execFileSync(path.join(nativeBuild, program, program), [], {
-      env: { ...process.env, FLOW_VIDEO: 'headless', FLOW_KEYS: keys, FLOW_CAPTURE: folder,
-        FLOW_CAPTURE_FRAMES: String(frame), ...variables },
-      stdio: 'ignore',
-    });
-    return use(path.join(folder, `${program}-${frame}.png`), folder);
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-// The native program's capture of `frame`, as RGB bytes.
-function nativeCaptureRgb(program, keys, frame, variables = {}) {
-  return withNativeCapture(program, keys, frame, variables, pngRgb);
-}
-
 // The native capture of `frame` as the window draws it in `look` at `size` ("WIDTHxHEIGHT"), by
 // the window's own code, as RGB bytes.
 function windowLookRgb(program, keys, frame, look, size) {
@@ -136,11 +99,6 @@ function meanBlockDifference(a, b, width) {
   return sum / blocks;
 }
 
-function assertSamePixels(actual, expected) {
-  assert.equal(actual.length, 320 * 200 * 3);
-  const differing = actual.findIndex((byte, i) => byte !== expected[i]);
-  assert.equal(differing, -1, `first differing byte at pixel ${Math.floor(differing / 3)}`);
-}
 
 test("Firefox's driver sets the viewport alone where the browser lacks the screen's orientation",
   async () => {
@@ -777,17 +735,6 @@ test('on a phone held upright the controls and the help are below the picture',
       await phone.stop();
     }
   });
-
-const axeSource = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)),
-  'node_modules/axe-core/axe.min.js'), 'utf8');
-
-// axe-core's serious and critical findings on the page as it stands.
-async function seriousViolations(page) {
-  await page.addScriptTag({ content: axeSource });
-  const { violations } = await page.evaluate(() => window.axe.run());
-  return violations.filter((violation) => ['serious', 'critical'].includes(violation.impact))
-    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(' ')}`);
-}
 
 test('axe-core finds nothing serious on a desktop or a phone, the settings open or not',
   async () => {

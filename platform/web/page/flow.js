@@ -3,10 +3,10 @@
 // it the address to read its settings from, and shows what it sends: the canvas it draws on, its
 // lines and its end; the keys (and taps) go to it. Its settings panel writes the address and
 // starts the program again by it (a look is only redrawn). look.js draws the looks,
-// picture_file.js makes the saved picture's file.
+// picture_file.js makes the saved picture's file, study.js is study mode's panel.
 
 const Programs = ['flow32', 'flow16'];
-const KeyEvent = { press: 1, release: 2, focusLost: 3 };
+const KeyEvent = { press: 1, release: 2, focusLost: 3, studyPress: 4, studyRelease: 5 };
 const Width = 320;
 const Height = 200;
 // The frame number changes faster than anyone can read it, and each change of the status costs the
@@ -29,7 +29,7 @@ const panel = document.getElementById('panel');
 const panelToggle = document.getElementById('panel-toggle');
 // The settings the panel chooses, by their names in the address; an empty value leaves the name
 // out, for the program's own default.
-const Choices = ['program', 'look', 'speed', 'loop'];
+const Choices = ['program', 'look', 'speed', 'loop', 'hashes'];
 
 const queryPairs = (search) => search.replace(/^\?/, '').split('&').filter((pair) => pair !== '');
 // Whether `pair` sets `name`, as the program reads the name: percent-decoded.
@@ -102,7 +102,7 @@ const host = {
     this.look?.draw(new Uint8Array(image.data.buffer));
   },
   // The program's thread draws its next picture once this one has been painted.
-  draw({ rgba, glow, frame, paused }) {
+  draw({ rgba, glow, overlay, frame, paused }) {
     if (!this.firstFrameMarked) {
       performance.mark('first frame');
       this.firstFrameMarked = true;
@@ -111,8 +111,12 @@ const host = {
     context.putImageData(image, 0, 0);
     this.look?.draw(rgba, glow);
     this.frame = frame;
+    canvas.dataset.frame = String(frame);
+    study.drew(rgba, overlay, frame);
     const now = performance.now();
-    if (paused !== this.statusPaused || now - this.statusTime >= StatusIntervalMs) {
+    // Studying, study.js writes the status.
+    if (!study.status.studying &&
+        (paused !== this.statusPaused || now - this.statusTime >= StatusIntervalMs)) {
       statusLine.textContent = `${paused ? 'paused' : 'running'}, frame ${frame}`;
       this.statusTime = now;
       this.statusPaused = paused;
@@ -122,7 +126,34 @@ const host = {
   key(kind, code) {
     this.worker?.postMessage({ key: { kind, code } });
   },
+  // Study mode's own keys, each pressed and let go ("ShiftLeft+ArrowLeft": the second with the
+  // first held).
+  studyKeys(codes) {
+    for (const keys of codes) {
+      const held = keys.split('+');
+      for (const code of held) this.key(KeyEvent.studyPress, code);
+      for (const code of held.reverse()) this.key(KeyEvent.studyRelease, code);
+    }
+  },
 };
+
+const studyButton = document.getElementById('study-toggle');
+const hashesButton = document.getElementById('save-hashes');
+const study = openStudy({
+  sendKeys: (codes) => host.studyKeys(codes),
+  sendView: (wanted) => host.worker?.postMessage({ studyView: wanted }),
+  setSetting: keepInAddress,
+  onChange: ({ studying }) => {
+    studyButton.hidden = studying;
+    studyButton.disabled = false;
+    document.getElementById('help').hidden = studying;
+    document.getElementById('app').classList.toggle('studying', studying);
+    host.statusTime = -Infinity;  // the next picture says how the program runs
+    layOut();
+  },
+  statusLine,
+  shownCanvas: () => (canvas.classList.contains('hidden') ? picture : canvas),
+});
 
 const phone = window.matchMedia('(pointer: coarse)');
 const portraitPhone = window.matchMedia('(pointer: coarse) and (orientation: portrait)');
@@ -155,6 +186,7 @@ function layOut() {
     shown.style.top = `${(Math.round(y * scale) - y * scale) / scale}px`;
   }
   host.look?.resize(columns, rows);
+  study.place();
 }
 
 function show(line) {
@@ -174,15 +206,17 @@ function ended(code) {
   if (code === BadSetting) setPanelOpen(true);
 }
 
+function download(blob, name) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.click();
+  URL.revokeObjectURL(link.href);
+}
+
 function saveScreen() {
   const name = `${host.program}-${host.frame}.png`;
-  canvas.toBlob(async (png) => {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(await withPixelShape(png));
-    link.download = name;
-    link.click();
-    URL.revokeObjectURL(link.href);
-  }, 'image/png');
+  canvas.toBlob(async (png) => download(await withPixelShape(png), name), 'image/png');
 }
 
 // A tap on the picture is a key pressed and released: Esc, which ends flow32, and for flow16,
@@ -217,7 +251,7 @@ function showChoices(search) {
     const given = name === 'program' ? chosenProgram(search) : givenValue(search, name);
     let value = given === undefined ? '' : decoded(given).toLowerCase();
     if (name === 'look' && value === '') value = 'sharp';
-    if (name === 'loop') value = ['yes', '1'].includes(value) ? 'yes' : '';
+    if (name === 'loop' || name === 'hashes') value = ['yes', '1'].includes(value) ? 'yes' : '';
     if (![...choice.options].some((option) => option.value === value)) {
       const shown = value.length > 20 ? `${value.slice(0, 20)}...` : value;
       const speed = name === 'speed' && /^[0-9.]+$/.test(value);
@@ -234,11 +268,20 @@ function setPanelOpen(open) {
   controls.classList.toggle('open', open);
 }
 
-// A choice of the panel: into the address, which a link then shares, and into the run at once: a
-// look is drawn from the next picture on, any other starts the program again with it.
-function choose(name, value) {
+// `name` set to `value` in the page's address (left out for an empty value), which a link then
+// shares; the address as it is now.
+function keepInAddress(name, value) {
   const search = withSetting(window.location.search, name, value);
-  window.history.replaceState(null, '', `${window.location.pathname}${search}`);
+  if (search !== window.location.search) {
+    window.history.replaceState(null, '', `${window.location.pathname}${search}`);
+  }
+  return search;
+}
+
+// A choice of the panel: into the address, and into the run at once: a look is drawn from the
+// next picture on, any other starts the program again with it.
+function choose(name, value) {
+  const search = keepInAddress(name, value);
   if (name === 'look' && host.running) {
     host.useLook(value);
   } else {
@@ -250,6 +293,10 @@ function listen() {
   view.addEventListener('keydown', (event) => {
     // Tab moves the focus on, so that the keyboard alone can leave the picture.
     if (event.code === 'Tab') return;
+    if (study.key(event)) {
+      event.preventDefault();
+      return;
+    }
     // Browser shortcuts (Ctrl+R, Ctrl+W) and F11 stay the browser's, but the program sees them.
     if (!event.ctrlKey && !event.metaKey && event.code !== 'F11') event.preventDefault();
     host.key(KeyEvent.press, event.code);
@@ -258,9 +305,24 @@ function listen() {
     if (event.code !== 'Tab') host.key(KeyEvent.release, event.code);
   });
   view.addEventListener('blur', () => host.key(KeyEvent.focusLost, ''));
+  // Studying, a tap or a click inspects the pixel under it, and so does the pointer over it.
   view.addEventListener('pointerup', (event) => {
-    if (event.pointerType === 'touch' && event.target !== view) tap();
+    if (event.pointerType !== 'touch' || event.target === view) return;
+    if (study.status.studying) study.inspect(event);
+    else tap();
   });
+  view.addEventListener('pointerdown', (event) => {
+    if (study.status.studying && event.pointerType !== 'touch') study.inspect(event);
+  });
+  view.addEventListener('pointermove', (event) => {
+    if (study.status.studying && event.pointerType !== 'touch') study.inspect(event);
+  });
+  studyButton.addEventListener('click', () => {
+    // Until study mode has begun: a second F2 would leave it again.
+    studyButton.disabled = true;
+    host.studyKeys(['F2']);
+  });
+  hashesButton.addEventListener('click', () => host.worker?.postMessage({ saveHashes: true }));
   window.addEventListener('resize', layOut);
   portraitPhone.addEventListener('change', layOut);
   phone.addEventListener('change', layOut);
@@ -305,6 +367,12 @@ function startProgram(search) {
   host.look?.draw(new Uint8Array(image.data.buffer));
   document.title = host.program;
   showChoices(search);
+  const { hashes } = study.begin(host.program, search, show);
+  hashesButton.hidden = !hashes;
+  studyButton.hidden = false;
+  studyButton.disabled = false;
+  document.getElementById('help').hidden = false;
+  document.getElementById('app').classList.remove('studying');
   const worker = new Worker('program_worker.js');
   host.worker = worker;
   worker.onmessage = ({ data }) => {
@@ -314,17 +382,27 @@ function startProgram(search) {
     } else if (data.open) {
       host.running = true;
       host.open(data.open);
+    } else if (data.study) {
+      study.changed(data.study);
+    } else if (data.inspection) {
+      study.inspected(data.inspection);
+    } else if (data.overlayColours) {
+      study.colours = data.overlayColours;
+    } else if (data.hashes !== undefined) {
+      download(new Blob([data.hashes], { type: 'text/plain' }), `${host.program}-hashes.txt`);
     } else if (data.lookTables) {
       host.look?.takeTables?.(data.lookTables);
     } else if (data.line !== undefined) {
       show(data.line);
     } else if (data.exit !== undefined) {
       host.running = false;
+      if (study.status.studying) study.changed({ ...study.status, studying: false });
       ended(data.exit);
     }
   };
   worker.onerror = (event) => show(`the program failed: ${event.message}`);
-  worker.postMessage({ start: { program: host.program, query: search.replace(/^\?/, '') } });
+  worker.postMessage({ start: { program: host.program, query: programSearch(search), hashes } });
+  study.sendView();  // the overlay the address names
 }
 
 function start() {
