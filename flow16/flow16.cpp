@@ -5,10 +5,10 @@
 #include "flow16/division_tables.h"
 #include "flow16/frame_step.h"
 #include "flow16/grid.h"
-#include "flow16/inspection.h"
 #include "flow16/palette.h"
 #include "flow16/sparks.h"
 #include "flow16/state.h"
+#include "flow16/study_data.h"
 #include "flow16/terrain.h"
 #include "platform/pc/pc.h"
 

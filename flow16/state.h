@@ -11,7 +11,7 @@
 #include "flow16/grid.h"
 #include "flow16/sparks.h"
 #include "flow16/terrain.h"
-#include "platform/pc/cell_inspection.h"
+#include "platform/pc/study_data.h"
 
 namespace flow16 {
 

@@ -8,9 +8,9 @@
 #include "flow32/division_tables.h"
 #include "flow32/frame.h"
 #include "flow32/grid.h"
-#include "flow32/inspection.h"
 #include "flow32/palette.h"
 #include "flow32/state.h"
+#include "flow32/study_data.h"
 #include "flow32/terrain.h"
 #include "platform/pc/pc.h"
 

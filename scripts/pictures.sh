@@ -90,18 +90,18 @@ study() {
 
 # study_pictures: the inspector over a slope cell, each overlay, the split view.
 study_pictures() {
-  study inspector flow32 150 800x600 inspect=120,80
+  study pixel flow32 150 800x600 inspect=120,80
   study split flow32 150 800x600 split=50 other=crt
   study heights flow32 150 533x400 overlay=heights
   study counts flow32 150 533x400 overlay=counts
   study changed flow32 150 533x400 overlay=changed
   study sparks flow16 250 533x400 overlay=sparks
-  convert "$work/study-inspector.png" "${no_time[@]}" docs/study-inspector.png
+  convert "$work/study-pixel.png" "${no_time[@]}" docs/study-pixel.png
   convert "$work/study-split.png" "${no_time[@]}" docs/study-split.png
   convert \( "$work/study-heights.png" "$work/study-counts.png" +append \) \
     \( "$work/study-changed.png" "$work/study-sparks.png" +append \) -append "${no_time[@]}" \
     docs/study-overlays.png
-  for picture in inspector split overlays; do
+  for picture in pixel split overlays; do
     echo "docs/study-$picture.png: $(identify -format '%wx%h' "docs/study-$picture.png")"
   done
 }

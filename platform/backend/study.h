@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/base/palette.h"
-#include "platform/pc/cell_inspection.h"
+#include "platform/pc/study_data.h"
 
 namespace host::backend {
 

@@ -55,11 +55,17 @@ std::optional<std::string> Captures::MissedFramesWarning(uint64_t frames_counted
     if (missed.size() <= base::MaxShownCharacters)
       missed += (missed.empty() ? "" : ", ") + std::to_string(*frame);
   }
+  missed = base::Escaped(missed);
+  // A run that never switched to text mode never took `last`: named after the list, always shown.
+  if (frames_.last && !last_taken_) {
+    missed += missed.empty() ? "last" : ", last";
+    ++count;
+  }
   if (count == 0)
     return std::nullopt;
   const std::string how_many = count > 2 ? std::to_string(count) + " frames (" : "";
   return std::string(count == 1 ? "warning: frame " : "warning: ") +
-         (count == 2 ? "frames " : how_many) + base::Escaped(missed) + (count > 2 ? ")" : "") +
+         (count == 2 ? "frames " : how_many) + missed + (count > 2 ? ")" : "") +
          (count == 1 ? " was" : " were") + " not captured: the run ended " +
          (failed_frame_ ? "at frame " + std::to_string(*failed_frame_) + ", when " + failure_
                         : "after " + std::to_string(frames_counted) + " frames");

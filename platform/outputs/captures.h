@@ -31,7 +31,8 @@ class Captures {
   std::string CaptureFrame(uint64_t frame, const uint8_t* screen, const base::DacPalette& palette);
   // The `last` capture, once: at the first switch to text mode. Returns the file written, if any.
   std::optional<std::string> CaptureLast(const uint8_t* screen, const base::DacPalette& palette);
-  // The warning for the frames asked for that a run of `frames_counted` frames never reached.
+  // The warning for the frames asked for that a run of `frames_counted` frames never reached, and
+  // for `last` when it was asked for and never taken.
   std::optional<std::string> MissedFramesWarning(uint64_t frames_counted) const;
 
  private:

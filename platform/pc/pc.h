@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "platform/base/screen.h"
-#include "platform/pc/cell_inspection.h"
+#include "platform/pc/study_data.h"
 
 namespace pc {
 

@@ -54,11 +54,13 @@ TEST(OutputFailures, ADiskThatFillsUpIsSaidAsTheReasonTheRunEnded) {
       "ls -a | grep -q '^\\.flow-' && echo 'a temporary was left'; exit $code";
   const flowtest::RunResult result = flowtest::RunProgram(
       "/usr/bin/unshare",
-      {{"FLOW_KEYS", "200:Esc"}, {"FLOW_CAPTURE", "."}, {"FLOW_CAPTURE_FRAMES", FrameList(1, 200)}},
+      {{"FLOW_KEYS", "200:Esc"},
+       {"FLOW_CAPTURE", "."},
+       {"FLOW_CAPTURE_FRAMES", FrameList(1, 200) + ",last"}},
       std::chrono::seconds(60), {}, {"-m", "/bin/sh", "-c", script, dir, FLOW16_PATH});
   EXPECT_EQ(result.exit_code, 4) << result.err;
   EXPECT_EQ(result.out, "");
-  // The frames after the one whose capture failed are missed, and the run ended there.
+  // The frames after the one whose capture failed are missed, `last` too, and the run ended there.
   const std::size_t failed = result.err.find("flow16: cannot write \"./flow16-");
   ASSERT_EQ(failed, 0u) << result.err;
   const std::string frame = result.err.substr(31, result.err.find('.', 31) - 31);
@@ -67,7 +69,7 @@ TEST(OutputFailures, ADiskThatFillsUpIsSaidAsTheReasonTheRunEnded) {
       << result.err;
   EXPECT_NE(result.err.find(" (" + std::to_string(std::stoi(frame) + 1) + ", "), std::string::npos)
       << result.err;
-  EXPECT_TRUE(result.err.ends_with(" were not captured: the run ended at frame " + frame +
+  EXPECT_TRUE(result.err.ends_with(", last) were not captured: the run ended at frame " + frame +
                                    ", when the disk was full\n"))
       << result.err;
 }

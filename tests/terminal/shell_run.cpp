@@ -1,10 +1,12 @@
 #include "shell_run.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 
+#include "end_process.h"
 #include "pane_cells.h"
 #include "run_program.h"
 
@@ -42,6 +44,15 @@ ShellRun::ShellRun(const std::string& program, const std::string& settings, int 
          << "exec sleep 600\n";
   script.close();
   pane_ = std::make_unique<TmuxPane>("sh " + f + "/run.sh", columns, rows);
+}
+
+ShellRun::~ShellRun() {
+  const bool running =
+      std::filesystem::exists(folder_ + "/pid") && !std::filesystem::exists(folder_ + "/exit");
+  pane_.reset();
+  // Whether a program outlives its terminal is a test of its own; here it is only not left behind.
+  if (running)
+    static_cast<void>(EndProcess(ProgramPid()));
 }
 
 pid_t ShellRun::ProgramPid() const {

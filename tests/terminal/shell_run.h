@@ -20,6 +20,10 @@ class ShellRun {
   // `settings` are words for env(1) before the program: NAME=value, -u NAME.
   ShellRun(const std::string& program, const std::string& settings, int columns = 120,
            int rows = 40);
+  // Ends the tmux server, and with it the terminal, then the program if it outlives them.
+  ~ShellRun();
+  ShellRun(const ShellRun&) = delete;
+  ShellRun& operator=(const ShellRun&) = delete;
 
   const TmuxPane& pane() const { return *pane_; }
   const std::string& folder() const { return folder_; }

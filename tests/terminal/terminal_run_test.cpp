@@ -28,6 +28,15 @@ using flowtest::ShellRun;
 
 const std::string Program = PC_DEMO_PATH;
 
+// Settings for a run whose terminal is killed under it. LeakSanitizer's check at exit stops the
+// process with ptrace, which, once the terminal's session is gone, can wait for ever (seen: the
+// process spinning, its tracer in waitpid).
+#ifdef FLOW_SANITIZED
+const std::string NoLeakCheck = "ASAN_OPTIONS=detect_leaks=0 ";
+#else
+const std::string NoLeakCheck;
+#endif
+
 // Where the picture of the whole Screen lies on a terminal of this size.
 CellBox PictureBox(int columns, int rows) {
   const host::terminal::CellArea area =
@@ -189,7 +198,7 @@ TEST(TerminalRun, AClosedTerminalIsOneStopThatWritesTheOutputs) {
     SCOPED_TRACE(c.how);
     const std::string dir = flowtest::MakeTempDir();
     {
-      const ShellRun run(FLOW32_PATH, "FLOW_VIDEO=terminal FLOW_RECORD=" + dir +
+      const ShellRun run(FLOW32_PATH, NoLeakCheck + "FLOW_VIDEO=terminal FLOW_RECORD=" + dir +
                                           "/run.gif FLOW_REPORT=" + dir + "/report.json");
       ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
       if (!c.kill_server) {
@@ -211,19 +220,12 @@ TEST(TerminalRun, AClosedTerminalIsOneStopThatWritesTheOutputs) {
 TEST(TerminalRun, KillingTheTmuxServerEndsTheRunWithinASecondEveryTime) {
   constexpr int Tries = 10;
   constexpr int EndLimitMs = 1000;
-#ifdef FLOW_SANITIZED
-  // LeakSanitizer's check at exit stops the process with ptrace, which, once the terminal's
-  // session is gone, can wait for ever (seen: the process spinning, its tracer in waitpid).
-  const std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0 ";
-#else
-  const std::string sanitizer;
-#endif
   for (int i = 0; i < Tries; ++i) {
     SCOPED_TRACE("try " + std::to_string(i + 1));
     const std::string report = flowtest::MakeTempDir() + "/report.json";
     int process = -1;
     {
-      const ShellRun run(FLOW16_PATH, sanitizer + "FLOW_VIDEO=terminal FLOW_REPORT=" + report);
+      const ShellRun run(FLOW16_PATH, NoLeakCheck + "FLOW_VIDEO=terminal FLOW_REPORT=" + report);
       ASSERT_TRUE(ShowsPicture(run, PictureBox(120, 40)));
       process = static_cast<int>(syscall(SYS_pidfd_open, run.ProgramPid(), 0));
       ASSERT_GE(process, 0);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "end_process.h"
 #include "run_program.h"
 #include "wait_for.h"
 
@@ -31,11 +32,14 @@ TmuxPane::TmuxPane(const std::string& command, int columns, int rows)
   Tmux("-f " + configuration + " new-session -d -x " + std::to_string(columns) + " -y " +
        std::to_string(rows) + " " +
        ShellQuote("sh -c " + ShellQuote(without_flow_settings + command)));
+  server_ = static_cast<pid_t>(std::stol(Format("#{pid}")));
 }
 
 TmuxPane::~TmuxPane() {
   // The server leaves its socket behind, in a folder removed when the test process ends.
   std::system(("tmux -S " + ShellQuote(socket_) + " kill-server 2>/dev/null").c_str());
+  // kill-server only asks; the server hangs up its panes on its way out.
+  static_cast<void>(EndProcess(server_));
 }
 
 std::string TmuxPane::Tmux(const std::string& arguments) const {

@@ -2,6 +2,8 @@
 // types into.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -33,6 +35,7 @@ class TmuxPane {
  private:
   std::string Tmux(const std::string& arguments) const;
   std::string socket_;  // the server's own, in a folder of the test's
+  pid_t server_ = -1;
 };
 
 std::string ShellQuote(const std::string& text);

@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "child_streams.h"
+#include "end_process.h"
 #include "wait_for.h"
 
 namespace flowtest {
@@ -275,7 +276,7 @@ HeadlessSway::~HeadlessSway() {
   }
   if (sway_ > 0) {
     kill(sway_, SIGTERM);
-    waitpid(sway_, nullptr, 0);
+    static_cast<void>(EndProcess(sway_));  // a helper's hang is not the test's fault
     kill(-sway_, SIGKILL);
   }
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "background_program.h"
+#include "end_process.h"
 #include "gif_reading.h"
 #include "run_program.h"
 #include "virtual_display.h"
@@ -121,7 +122,8 @@ class ScreensaverTest : public ::testing::TestWithParam<const char*> {
   ~ScreensaverTest() override {
     if (saver_ > 0) {
       kill(saver_, SIGTERM);
-      waitpid(saver_, nullptr, 0);
+      // Seen: XScreenSaver never ending on SIGTERM, which is not the program's fault.
+      static_cast<void>(flowtest::EndProcess(saver_));
     }
   }
 

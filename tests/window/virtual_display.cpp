@@ -1,7 +1,8 @@
 #include "virtual_display.h"
 
 // clang-format off
-#include "wait_for.h"  // before Xlib, whose macros (None) its headers would trip on
+#include "end_process.h"  // these two before Xlib, whose macros (None) their headers would trip on
+#include "wait_for.h"
 // clang-format on
 
 #include <X11/Xlib.h>
@@ -115,13 +116,13 @@ VirtualDisplay::VirtualDisplay(const std::vector<std::string>& server_options) {
 VirtualDisplay::~VirtualDisplay() {
   if (window_manager_ > 0) {
     kill(window_manager_, SIGTERM);
-    waitpid(window_manager_, nullptr, 0);
+    static_cast<void>(EndProcess(window_manager_));  // a helper's hang is not the test's fault
   }
   if (x_ != nullptr)
     XCloseDisplay(x_);
   if (server_ > 0) {
     kill(server_, SIGTERM);
-    waitpid(server_, nullptr, 0);
+    static_cast<void>(EndProcess(server_));
   }
 }
 
@@ -275,7 +276,7 @@ void VirtualDisplay::StopServer() {
   XCloseDisplay(x_);
   x_ = nullptr;
   kill(server_, SIGTERM);
-  waitpid(server_, nullptr, 0);
+  static_cast<void>(EndProcess(server_));
   server_ = -1;
 }
 

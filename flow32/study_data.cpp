@@ -1,4 +1,4 @@
-#include "flow32/inspection.h"
+#include "flow32/study_data.h"
 
 #include <algorithm>
 #include <bit>

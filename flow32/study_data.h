@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/pc/cell_inspection.h"
+#include "platform/pc/study_data.h"
 
 namespace flow32 {
 

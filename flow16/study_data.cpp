@@ -1,4 +1,4 @@
-#include "flow16/inspection.h"
+#include "flow16/study_data.h"
 
 #include <algorithm>
 #include <cstddef>
