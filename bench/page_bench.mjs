@@ -6,6 +6,9 @@
 // that a busy machine slows both alike; the ratio is the median of the pairs' (with their range).
 // The page is measured in the pixels look, which is the program's own speed, and in the default
 // sharp look, which the browsers draw in software here (there is no GPU).
+// Study mode on the page: the time from a study button to the picture of the frame it asks for
+// drawn on the canvas, for one step back and for seeks to frames drawn at random up to 700
+// (flow32) and 5,000 (flow16), each paired in turns with a native headless run to the same frame.
 // Needs build-web/site (scripts/web.sh --build-only) and a native build.
 // Usage: node bench/page_bench.mjs NATIVE_BUILD_FOLDER [REPETITIONS]
 import { execFileSync } from 'node:child_process';
@@ -45,6 +48,16 @@ function nativeRate(program, frames) {
   return (frames * 1e9) / Number(process.hrtime.bigint() - start);
 }
 
+// Milliseconds for a native headless run to `frame`.
+function nativeRunMs(program, frame) {
+  const start = process.hrtime.bigint();
+  execFileSync(path.join(nativeBuild, program, program), [], {
+    env: { ...process.env, FLOW_VIDEO: 'headless', FLOW_KEYS: `${frame}:Esc` },
+    stdio: 'ignore',
+  });
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
 const siteFolder = path.join(root, 'build-web/site');
 
 // "412 KB (134 KB gzipped)": the file as served, and gzipped at the highest level.
@@ -78,6 +91,75 @@ const ratioText = (ratios) => {
     `${sorted.at(-1).toFixed(2)})`;
 };
 
+const StudySeekRange = { flow32: 700, flow16: 5000 };
+const StudySeeks = 3 * repetitions;
+
+// Milliseconds from a click on `selector` to the canvas drawn with `frame`.
+const clickToFrameMs = (page, selector, frame) => page.evaluate(({ selector, frame }) =>
+  new Promise((resolve) => {
+    const screen = document.getElementById('screen');
+    const start = performance.now();
+    const observer = new MutationObserver(() => {
+      if (screen.dataset.frame !== String(frame)) return;
+      observer.disconnect();
+      resolve(performance.now() - start);
+    });
+    observer.observe(screen, { attributes: true, attributeFilter: ['data-frame'] });
+    document.querySelector(selector).click();
+  }), { selector, frame });
+
+// A page timing and a native headless run to the same frame, in turns, `pageFirst` saying which
+// goes first.
+async function studyPair(program, frame, pageFirst, timePage) {
+  let page, native;
+  if (pageFirst) {
+    page = await timePage();
+    native = nativeRunMs(program, frame);
+  } else {
+    native = nativeRunMs(program, frame);
+    page = await timePage();
+  }
+  return { page, native, ratio: page / native };
+}
+
+// "3.1 ms median (at most 9.0 ms), 0.02 of a native headless run to that frame (pairs
+// 0.01-0.09), which took 150 ms".
+const timesText = (runs) => {
+  const pages = runs.map((run) => run.page);
+  const ratios = runs.map((run) => run.ratio).sort((a, b) => a - b);
+  return `${median(pages).toFixed(1)} ms median (at most ${Math.max(...pages).toFixed(1)} ms), ` +
+    `${median(ratios).toFixed(2)} of a native headless run to that frame (pairs ` +
+    `${ratios[0].toFixed(2)}-${ratios.at(-1).toFixed(2)}), which took ` +
+    `${median(runs.map((run) => run.native)).toFixed(0)} ms`;
+};
+
+// Seeks with the frame field and Go to frames drawn at random (the same ones each run) up to
+// `farthest`, each followed by one step back, on a page opened in study mode at frame 1.
+async function studyTimes(site, program, farthest) {
+  const page = await site.context.newPage();
+  await page.goto(`${site.address}?program=${program}&study=1`);
+  await page.waitForFunction(() => document.getElementById('screen').dataset.frame === '1' &&
+    /held$/.test(document.getElementById('status').textContent), null, { timeout: 30000 });
+  let random = 1;
+  let held = 1;
+  const seeks = [];
+  const backs = [];
+  for (let i = 0; i < StudySeeks; i++) {
+    random = (random * 48271) % 2147483647;
+    let frame = 2 + (random % (farthest - 1));
+    if (frame === held) frame = frame === 2 ? 3 : frame - 1;
+    await page.fill('#study-frame', String(frame));
+    seeks.push(await studyPair(program, frame, i % 2 === 0,
+      () => clickToFrameMs(page, '#study-go', frame)));
+    backs.push(await studyPair(program, frame - 1, i % 2 === 1,
+      () => clickToFrameMs(page, 'button[aria-label="1 frame back"]', frame - 1)));
+    held = frame - 1;
+  }
+  await page.close();
+  return `one step back ${timesText(backs)}; a seek to a frame up to ${farthest} ` +
+    `${timesText(seeks)}`;
+}
+
 for (const [browser, name] of Object.entries(Browsers)) {
   const site = await openSite(siteFolder, undefined, browser);
   try {
@@ -101,6 +183,9 @@ for (const [browser, name] of Object.entries(Browsers)) {
       const native = median(Looks.flatMap((look) => pairs[look].map((run) => run.native)));
       console.log(`${program} page in ${name}: first frame ${median(loads).toFixed(0)} ms after ` +
         `navigation; speed=max ${looks.join(', ')}; native headless ${native.toFixed(0)} frames/s`);
+    }
+    for (const [program, farthest] of Object.entries(StudySeekRange)) {
+      console.log(`${program} page study in ${name}: ${await studyTimes(site, program, farthest)}`);
     }
   } finally {
     await site.stop();

@@ -23,7 +23,8 @@
 #    encoder's preset at the same PSNR (bench/video_quality.sh);
 #  - its page in Chromium and in Firefox ESR: the load time to the first frame, and the frame rate
 #    at speed=max, each page run paired with a native headless run of as many frames in turns,
-#    the ratio the median of 5 pairs';
+#    the ratio the median of 5 pairs'; and in study mode the time from a button to the frame it
+#    asks for drawn, a step back and seeks, each paired with a native headless run to that frame;
 #  - the start-up of a one-frame headless run and its peak memory beside its peer, the same
 #    program's code on the PC's devices with a board that does nothing else and links only the
 #    C++ library (bench/start_up_bench.cpp), medians of REPETITIONS.

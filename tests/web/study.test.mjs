@@ -103,6 +103,32 @@ test('study=N and the buttons hold exactly the frames named, equal to the native
     await page.close();
   });
 
+// Where the program starts again (flow32's picture settles after frames 352 and 704; flow16's
+// cycle is bounded to 350 frames here), each frame reached is the headless run's frame of that
+// number with the same loop settings: after a start again, back before it, and two starts on.
+test('across a loop start again, study=N and the buttons hold the headless frames', async () => {
+  const cases = [
+    { program: 'flow32', query: 'loop=yes&loop_bound=none', variables: { FLOW_LOOP_BOUND: 'none' } },
+    { program: 'flow16', query: 'loop=yes&loop_bound=5', variables: { FLOW_LOOP_BOUND: '5' } },
+  ];
+  for (const { program, query, variables } of cases) {
+    const native = (frame) => nativeCaptureRgb(program, `${frame}:Esc`, frame,
+      { FLOW_LOOP: 'yes', ...variables });
+    const { page, errors } = await open(`?program=${program}&${query}&study=400`);
+    await untilHeld(page, 400);
+    assertSamePixels(await canvasRgb(page), native(400));
+    await page.click('button[aria-label="70 frames back"]');
+    await untilHeld(page, 330);
+    assertSamePixels(await canvasRgb(page), native(330));
+    await page.fill('#study-frame', '710');
+    await page.click('#study-go');
+    await untilHeld(page, 710);
+    assertSamePixels(await canvasRgb(page), native(710));
+    assert.deepEqual(errors, [], program);
+    await page.close();
+  }
+});
+
 test('the inspector tells why a pixel has its value, and overlays, split and link go with it',
   async () => {
     const { page, errors } = await open('?study=64');
